@@ -1,0 +1,31 @@
+# The two commands of the README. Both install what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: play test setup build-dev build-release bench format clean
+
+setup:
+	@tools/setup
+
+build-release: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-dev: setup
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+play: build-release
+	./build/release/rollway $(ARGS)
+
+test: build-dev
+	ctest --preset dev -j $(JOBS)
+
+bench: build-release
+	./build/release/rollway_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf build

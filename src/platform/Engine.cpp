@@ -1,0 +1,173 @@
+#include "platform/Engine.hpp"
+
+#include <algorithm>
+
+#include "platform/Behaviour.hpp"
+#include "platform/MemoryPreferenceStore.hpp"
+
+namespace platform {
+
+namespace {
+bool Before(const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : random_(config.seed),
+      prefs_(config.prefs ? std::move(config.prefs) : std::make_unique<MemoryPreferenceStore>()),
+      scheduler_(log_),
+      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}
+
+Engine::~Engine() {
+    // Components' OnDestroy may still use the services, so the objects go first.
+    sceneManager_->UnloadAll();
+    graveyard_.clear();
+}
+
+void Engine::Step(float unscaledDelta) {
+    time_.Advance(unscaledDelta);
+    scheduler_.BeginFrame(time_.frameCount(), time_.timeAsDouble(), time_.unscaledTimeAsDouble());
+
+    MergeNewEntries();
+    // Start: everything enabled since the last frame, in execution order.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Behaviour* b = entries_[i].behaviour;
+        if (b && b->onEnabled_ && !b->started_) {
+            b->started_ = true;
+            b->Start();
+        }
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Behaviour* b = entries_[i].behaviour;
+        if (b && b->started_ && b->onEnabled_) b->Update();
+    }
+    scheduler_.ResumeWaiting();
+    scheduler_.ResumeEndOfFrame();
+
+    // Deferred destruction, then a requested scene load.
+    for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
+        GameObject* o = destroyAtEnd_[i];
+        if (!o->destroyed()) o->scene().Destroy(*o);
+    }
+    destroyAtEnd_.clear();
+    sceneManager_->ApplyPendingLoad();
+    CompactEntries();
+    graveyard_.clear();
+}
+
+void Engine::DestroyAtEndOfFrame(GameObject& object) {
+    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), &object) == destroyAtEnd_.end()) {
+        destroyAtEnd_.push_back(&object);
+    }
+}
+
+void Engine::Register(Behaviour& b, int order) {
+    b.executionOrder_ = order;
+    b.serial_ = nextSerial_++;
+    newEntries_.push_back(Entry{&b, order, b.serial_});
+    ++live_;
+    if (buildDepth_ > 0) {
+        b.batchPending_ = true;
+        buildQueue_.push_back(&b);
+    } else if (b.gameObject().activeInHierarchy()) {
+        Activate(b);
+    }
+}
+
+void Engine::EndBuild() {
+    if (--buildDepth_ > 0) return;
+    while (!buildQueue_.empty()) {
+        std::vector<Behaviour*> queue;
+        queue.swap(buildQueue_);
+        std::stable_sort(queue.begin(), queue.end(), [](Behaviour* a, Behaviour* b) {
+            return a->executionOrder_ < b->executionOrder_;
+        });
+        for (Behaviour* b : queue) b->batchPending_ = false;
+        for (Behaviour* b : queue) {
+            if (!b->destroyed_ && b->gameObject().activeInHierarchy()) Activate(*b);
+        }
+    }
+}
+
+void Engine::Activate(Behaviour& b) {
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.Awake();
+        if (b.destroyed_ || !b.gameObject().activeInHierarchy()) return;
+    }
+    if (b.enabled_ && !b.onEnabled_) {
+        b.onEnabled_ = true;
+        b.OnEnable();
+    }
+}
+
+void Engine::Deactivate(Behaviour& b) {
+    if (b.onEnabled_) {
+        b.onEnabled_ = false;
+        b.OnDisable();
+    }
+    // An inactive object runs no routines.
+    scheduler_.StopAll(b);
+}
+
+void Engine::SetEnabled(Behaviour& b, bool enabled) {
+    if (b.enabled_ == enabled) return;
+    b.enabled_ = enabled;
+    if (b.destroyed_ || b.batchPending_ || !b.gameObject().activeInHierarchy()) return;
+    if (enabled) {
+        Activate(b);
+    } else if (b.onEnabled_) {
+        b.onEnabled_ = false;
+        b.OnDisable();
+    }
+}
+
+void Engine::DestroyBehaviour(Behaviour& b) {
+    if (b.destroyed_) return;
+    if (b.onEnabled_) {
+        b.onEnabled_ = false;
+        b.OnDisable();
+    }
+    b.destroyed_ = true;
+    scheduler_.StopAll(b);
+    if (b.awoken_) b.OnDestroy();
+    Unregister(b);
+}
+
+void Engine::Unregister(Behaviour& b) {
+    for (auto* list : {&entries_, &newEntries_}) {
+        for (Entry& e : *list) {
+            if (e.behaviour == &b) {
+                e.behaviour = nullptr;
+                entriesDirty_ = true;
+            }
+        }
+    }
+    std::erase(buildQueue_, &b);
+    --live_;
+}
+
+void Engine::Bury(std::unique_ptr<GameObject> object) {
+    if (object) graveyard_.push_back(std::move(object));
+}
+
+void Engine::MergeNewEntries() {
+    if (newEntries_.empty()) return;
+    std::erase_if(newEntries_, [](const Entry& e) { return e.behaviour == nullptr; });
+    std::sort(newEntries_.begin(), newEntries_.end(),
+              [](const Entry& a, const Entry& b) { return Before(a, b); });
+    std::size_t middle = entries_.size();
+    entries_.insert(entries_.end(), newEntries_.begin(), newEntries_.end());
+    std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(middle),
+                       entries_.end(), [](const Entry& a, const Entry& b) { return Before(a, b); });
+    newEntries_.clear();
+}
+
+void Engine::CompactEntries() {
+    if (!entriesDirty_) return;
+    std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
+    entriesDirty_ = false;
+}
+
+}  // namespace platform

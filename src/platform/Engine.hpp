@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Log.hpp"
+#include "platform/Preferences.hpp"
+#include "platform/Random.hpp"
+#include "platform/Scene.hpp"
+#include "platform/SequenceScheduler.hpp"
+#include "platform/Time.hpp"
+
+namespace platform {
+
+class Behaviour;
+
+struct EngineConfig {
+    std::uint64_t seed = 1;
+    std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
+    SceneRegistry scenes;
+};
+
+// The game's world: scenes, the component callbacks in their order, sequences, time and the
+// shared services. A backend owns one and calls Step once per frame.
+class Engine {
+  public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame: physics, Start, Update, sequences, drawing, end-of-frame sequences, deferred
+    // destruction and a pending scene load.
+    void Step(float unscaledDelta);
+
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    SceneManager& scenes() { return *sceneManager_; }
+    Scene& activeScene() { return sceneManager_->activeScene(); }
+    SequenceScheduler& sequences() { return scheduler_; }
+
+    void DestroyAtEndOfFrame(GameObject& object);
+
+    // Object building: Awake/OnEnable of components created between Begin and End wait until End.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    std::size_t behaviourCount() const { return live_; }
+
+  private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Scene;
+    friend class SceneManager;
+
+    struct Entry {
+        Behaviour* behaviour;
+        int order;
+        std::uint64_t serial;
+    };
+
+    void Register(Behaviour& behaviour, int order);
+    void Unregister(Behaviour& behaviour);
+    void Activate(Behaviour& behaviour);    // object became active in the hierarchy
+    void Deactivate(Behaviour& behaviour);  // object left the active hierarchy
+    void SetEnabled(Behaviour& behaviour, bool enabled);
+    void DestroyBehaviour(Behaviour& behaviour);
+    void Bury(std::unique_ptr<GameObject> object);
+    void MergeNewEntries();
+    void CompactEntries();
+
+    Log log_;
+    Random random_;
+    Time time_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    SequenceScheduler scheduler_;
+    std::unique_ptr<SceneManager> sceneManager_;
+
+    std::vector<Entry> entries_;     // sorted by (order, serial)
+    std::vector<Entry> newEntries_;  // joined at the next callback pass
+    std::vector<Behaviour*> buildQueue_;
+    std::vector<GameObject*> destroyAtEnd_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::uint64_t nextSerial_ = 1;
+    std::size_t live_ = 0;
+    int buildDepth_ = 0;
+    bool entriesDirty_ = false;
+};
+
+}  // namespace platform

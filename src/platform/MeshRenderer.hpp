@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/GameObject.hpp"
+#include "platform/Material.hpp"
+#include "platform/Mesh.hpp"
+
+namespace platform {
+
+// Which mesh an object shows.
+class MeshFilter : public Component {
+  public:
+    Mesh* mesh = nullptr;  // owned by the scene
+};
+
+// Draws the object's mesh with a material. The shared material belongs to the scene; asking for
+// `material()` gives this renderer a copy of its own, as a per-instance colour needs.
+class MeshRenderer : public Component {
+  public:
+    bool enabled = true;
+
+    Material* sharedMaterial() const { return shared_; }
+    void SetSharedMaterial(Material* material) {
+        shared_ = material;
+        instance_.reset();
+    }
+    Material& material();
+    bool hasInstanceMaterial() const { return instance_ != nullptr; }
+    // What the renderer draws with: its own copy if it made one, else the shared material.
+    const Material* drawnMaterial() const { return instance_ ? instance_.get() : shared_; }
+
+    // World-space box around the mesh, from its local bounds and the object's transform.
+    Bounds bounds() const;
+
+  private:
+    Material* shared_ = nullptr;
+    std::unique_ptr<Material> instance_;
+};
+
+// World-space box of a local box under a transform.
+Bounds TransformBounds(const Transform& transform, const Bounds& local);
+
+}  // namespace platform

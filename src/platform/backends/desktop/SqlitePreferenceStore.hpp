@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Log.hpp"
+#include "platform/MemoryPreferenceStore.hpp"
+#include "platform/Preferences.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// Preferences kept in a single-table SQLite file.
+//
+// Reads come from a cache filled at open, so a Get never touches the disk. Every Set or
+// DeleteKey updates the cache and commits its own transaction straight away.
+//
+// Durability: once a Set or DeleteKey returns, the change is committed to the write-ahead log
+// and survives the game crashing or being killed. It may still be lost on power loss until
+// Save() returns, which runs a full WAL checkpoint (syncing the log and the database file).
+//
+// If a write fails (disk full, say) the cache keeps the new value for this session and the
+// failure is logged.
+class SqlitePreferenceStore final : public PreferenceStore {
+    struct OpenKey {
+        explicit OpenKey() = default;
+    };
+
+  public:
+    struct OpenResult {
+        std::unique_ptr<SqlitePreferenceStore> store;  // null when opening failed
+        std::string error;
+        // The file itself is unusable (not a database, wrong table, unopenable) rather than
+        // e.g. locked by another process, so moving it aside and starting over is worthwhile.
+        bool fileIsBad = false;
+    };
+
+    // Opens or creates the database at `file`. Does not create folders or move files; see
+    // OpenPreferenceStore for the recovering version. `log` must outlive the store.
+    static OpenResult Open(const std::filesystem::path& file, Log& log);
+
+    SqlitePreferenceStore(OpenKey, Log& log);
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    bool HasKey(std::string_view key) const override;
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    void SetInt(std::string_view key, std::int32_t value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    void Save() override;
+
+  private:
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    // Steps a bound write statement (unless binding failed), then resets it for the next call.
+    void RunWrite(sqlite3_stmt* statement, int bindResult, std::string_view key);
+
+    Log& log_;
+    std::string fileName_;
+    // Declared before the statements so they are finalized before the database closes.
+    std::unique_ptr<sqlite3, DatabaseCloser> db_;
+    StatementPtr set_;
+    StatementPtr delete_;
+    MemoryPreferenceStore cache_;
+    bool writesFailing_ = false;
+};
+
+// Opens the player's preferences at `file`, creating its folder if needed. A file that is not
+// a usable database is moved aside to "<name>.bad-<unix seconds>" (never deleted) and a fresh
+// one is started. If no database can be used at all, the returned store keeps values in memory
+// only. Never returns null. `log` must outlive the store.
+std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& file, Log& log);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/backends/headless/SceneHarness.hpp"
+
+namespace platform {
+
+SceneHarness::SceneHarness(SceneRegistry scenes) : SceneHarness(std::move(scenes), Options{}) {}
+
+SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(options.step) {
+    EngineConfig config;
+    config.seed = options.seed;
+    config.prefs = std::move(options.prefs);
+    config.scenes = std::move(scenes);
+    engine_ = std::make_unique<Engine>(std::move(config));
+    engine_->log().SetEcho(options.echoLog);
+}
+
+bool SceneHarness::Load(std::string_view name) {
+    const SceneRegistry::Entry* entry = engine_->scenes().registry().Find(name);
+    if (!entry) {
+        engine_->log().Error("scene '", name, "' is not in the build");
+        return false;
+    }
+    engine_->scenes().LoadNow(*entry);
+    return true;
+}
+
+bool SceneHarness::Load(int buildIndex) {
+    const SceneRegistry::Entry* entry = engine_->scenes().registry().Find(buildIndex);
+    if (!entry) {
+        engine_->log().Error("no scene with build index ", buildIndex);
+        return false;
+    }
+    engine_->scenes().LoadNow(*entry);
+    return true;
+}
+
+void SceneHarness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_->Step(step_);
+}
+
+void SceneHarness::StepSeconds(float seconds) {
+    int frames = static_cast<int>(std::ceil(seconds / step_ - 1e-4f));
+    Step(frames);
+}
+
+bool SceneHarness::StepUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        engine_->Step(step_);
+        if (condition()) return true;
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/Engine.hpp"
+
+namespace platform {
+
+// The headless engine for tests, the autopilot and benchmarks: a fixed time step, seeded
+// random, in-memory preferences unless given others, no drawing.
+class SceneHarness {
+  public:
+    struct Options {
+        std::uint64_t seed = 1;
+        float step = 1.0f / 60.0f;
+        std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
+        bool echoLog = false;
+    };
+
+    explicit SceneHarness(SceneRegistry scenes);
+    SceneHarness(SceneRegistry scenes, Options options);
+
+    Engine& engine() { return *engine_; }
+    Log& log() { return engine_->log(); }
+    PreferenceStore& prefs() { return engine_->prefs(); }
+    Random& random() { return engine_->random(); }
+    Time& time() { return engine_->time(); }
+    Scene& scene() { return engine_->activeScene(); }
+    float step() const { return step_; }
+
+    // Opens a scene at once, as the app does at start.
+    bool Load(std::string_view name);
+    bool Load(int buildIndex);
+
+    void Step(int frames = 1);
+    // Steps whole frames until at least `seconds` of real time have passed.
+    void StepSeconds(float seconds);
+    // Steps until the condition holds (checked after each frame); false if it never did.
+    bool StepUntil(const std::function<bool()>& condition, int maxFrames);
+
+    // First component of this type on an active object of the active or persistent scene.
+    template <class T>
+    T* Find() {
+        for (Scene* s : {&engine_->activeScene(), &engine_->scenes().persistentScene()}) {
+            for (GameObject* root : s->RootObjects()) {
+                if (T* t = root->GetComponentInChildren<T>()) return t;
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    std::unique_ptr<Engine> engine_;
+    float step_;
+};
+
+}  // namespace platform
