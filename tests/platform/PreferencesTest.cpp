@@ -426,6 +426,31 @@ TEST_F(SqlitePreferenceStoreTest, DatabasesOfTheWrongShapeAreMovedAside) {
     }
 }
 
+TEST_F(SqlitePreferenceStoreTest, UnreadableRowsAreSkipped) {
+    OpenPreferenceStore(PrefsFile(), log_)->SetInt("good", 1);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(PrefsFile().string().c_str(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+        ASSERT_EQ(sqlite3_exec(db.get(),
+                               "INSERT INTO prefs VALUES ('unknown-kind', 7, 1);"
+                               "INSERT INTO prefs VALUES ('too-big', 0, 4294967296);"
+                               "INSERT INTO prefs VALUES ('text-as-int', 0, 'five');"
+                               "INSERT INTO prefs VALUES ('null-kind', NULL, 'x');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+
+    std::unique_ptr<PreferenceStore> store = OpenPreferenceStore(PrefsFile(), log_);
+    ASSERT_NE(dynamic_cast<SqlitePreferenceStore*>(store.get()), nullptr);
+    EXPECT_EQ(store->GetInt("good"), 1);
+    for (const char* key : {"unknown-kind", "too-big", "text-as-int", "null-kind"}) {
+        EXPECT_FALSE(store->HasKey(key)) << key;
+    }
+    EXPECT_TRUE(log_.Contains("ignored 4 unreadable rows", LogLevel::Warning));
+    EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(SqlitePreferenceStoreTest, UnopenablePathFallsBackToMemory) {
     // A folder where the file should be: nothing to move aside, nothing to create.
     ASSERT_TRUE(fs::create_directory(PrefsFile()));

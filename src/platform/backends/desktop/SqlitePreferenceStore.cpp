@@ -66,7 +66,7 @@ enum class Layout { Ours, Empty, Foreign };
 
 // Our file has exactly (key TEXT PRIMARY KEY, kind, value) in table prefs, or no tables yet.
 // Only reads, so a file that turns out not to be ours is moved aside exactly as it was found.
-Layout InspectLayout(sqlite3* db, int& rc) {
+Layout ReadLayout(sqlite3* db, int& rc) {
     struct Column {
         std::string_view name;
         bool primaryKey;
@@ -76,15 +76,16 @@ Layout InspectLayout(sqlite3* db, int& rc) {
 
     Statement info(nullptr, &sqlite3_finalize);
     rc = Prepare(db, "PRAGMA table_info(prefs)", info);
+    if (rc != SQLITE_OK) return Layout::Foreign;
     std::size_t seen = 0;
     bool matches = true;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-        if (seen >= std::size(kExpected)) {
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+        const std::size_t index = seen++;
+        if (index >= std::size(kExpected)) {
             matches = false;
-            ++seen;
             continue;
         }
-        const Column& expected = kExpected[seen++];
+        const Column& expected = kExpected[index];
         const bool primaryKey = sqlite3_column_int(info.get(), 5) != 0;
         if (ColumnText(info.get(), 1) != expected.name || primaryKey != expected.primaryKey) {
             matches = false;
@@ -92,7 +93,6 @@ Layout InspectLayout(sqlite3* db, int& rc) {
         if (expected.name == "key" && !EqualsIgnoringCase(ColumnText(info.get(), 2), "TEXT")) {
             matches = false;
         }
-        rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE) return Layout::Foreign;
     rc = SQLITE_OK;
@@ -195,7 +195,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& fi
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statement that reads the file, so garbage bytes show up here.
-    if (InspectLayout(raw, rc) == Layout::Foreign) {
+    if (ReadLayout(raw, rc) == Layout::Foreign) {
         if (rc != SQLITE_OK) return Failure(raw, rc);
         OpenResult result;
         result.error = "no prefs table of the expected shape";
@@ -232,25 +232,24 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& fi
     int skipped = 0;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
-        const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
+        // Types first: a column's reported type is only reliable before any conversion.
+        const int keyType = sqlite3_column_type(row, 0);
+        const int kindType = sqlite3_column_type(row, 1);
         const int valueType = sqlite3_column_type(row, 2);
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
-            sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
-            ++skipped;
-        } else if (kind == kKindInt && valueType == SQLITE_INTEGER) {
+        const sqlite3_int64 kind = kindType == SQLITE_INTEGER ? sqlite3_column_int64(row, 1) : -1;
+        if (keyType == SQLITE_TEXT && kind == kKindInt && valueType == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (value < std::numeric_limits<std::int32_t>::min() ||
-                value > std::numeric_limits<std::int32_t>::max()) {
-                ++skipped;
-            } else {
+            if (value >= std::numeric_limits<std::int32_t>::min() &&
+                value <= std::numeric_limits<std::int32_t>::max()) {
                 store->cache_.SetInt(ColumnText(row, 0), static_cast<std::int32_t>(value));
+                continue;
             }
-        } else if (kind == kKindString && valueType == SQLITE_TEXT) {
+        } else if (keyType == SQLITE_TEXT && kind == kKindString && valueType == SQLITE_TEXT) {
             // Both columns are already TEXT, so neither read converts and moves the other.
             store->cache_.SetString(ColumnText(row, 0), ColumnText(row, 2));
-        } else {
-            ++skipped;
+            continue;
         }
+        ++skipped;
     }
     if (rc != SQLITE_DONE) return Failure(raw, rc);
     if (skipped > 0) {
