@@ -29,7 +29,7 @@ const char* ToString(LerpType lerpType);
 bool ParseLerpType(std::string_view name, LerpType& out);
 
 // Easing curves. t is never clamped: values outside [0, 1] extrapolate the formula.
-// The elastic curves divide by t, t - 1 and t - 0.5 respectively; at exactly those points they
+// The elastic curves divide by t, t - 1 and t - 0.5 (in that order); at exactly those points they
 // return the curve's limit instead of NaN: EaseInElastic(0) = 0, EaseOutElastic(1) = 1,
 // EaseInOutElastic(0.5) = 0.5.
 class EasyType {
