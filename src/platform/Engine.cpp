@@ -16,6 +16,8 @@ bool Before(const auto& a, const auto& b) {
 Engine::Engine(EngineConfig config)
     : random_(config.seed),
       prefs_(config.prefs ? std::move(config.prefs) : std::make_unique<MemoryPreferenceStore>()),
+      audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioDevice>()),
+      physics_(std::make_unique<PhysicsWorld>(log_)),
       scheduler_(log_),
       sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}
 
@@ -28,6 +30,9 @@ Engine::~Engine() {
 void Engine::Step(float unscaledDelta) {
     time_.Advance(unscaledDelta);
     scheduler_.BeginFrame(time_.frameCount(), time_.timeAsDouble(), time_.unscaledTimeAsDouble());
+
+    input_.BeginFrame();
+    physics_->Step();
 
     MergeNewEntries();
     // Start: everything enabled since the last frame, in execution order.
@@ -43,6 +48,7 @@ void Engine::Step(float unscaledDelta) {
         if (b && b->started_ && b->onEnabled_) b->Update();
     }
     scheduler_.ResumeWaiting();
+    audio_->Update(unscaledDelta);
     scheduler_.ResumeEndOfFrame();
 
     // Deferred destruction, then a requested scene load.

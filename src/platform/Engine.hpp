@@ -4,10 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Audio.hpp"
+#include "platform/Input.hpp"
 #include "platform/Log.hpp"
+#include "platform/Physics.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/Random.hpp"
 #include "platform/Scene.hpp"
+#include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
 #include "platform/Time.hpp"
 
@@ -18,6 +22,7 @@ class Behaviour;
 struct EngineConfig {
     std::uint64_t seed = 1;
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
+    std::unique_ptr<AudioDevice> audio;      // silent when empty
     SceneRegistry scenes;
 };
 
@@ -41,6 +46,10 @@ class Engine {
     SceneManager& scenes() { return *sceneManager_; }
     Scene& activeScene() { return sceneManager_->activeScene(); }
     SequenceScheduler& sequences() { return scheduler_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    AudioDevice& audio() { return *audio_; }
 
     void DestroyAtEndOfFrame(GameObject& object);
 
@@ -76,6 +85,10 @@ class Engine {
     Random random_;
     Time time_;
     std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<AudioDevice> audio_;
+    Input input_;
+    Screen screen_;
+    std::unique_ptr<PhysicsWorld> physics_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
 

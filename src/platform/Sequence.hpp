@@ -122,6 +122,11 @@ class [[nodiscard]] Sequence {
         }
         static void* operator new(std::size_t size) { return Allocate(size, nullptr); }
         static void operator delete(void* p, std::size_t size) noexcept { Deallocate(p, size); }
+        // Pairs with the pooled operator new (used only if building the frame fails).
+        template <class Self, class... Args>
+        static void operator delete(void* p, std::size_t size, Self&, Args&&...) noexcept {
+            Deallocate(p, size);
+        }
 
       private:
         static FramePool* PoolOf(const Behaviour& self);

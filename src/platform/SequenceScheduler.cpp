@@ -37,7 +37,7 @@ SequenceHandle SequenceScheduler::Start(Behaviour& owner, Sequence sequence,
     slot.stopRequested = false;
     slot.generation = std::max<std::uint32_t>(1, slot.generation + 1);
     std::size_t n = std::min(name.size(), slot.name.size() - 1);
-    std::memcpy(slot.name.data(), name.data(), n);
+    if (n > 0) std::memcpy(slot.name.data(), name.data(), n);
     slot.name[n] = '\0';
     ++owner.runningSequences_;
 

@@ -34,7 +34,10 @@ bool SceneHarness::Load(int buildIndex) {
 }
 
 void SceneHarness::Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_->Step(step_);
+    for (int i = 0; i < frames; ++i) {
+        input_.Feed(engine_->input());
+        engine_->Step(step_);
+    }
 }
 
 void SceneHarness::StepSeconds(float seconds) {
@@ -44,6 +47,7 @@ void SceneHarness::StepSeconds(float seconds) {
 
 bool SceneHarness::StepUntil(const std::function<bool()>& condition, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
+        input_.Feed(engine_->input());
         engine_->Step(step_);
         if (condition()) return true;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Engine.hpp"
+#include "platform/backends/headless/InputScript.hpp"
 
 namespace platform {
 
@@ -30,6 +31,8 @@ class SceneHarness {
     Time& time() { return engine_->time(); }
     Scene& scene() { return engine_->activeScene(); }
     float step() const { return step_; }
+    // Scripted input, fed into engine().input() before every step.
+    InputScript& input() { return input_; }
 
     // Opens a scene at once, as the app does at start.
     bool Load(std::string_view name);
@@ -55,6 +58,7 @@ class SceneHarness {
   private:
     std::unique_ptr<Engine> engine_;
     float step_;
+    InputScript input_;
 };
 
 }  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/GameState.hpp"
+#include "game/LevelData.hpp"
+#include "platform/Behaviour.hpp"
+#include "platform/Event.hpp"
+#include "platform/Material.hpp"
+#include "platform/SingleInstance.hpp"
+
+// Runs a level of the gameplay scene: owns the game state and announces its changes, applies
+// the level's tuning record, stores progress at checkpoints and reloads between levels.
+class GameManager final : public platform::Behaviour, public platform::SingleInstance<GameManager> {
+  public:
+    // The ball and the UI must have started before the level is set up.
+    static constexpr int kExecutionOrder = 100;
+
+    static constexpr std::string_view MaxPassedLevel_PPK = "MaxPassedLevel";
+
+    // Survive reloads of the gameplay scene.
+    static inline std::int32_t CurrentLevel = 0;
+    static inline bool IsRestart = false;
+
+    // Raised synchronously after the state has been stored, only on a real change.
+    static inline platform::Event<::GameState> GameStateChanged;
+
+    // Authored values.
+    std::int32_t testingLevel = 0;
+    float reviveWaitTime = 4;
+    std::int32_t emptyPlatformNumber = 3;
+    std::int32_t firstPlatformNumber = 6;
+    float uIFadingTime = 1;
+    std::vector<std::int32_t> savedLevels;
+    std::vector<LevelData> levelsData;
+    platform::Material* groundMaterial = nullptr;
+    platform::Material* obstacleMaterial = nullptr;
+    platform::Transform* player = nullptr;
+
+    // Track-building state.
+    std::int32_t platformCount = 0;
+
+    ::GameState GameState() const { return gameState; }
+    void SetGameState(::GameState state);
+    const LevelData& CurrentLevelData() const { return currentLevelData_; }
+    float ReviveWaitTime() const { return reviveWaitTime_; }
+    bool IsRevived() const { return isRevived_; }
+    // Speed and turn time drawn for the ball from the level record.
+    float ballSpeed() const { return ballSpeed_; }
+    float ballTurnTime() const { return ballTurnTime_; }
+
+    void PlayingGame();
+    void PauseGame();
+    void UnPauseGame();
+    void Revive();
+    void SetContinueGame();
+    void GameOver();
+    void PassLevel();
+    void LoadScene(std::string sceneName, float delay);
+    void StartBackgroundMusic(float delay);
+    void StopBackgroundMusic(float delay);
+    void ReStart();
+
+    platform::Sequence PlayBackgroundMusic(float delay);
+    platform::Sequence PauseBackgroundMusic(float delay);
+    platform::Sequence LoadingScene(std::string sceneName, float delay);
+    platform::Sequence WaitAndReloadScene(float delay);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+  protected:
+    platform::Sequence NamedSequence(std::string_view name,
+                                     const platform::SequenceArg& arg) override;
+
+  private:
+    void ChooseLevelRecord();
+    void StoreCheckpoint();
+
+    ::GameState gameState = ::GameState::GameOver;
+    LevelData currentLevelData_;
+    float reviveWaitTime_ = 0;
+    bool isRevived_ = false;
+    float ballSpeed_ = 0;
+    float ballTurnTime_ = 0;
+};

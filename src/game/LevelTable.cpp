@@ -1,0 +1,207 @@
+#include "game/LevelTable.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+// Reads fields of one JSON object, remembering the first problem. The parser never throws:
+// every access checks the type first.
+class FieldReader {
+  public:
+    FieldReader(const json& object, std::string where, std::string& error)
+        : object_(object), where_(std::move(where)), error_(error) {}
+
+    bool ok() const { return error_.empty(); }
+
+    const json* Get(const char* name) {
+        if (!ok()) return nullptr;
+        auto it = object_.find(name);
+        if (it == object_.end()) {
+            Fail(name, "is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    void Float(const char* name, float& out) {
+        const json* v = Get(name);
+        if (!v) return;
+        if (!v->is_number()) return Fail(name, "must be a number");
+        out = v->get<float>();
+    }
+
+    void Int(const char* name, std::int32_t& out) {
+        const json* v = Get(name);
+        if (!v) return;
+        if (!v->is_number_integer()) return Fail(name, "must be an integer");
+        out = static_cast<std::int32_t>(v->get<std::int64_t>());
+    }
+
+    void Chance(const char* name, float& out) {
+        Float(name, out);
+        if (ok() && (out < 0 || out > 1)) Fail(name, "must lie in [0, 1]");
+    }
+
+    void Fail(const char* name, const char* problem) {
+        if (ok()) error_ = where_ + ": \"" + name + "\" " + problem;
+    }
+
+    const std::string& where() const { return where_; }
+
+  private:
+    const json& object_;
+    std::string where_;
+    std::string& error_;
+};
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseColor(const json& v, platform::Color& out) {
+    if (!v.is_string()) return false;
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    float channels[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        unsigned value = 0;
+        for (std::size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
+            char c = s[k];
+            unsigned digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+            value = value * 16 + digit;
+        }
+        channels[i] = static_cast<float>(value) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+void ReadColors(FieldReader& r, const char* name, std::vector<platform::Color>& out) {
+    const json* v = r.Get(name);
+    if (!v) return;
+    if (!v->is_array()) return r.Fail(name, "must be an array of \"#RRGGBB\" colours");
+    for (const json& item : *v) {
+        platform::Color c;
+        if (!ParseColor(item, c)) return r.Fail(name, "holds a colour that is not \"#RRGGBB\"");
+        out.push_back(c);
+    }
+}
+
+void ReadCurves(FieldReader& r, const char* name, std::vector<LerpType>& out) {
+    const json* v = r.Get(name);
+    if (!v) return;
+    if (!v->is_array()) return r.Fail(name, "must be an array of curve names");
+    for (const json& item : *v) {
+        LerpType type;
+        if (!item.is_string() || !ParseLerpType(item.get_ref<const std::string&>(), type)) {
+            return r.Fail(name, "holds an unknown curve name");
+        }
+        out.push_back(type);
+    }
+}
+
+void ReadRecord(const json& object, std::size_t index, LevelData& d, std::string& error) {
+    FieldReader r(object, "levels[" + std::to_string(index) + "]", error);
+    if (!object.is_object()) return r.Fail("record", "must be an object");
+    r.Int("MinLevelNumber", d.MinLevelNumber);
+    r.Int("MaxLevelNumber", d.MaxLevelNumber);
+    r.Float("MinBallSpeed", d.MinBallSpeed);
+    r.Float("MaxBallSpeed", d.MaxBallSpeed);
+    r.Float("BallTurnTime", d.BallTurnTime);
+    r.Int("MinPlatformNumber", d.MinPlatformNumber);
+    r.Int("MaxPlatformNumber", d.MaxPlatformNumber);
+    r.Chance("CoinFrequency", d.CoinFrequency);
+    r.Chance("MagnetFrequency", d.MagnetFrequency);
+
+    if (const json* o = r.Get("ObstacleData")) {
+        if (!o->is_object()) return r.Fail("ObstacleData", "must be an object");
+        FieldReader ro(*o, r.where() + ".ObstacleData", error);
+        ro.Float("MinObstacleZScale", d.ObstacleData.MinObstacleZScale);
+        ro.Float("MaxObstacleZScale", d.ObstacleData.MaxObstacleZScale);
+        ro.Chance("ObstacleFrequency", d.ObstacleData.ObstacleFrequency);
+        ro.Float("MinObstacleMovingSpeed", d.ObstacleData.MinObstacleMovingSpeed);
+        ro.Float("MaxObstacleMovingSpeed", d.ObstacleData.MaxObstacleMovingSpeed);
+        ro.Chance("MovingObstacleFrequency", d.ObstacleData.MovingObstacleFrequency);
+    }
+    if (const json* o = r.Get("PlatformSpaceData")) {
+        if (!o->is_object()) return r.Fail("PlatformSpaceData", "must be an object");
+        FieldReader rs(*o, r.where() + ".PlatformSpaceData", error);
+        rs.Float("MinPlatformSpace", d.PlatformSpaceData.MinPlatformSpace);
+        rs.Float("MaxPlatformSpace", d.PlatformSpaceData.MaxPlatformSpace);
+        rs.Chance("SpacingPlatformFrequency", d.PlatformSpaceData.SpacingPlatformFrequency);
+    }
+    ReadColors(r, "GroundColors", d.GroundColors);
+    ReadColors(r, "ObstacleColors", d.ObstacleColors);
+    ReadCurves(r, "ObstacleMovingTypes", d.ObstacleMovingTypes);
+    if (!r.ok()) return;
+    if (d.MaxLevelNumber <= d.MinLevelNumber)
+        r.Fail("MaxLevelNumber", "must exceed MinLevelNumber");
+}
+
+}  // namespace
+
+std::optional<LevelTable> ParseLevelTable(std::string_view text, std::string& error) {
+    error.clear();
+    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) {
+        error = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!root.is_object()) {
+        error = "the top level must be an object";
+        return std::nullopt;
+    }
+    LevelTable table;
+    FieldReader top(root, "table", error);
+    const json* levels = top.Get("levels");
+    if (levels && !levels->is_array()) top.Fail("levels", "must be an array");
+    if (levels && levels->is_array()) {
+        if (levels->empty()) top.Fail("levels", "must hold at least one record");
+        for (std::size_t i = 0; error.empty() && i < levels->size(); ++i) {
+            LevelData record;
+            ReadRecord((*levels)[i], i, record, error);
+            table.levelsData.push_back(std::move(record));
+        }
+    }
+    if (const json* saved = top.Get("savedLevels")) {
+        if (!saved->is_array()) {
+            top.Fail("savedLevels", "must be an array of level numbers");
+        } else {
+            for (const json& v : *saved) {
+                if (!v.is_number_integer()) {
+                    top.Fail("savedLevels", "must hold integers only");
+                    break;
+                }
+                table.savedLevels.push_back(static_cast<std::int32_t>(v.get<std::int64_t>()));
+            }
+        }
+    }
+    // Optional: 0 (or absent) plays the stored progress.
+    if (error.empty() && root.contains("testingLevel")) top.Int("testingLevel", table.testingLevel);
+    if (!error.empty()) return std::nullopt;
+    return table;
+}
+
+std::optional<LevelTable> LoadLevelTable(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::optional<LevelTable> table = ParseLevelTable(text.str(), error);
+    if (!table) error = file.string() + ": " + error;
+    return table;
+}

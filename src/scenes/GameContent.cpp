@@ -1,0 +1,18 @@
+#include "scenes/GameContent.hpp"
+
+#include <cstdlib>
+
+std::filesystem::path DefaultContentDirectory() {
+    if (const char* dir = std::getenv("ROLLWAY_CONTENT_DIR"); dir && *dir) return dir;
+    return ROLLWAY_CONTENT_DIR;
+}
+
+std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,
+                                           std::string& error) {
+    GameContent content;
+    content.directory = directory;
+    std::optional<LevelTable> levels = LoadLevelTable(directory / "levels.json", error);
+    if (!levels) return std::nullopt;
+    content.levels = std::move(*levels);
+    return content;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Scene.hpp"
+#include "scenes/GameContent.hpp"
+
+// Build indices of the game's scenes.
+namespace SceneIndex {
+constexpr int Splash = 0;
+constexpr int Gameplay = 1;
+constexpr int Character = 2;
+constexpr int Quit = 3;
+}  // namespace SceneIndex
+
+// Every scene of the game. `content` must outlive the registry's use.
+platform::SceneRegistry MakeGameScenes(const GameContent& content);
+
+void BuildGameplayScene(platform::Scene& scene, const GameContent& content);

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "support/Gameplay.hpp"
+
+namespace {
+
+using States = std::vector<GameState>;
+
+TEST(GameManagerStart, FirstStartStoresLevelOneAndWaitsInPrepare) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    StateLog log;
+    g.Start();
+    EXPECT_EQ(log.states, (States{GameState::Prepare}));
+    EXPECT_EQ(g.manager().GameState(), GameState::Prepare);
+    EXPECT_TRUE(g.h().prefs().HasKey("MaxPassedLevel"));
+    EXPECT_EQ(g.h().prefs().GetInt("MaxPassedLevel"), 1);
+    EXPECT_EQ(GameManager::CurrentLevel, 1);
+    EXPECT_EQ(g.manager().ReviveWaitTime(), 4.0f);
+    EXPECT_FALSE(g.manager().IsRevived());
+    EXPECT_EQ(g.h().time().targetFrameRate(), 60);
+}
+
+TEST(GameManagerStart, ChoosesTheFirstRecordWhoseRangeHoldsTheLevel) {
+    struct Case {
+        int level;
+        float expectedTag;  // 0: no record
+    };
+    const Case cases[] = {
+        {1, 0.11f},              // first record
+        {2, 0.11f},              // also inside the overlapping third record: lower index wins
+        {3, 0.22f},              // the first record's end is the second's start
+        {5, 0.22f}, {6, 0.33f},  // only the overlapping record
+        {20, 0.0f},              // nothing covers it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameplayHarness g(
+            ContentWith({TestLevel(1, 3, 0.11f), TestLevel(3, 6, 0.22f), TestLevel(2, 10, 0.33f)}));
+        g.h().prefs().SetInt("MaxPassedLevel", c.level);
+        g.Start();
+        EXPECT_EQ(GameManager::CurrentLevel, c.level);
+        EXPECT_EQ(g.manager().CurrentLevelData().BallTurnTime, c.expectedTag);
+        if (c.expectedTag == 0) {
+            EXPECT_EQ(g.manager().platformCount, 0);
+            EXPECT_TRUE(
+                g.h().log().Contains("no level record covers level 20", platform::LogLevel::Error));
+        }
+    }
+}
+
+TEST(GameManagerStart, TestingLevelWinsOverProgressAndRestart) {
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        GameplayHarness g(ContentWith({TestLevel(1, 5, 0.1f), TestLevel(5, 9, 0.5f)}, {}, 7));
+        g.h().prefs().SetInt("MaxPassedLevel", 2);
+        GameManager::IsRestart = restart;
+        GameManager::CurrentLevel = 3;
+        g.Start();
+        EXPECT_EQ(GameManager::CurrentLevel, 7);
+        EXPECT_EQ(g.manager().CurrentLevelData().BallTurnTime, 0.5f);
+    }
+}
+
+TEST(GameManagerStart, RestartKeepsTheCurrentLevelAndGoesStraightIntoPlay) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    g.h().prefs().SetInt("MaxPassedLevel", 1);
+    GameManager::IsRestart = true;
+    GameManager::CurrentLevel = 4;
+    StateLog log;
+    g.Start();
+    EXPECT_EQ(GameManager::CurrentLevel, 4);
+    EXPECT_EQ(log.states, (States{GameState::Prepare, GameState::Playing}));
+    EXPECT_FALSE(GameManager::IsRestart);
+}
+
+TEST(GameManagerStart, EqualBoundsGiveExactlyThatCountAndSpeed) {
+    LevelData d = TestLevel(1, 100);
+    d.MinPlatformNumber = d.MaxPlatformNumber = 12;
+    d.MinBallSpeed = d.MaxBallSpeed = 9.5f;
+    d.BallTurnTime = 0.3f;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        GameplayHarness g(ContentWith({d}), seed);
+        g.Start();
+        EXPECT_EQ(g.manager().platformCount, 12);
+        EXPECT_EQ(g.manager().ballSpeed(), 9.5f);
+        EXPECT_EQ(g.manager().ballTurnTime(), 0.3f);
+    }
+}
+
+TEST(GameManagerStart, DrawsCountColoursAndSpeedInOrderFromTheSharedGenerator) {
+    LevelData d = TestLevel(1, 100);
+    GameplayHarness g(ContentWith({d}), 99);
+    g.Start();
+
+    platform::Random expected(99);
+    int count = expected.Range(d.MinPlatformNumber, d.MaxPlatformNumber);
+    int ground = expected.Range(0, static_cast<int>(d.GroundColors.size()));
+    int obstacle = expected.Range(0, static_cast<int>(d.ObstacleColors.size()));
+    float speed = expected.Range(d.MinBallSpeed, d.MaxBallSpeed);
+
+    EXPECT_EQ(g.manager().platformCount, count);
+    EXPECT_EQ(g.manager().groundMaterial->color(), d.GroundColors[ground]);
+    EXPECT_EQ(g.manager().obstacleMaterial->color(), d.ObstacleColors[obstacle]);
+    EXPECT_EQ(g.manager().ballSpeed(), speed);
+}
+
+TEST(GameManagerStart, EmptyColourListsKeepTheMaterialsColourWithAWarning) {
+    LevelData d = TestLevel(1, 100);
+    d.GroundColors.clear();
+    d.ObstacleColors.clear();
+    GameplayHarness g(ContentWith({d}));
+    g.Start();
+    EXPECT_EQ(g.manager().groundMaterial->color(), (platform::Color{0.62f, 0.85f, 0.95f, 1}));
+    EXPECT_TRUE(g.h().log().Contains("no ground colour", platform::LogLevel::Warning));
+    EXPECT_TRUE(g.h().log().Contains("no obstacle colour", platform::LogLevel::Warning));
+}
+
+// --- States ----------------------------------------------------------------------------------
+
+TEST(GameManagerStates, EventIsRaisedOncePerRealChange) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    g.Start();
+    StateLog log;
+    g.manager().PlayingGame();
+    g.manager().PauseGame();
+    g.manager().PauseGame();
+    g.manager().UnPauseGame();
+    g.manager().SetGameState(GameState::Playing);
+    EXPECT_EQ(log.states, (States{GameState::Playing, GameState::Pause, GameState::Playing}));
+}
+
+TEST(GameManagerStates, SubscribersSeeTheNewStateButTheOldRestartFlagAndBallPosition) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    g.Start();
+    platform::GameObject& ball = g.h().scene().CreateObject("ball");
+    ball.transform().SetPosition({2, 0, 5});
+    g.manager().player = &ball.transform();
+    GameManager::IsRestart = true;
+
+    GameState seenState{};
+    bool seenRestart = false;
+    float seenX = 0;
+    auto token = GameManager::GameStateChanged.Subscribe([&](GameState) {
+        seenState = g.manager().GameState();
+        seenRestart = GameManager::IsRestart;
+        seenX = ball.transform().position().x;
+    });
+    g.h().time().SetTimeScale(0);
+    g.manager().PlayingGame();
+    GameManager::GameStateChanged.Unsubscribe(token);
+
+    EXPECT_EQ(seenState, GameState::Playing);
+    EXPECT_TRUE(seenRestart);
+    EXPECT_EQ(seenX, 2.0f);
+    EXPECT_FALSE(GameManager::IsRestart);
+    EXPECT_EQ(ball.transform().position(), (platform::Vector3{0, 0, 5}));
+    EXPECT_EQ(g.h().time().timeScale(), 1.0f);
+}
+
+TEST(GameManagerStates, ReviveIsUsedOncePerScene) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    g.Start();
+    g.manager().PlayingGame();
+    g.manager().Revive();
+    EXPECT_EQ(g.manager().GameState(), GameState::Revive);
+    g.manager().SetContinueGame();
+    EXPECT_TRUE(g.manager().IsRevived());
+    EXPECT_EQ(g.manager().GameState(), GameState::Playing);
+}
+
+// --- Progress --------------------------------------------------------------------------------
+
+TEST(GameManagerProgress, PassingLevelsStoresOnlyNewCheckpoints) {
+    struct Case {
+        int stored;
+        int level;
+        int testingLevel;
+        int storedAfter;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 1},  // not a checkpoint
+        {1, 3, 0, 3},  // a checkpoint above the stored level
+        {5, 3, 0, 5},  // replaying a lower checkpoint never lowers it
+        {3, 3, 0, 3},  // nor does an equal one
+        {1, 3, 3, 1},  // a testing level never writes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stored " << c.stored << " level " << c.level);
+        GameplayHarness g(ContentWith({TestLevel(1, 100)}, {3, 5, 8}, c.testingLevel));
+        g.h().prefs().SetInt("MaxPassedLevel", c.stored);
+        GameManager::IsRestart = true;
+        GameManager::CurrentLevel = c.level;
+        g.Start();
+        g.manager().PassLevel();
+        EXPECT_EQ(g.manager().GameState(), GameState::PassLevel);
+        EXPECT_TRUE(GameManager::IsRestart);
+        EXPECT_EQ(g.h().prefs().GetInt("MaxPassedLevel"), c.storedAfter);
+        EXPECT_EQ(GameManager::CurrentLevel, c.level + 1);
+    }
+}
+
+TEST(GameManagerProgress, PassLevelReloadsStraightIntoTheNextLevelAfterTheFade) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}, {2}));
+    g.Start();
+    g.manager().PlayingGame();
+    GameManager* before = &g.manager();
+    g.manager().PassLevel();
+    g.h().Step(59);
+    EXPECT_EQ(GameManager::Instance(), before) << "waits out uIFadingTime";
+    g.h().Step(3);  // the wait ends, then the load waits 0 s, then it applies at the frame's end
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_NE(GameManager::Instance(), before);
+    g.h().Step();
+    EXPECT_EQ(GameManager::CurrentLevel, 2);
+    EXPECT_EQ(g.manager().GameState(), GameState::Playing);
+    EXPECT_EQ(g.h().prefs().GetInt("MaxPassedLevel"), 1) << "level 1 is no checkpoint";
+}
+
+TEST(GameManagerProgress, GameOverReturnsToTheLastCheckpoint) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}, {3}));
+    g.h().prefs().SetInt("MaxPassedLevel", 3);
+    GameManager::IsRestart = true;
+    GameManager::CurrentLevel = 5;
+    g.Start();
+    g.manager().GameOver();
+    EXPECT_EQ(g.manager().GameState(), GameState::GameOver);
+    EXPECT_TRUE(GameManager::IsRestart);
+    EXPECT_EQ(GameManager::CurrentLevel, 3);
+
+    g.manager().LoadScene("Gameplay", 0.5f);  // the restart button
+    g.h().Step(32);
+    EXPECT_EQ(GameManager::CurrentLevel, 3);
+    EXPECT_EQ(g.manager().GameState(), GameState::Playing);
+}
+
+TEST(GameManagerProgress, GameOverWithoutStoredProgressGoesToLevelZero) {
+    GameplayHarness g(ContentWith({TestLevel(0, 100)}));
+    g.Start();
+    g.h().prefs().DeleteKey("MaxPassedLevel");
+    g.manager().GameOver();
+    EXPECT_EQ(GameManager::CurrentLevel, 0);
+}
+
+TEST(GameManagerScenes, ReStartReloadsTheActiveSceneByIndex) {
+    GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+    g.Start();
+    GameManager* before = &g.manager();
+    g.manager().ReStart();
+    g.h().Step();
+    EXPECT_NE(GameManager::Instance(), before);
+    EXPECT_EQ(g.h().scene().buildIndex(), SceneIndex::Gameplay);
+}
+
+TEST(GameManagerScenes, TheAuthoredContentStartsCleanly) {
+    std::string error;
+    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
+    ASSERT_TRUE(content) << error;
+    GameplayHarness g(std::move(*content));
+    g.Start();
+    EXPECT_EQ(g.h().log().Count(platform::LogLevel::Error), 0u);
+    EXPECT_EQ(g.h().log().Count(platform::LogLevel::Warning), 0u);
+    EXPECT_GT(g.manager().platformCount, g.manager().emptyPlatformNumber);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <vector>
+
+#include "game/GameManager.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
+#include "scenes/GameScenes.hpp"
+
+// A level record for tests; BallTurnTime doubles as a tag telling records apart.
+inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
+    LevelData d;
+    d.MinLevelNumber = minLevel;
+    d.MaxLevelNumber = maxLevel;
+    d.MinBallSpeed = 8;
+    d.MaxBallSpeed = 10;
+    d.BallTurnTime = tag;
+    d.MinPlatformNumber = 10;
+    d.MaxPlatformNumber = 14;
+    d.CoinFrequency = 0.3f;
+    d.MagnetFrequency = 0.02f;
+    d.ObstacleData = {1, 2, 0.1f, 1, 2, 0};
+    d.PlatformSpaceData = {2, 3, 0.2f};
+    d.GroundColors = {{0.1f, 0.2f, 0.3f, 1}, {0.4f, 0.5f, 0.6f, 1}};
+    d.ObstacleColors = {{0.9f, 0.1f, 0.1f, 1}};
+    d.ObstacleMovingTypes = {LerpType::Liner};
+    return d;
+}
+
+// The real gameplay scene in the headless harness, with the statics that survive reloads
+// reset first (a fresh process has them at 0 and false).
+class GameplayHarness {
+  public:
+    explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
+        : content_(std::move(content)), harness_(MakeGameScenes(content_), Options(seed)) {
+        GameManager::CurrentLevel = 0;
+        GameManager::IsRestart = false;
+    }
+
+    // Loads the gameplay scene and runs its first frame (start-up happens there).
+    void Start() {
+        harness_.Load("Gameplay");
+        harness_.Step();
+    }
+
+    platform::SceneHarness& h() { return harness_; }
+    GameManager& manager() { return *GameManager::Instance(); }
+    GameContent& content() { return content_; }
+
+  private:
+    static platform::SceneHarness::Options Options(std::uint64_t seed) {
+        platform::SceneHarness::Options o;
+        o.seed = seed;
+        return o;
+    }
+    GameContent content_;
+    platform::SceneHarness harness_;
+};
+
+inline GameContent ContentWith(std::vector<LevelData> levels, std::vector<int> saved = {},
+                               int testingLevel = 0) {
+    GameContent c;
+    c.levels.levelsData = std::move(levels);
+    c.levels.savedLevels = std::move(saved);
+    c.levels.testingLevel = testingLevel;
+    return c;
+}
+
+// Subscribes for the life of the object.
+class StateLog {
+  public:
+    StateLog() {
+        token_ =
+            GameManager::GameStateChanged.Subscribe([this](GameState s) { states.push_back(s); });
+    }
+    ~StateLog() { GameManager::GameStateChanged.Unsubscribe(token_); }
+    std::vector<GameState> states;
+
+  private:
+    platform::Event<GameState>::Token token_;
+};
