@@ -1,0 +1,81 @@
+// Engine and level-flow figures: an idle gameplay frame, sequences, and what a frame allocates.
+
+#include <benchmark/benchmark.h>
+
+#include "AllocationCounter.hpp"
+#include "game/GameManager.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
+#include "scenes/GameScenes.hpp"
+
+namespace {
+
+GameContent& Content() {
+    static GameContent content = [] {
+        std::string error;
+        auto loaded = LoadGameContent(DefaultContentDirectory(), error);
+        if (!loaded) std::abort();
+        return std::move(*loaded);
+    }();
+    return content;
+}
+
+void BM_IdleGameplayFrame(benchmark::State& state) {
+    GameManager::IsRestart = false;
+    platform::SceneHarness h(MakeGameScenes(Content()));
+    h.Load("Gameplay");
+    h.Step(120);  // warm
+    std::size_t before = HeapAllocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(HeapAllocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_IdleGameplayFrame);
+
+class Worker : public platform::Behaviour {
+  public:
+    int finished = 0;
+    platform::Sequence OneFrame() {
+        co_await platform::NextFrame{};
+        ++finished;
+    }
+};
+
+// Starting 1,000 sequences and running them to their end (one frame's wait each).
+void BM_ThousandSequences(benchmark::State& state) {
+    platform::SceneRegistry scenes;
+    scenes.Add("S", 0, [](platform::Scene& s) { s.CreateObject("w").AddComponent<Worker>(); });
+    platform::SceneHarness h(std::move(scenes));
+    h.Load("S");
+    h.Step();
+    Worker* w = h.Find<Worker>();
+    for (int i = 0; i < 1000; ++i) w->StartSequence(w->OneFrame());  // warm the frame pool
+    h.Step();
+    std::size_t before = HeapAllocations();
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) w->StartSequence(w->OneFrame());
+        h.Step();
+        ++rounds;
+    }
+    state.counters["allocs/round"] =
+        static_cast<double>(HeapAllocations() - before) / static_cast<double>(rounds);
+}
+BENCHMARK(BM_ThousandSequences);
+
+// A pass-level reload: from the request to the new scene's first frame.
+void BM_LevelReload(benchmark::State& state) {
+    platform::SceneHarness h(MakeGameScenes(Content()));
+    h.Load("Gameplay");
+    h.Step(2);
+    for (auto _ : state) {
+        h.engine().scenes().LoadScene("Gameplay");
+        h.Step(2);
+    }
+}
+BENCHMARK(BM_LevelReload);
+
+}  // namespace

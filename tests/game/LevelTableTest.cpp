@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/LevelTable.hpp"
+#include "scenes/GameContent.hpp"
+
+namespace {
+
+constexpr const char* kRecord = R"({
+  "MinLevelNumber": 1, "MaxLevelNumber": 5, "MinBallSpeed": 8, "MaxBallSpeed": 9,
+  "BallTurnTime": 0.25, "MinPlatformNumber": 12, "MaxPlatformNumber": 15,
+  "CoinFrequency": 0.3, "MagnetFrequency": 0.02,
+  "ObstacleData": {"MinObstacleZScale": 1, "MaxObstacleZScale": 1.5, "ObstacleFrequency": 0.1,
+                   "MinObstacleMovingSpeed": 1, "MaxObstacleMovingSpeed": 2,
+                   "MovingObstacleFrequency": 0.2},
+  "PlatformSpaceData": {"MinPlatformSpace": 2, "MaxPlatformSpace": 3,
+                        "SpacingPlatformFrequency": 0.15},
+  "GroundColors": ["#FF0000", "#00ff0080"], "ObstacleColors": ["#0000FF"],
+  "ObstacleMovingTypes": ["Liner", "EaseInOutElastic"]
+})";
+
+std::string Table(const std::string& record, const std::string& extra = "") {
+    return R"({"savedLevels": [3, 6], "levels": [)" + record + "]" + extra + "}";
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST(LevelTable, ParsesEveryField) {
+    std::string error;
+    auto table = ParseLevelTable(Table(kRecord, R"(, "testingLevel": 4)"), error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->levelsData.size(), 1u);
+    const LevelData& d = table->levelsData[0];
+    EXPECT_EQ(d.MinLevelNumber, 1);
+    EXPECT_EQ(d.MaxLevelNumber, 5);
+    EXPECT_EQ(d.BallTurnTime, 0.25f);
+    EXPECT_EQ(d.ObstacleData.MovingObstacleFrequency, 0.2f);
+    EXPECT_EQ(d.PlatformSpaceData.SpacingPlatformFrequency, 0.15f);
+    ASSERT_EQ(d.GroundColors.size(), 2u);
+    EXPECT_EQ(d.GroundColors[0], (platform::Color{1, 0, 0, 1}));
+    EXPECT_NEAR(d.GroundColors[1].a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(d.ObstacleMovingTypes,
+              (std::vector<LerpType>{LerpType::Liner, LerpType::EaseInOutElastic}));
+    EXPECT_EQ(table->savedLevels, (std::vector<std::int32_t>{3, 6}));
+    EXPECT_EQ(table->testingLevel, 4);
+}
+
+TEST(LevelTable, NamesTheProblem) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {"[]", "top level must be an object"},
+        {R"({"levels": []})", "\"levels\" must hold at least one record"},
+        {Table(Replace(kRecord, R"("BallTurnTime": 0.25,)", "")),
+         "levels[0]: \"BallTurnTime\" is missing"},
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": \"fast\"")),
+         "\"MinBallSpeed\" must be a number"},
+        {Table(Replace(kRecord, "\"MinPlatformNumber\": 12", "\"MinPlatformNumber\": 12.5")),
+         "\"MinPlatformNumber\" must be an integer"},
+        {Table(Replace(kRecord, "\"CoinFrequency\": 0.3", "\"CoinFrequency\": 3")),
+         "\"CoinFrequency\" must lie in [0, 1]"},
+        {Table(Replace(kRecord, "\"#0000FF\"", "\"blue\"")), "\"ObstacleColors\" holds a colour"},
+        {Table(Replace(kRecord, "\"Liner\"", "\"Linear\"")), "unknown curve name"},
+        {Table(Replace(kRecord, "\"ObstacleFrequency\": 0.1", "\"ObstacleFrequency\": -1")),
+         "levels[0].ObstacleData: \"ObstacleFrequency\" must lie in [0, 1]"},
+        {Table(Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 1")),
+         "\"MaxLevelNumber\" must exceed MinLevelNumber"},
+        {Table(kRecord, R"(, "testingLevel": "x")"), "\"testingLevel\" must be an integer"},
+        {R"({"levels": [)" + std::string(kRecord) + R"(], "savedLevels": [1, "two"]})",
+         "\"savedLevels\" must hold integers only"},
+        {Table(std::string(kRecord) + ", 7"), "levels[1]: \"record\" must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::string error;
+        auto table = ParseLevelTable(c.text, error);
+        EXPECT_FALSE(table);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(LevelTable, FileErrorsNameTheFile) {
+    auto dir = std::filesystem::temp_directory_path() / "rollway-leveltable-test";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    EXPECT_FALSE(LoadGameContent(dir / "missing", error));
+    EXPECT_NE(error.find("levels.json: cannot be read"), std::string::npos) << error;
+
+    std::ofstream(dir / "levels.json") << "{ not json";
+    EXPECT_FALSE(LoadGameContent(dir, error));
+    EXPECT_NE(error.find((dir / "levels.json").string() + ": not valid JSON"), std::string::npos)
+        << error;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LevelTable, AuthoredTableCoversLevelOneUpwardAndGetsHarder) {
+    std::string error;
+    auto content = LoadGameContent(DefaultContentDirectory(), error);
+    ASSERT_TRUE(content) << error;
+    const auto& levels = content->levels.levelsData;
+    for (int level = 1; level <= 500; ++level) {
+        const LevelData* d = FindLevelRecord(levels, level);
+        ASSERT_NE(d, nullptr) << "level " << level;
+        EXPECT_FALSE(d->GroundColors.empty());
+        EXPECT_FALSE(d->ObstacleColors.empty());
+        EXPECT_FALSE(d->ObstacleMovingTypes.empty());
+        EXPECT_GE(d->MinPlatformNumber, 3 + 1)
+            << "the empty start pieces must leave some to lay out";
+        EXPECT_LT(d->MinPlatformNumber, d->MaxPlatformNumber);
+        EXPECT_GT(d->MinBallSpeed, 0);
+        EXPECT_LE(d->MinBallSpeed, d->MaxBallSpeed);
+    }
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        EXPECT_GE(levels[i].MinBallSpeed, levels[i - 1].MinBallSpeed);
+        EXPECT_GE(levels[i].ObstacleData.ObstacleFrequency,
+                  levels[i - 1].ObstacleData.ObstacleFrequency);
+    }
+}
+
+}  // namespace
