@@ -1,6 +1,12 @@
 #include "game/GameManager.hpp"
 
+#include "game/EndPlatformController.hpp"
+#include "game/PlatformController.hpp"
 #include "platform/Engine.hpp"
+#include "player/ItemController.hpp"
+#include "player/ObstacleController.hpp"
+#include "player/PlayerController.hpp"
+#include "ui/SoundManager.hpp"
 
 using platform::Seconds;
 using platform::Sequence;
@@ -22,9 +28,16 @@ void GameManager::SetGameState(::GameState state) {
 void GameManager::Start() {
     engine().time().SetTargetFrameRate(60);
     SetGameState(::GameState::Prepare);
+    if (endPlatformControl) endPlatformControl->gameObject().SetActive(false);
     isRevived_ = false;
     reviveWaitTime_ = reviveWaitTime;
+    if (platformPrefab && platformPrefab->transform().childCount() > 0) {
+        platform::GameObject& first = platformPrefab->transform().GetChild(0).gameObject();
+        if (auto* r = first.GetComponent<platform::MeshRenderer>())
+            platformZSize = r->bounds().size().z;
+    }
     ChooseLevelRecord();
+    BuildTrackStart();
     if (IsRestart) PlayingGame();
 }
 
@@ -64,6 +77,136 @@ void GameManager::ChooseLevelRecord() {
     }
     ballSpeed_ = random.Range(level.MinBallSpeed, level.MaxBallSpeed);
     ballTurnTime_ = level.BallTurnTime;
+    if (PlayerController* ball = PlayerController::Instance()) {
+        ball->SetMovingSpeed(ballSpeed_);
+        ball->SetTurnTime(ballTurnTime_);
+    }
+    WarnAboutStillObstacles();
+}
+
+void GameManager::WarnAboutStillObstacles() {
+    const ObstacleData& o = currentLevelData_.ObstacleData;
+    if (o.MovingObstacleFrequency <= 0) return;
+    if (currentLevelData_.ObstacleMovingTypes.empty() || o.MinObstacleMovingSpeed <= 0 ||
+        o.MaxObstacleMovingSpeed <= 0) {
+        engine().log().Warning("level ", CurrentLevel,
+                               ": sliding obstacles need curves and a positive speed; they stand "
+                               "still");
+    }
+}
+
+// --- Track -----------------------------------------------------------------------------------
+
+template <class T>
+T& GameManager::TakeFromPool(std::vector<T*>& pool, platform::GameObject* prefab) {
+    for (T* item : pool) {
+        if (!item->gameObject().activeInHierarchy()) return *item;
+    }
+    platform::GameObject& copy = gameObject().scene().Instantiate(*prefab, platform::Vector3{});
+    T* component = copy.GetComponentInChildren<T>(true);
+    copy.SetActive(false);
+    pool.push_back(component);
+    return *component;
+}
+
+PlatformController& GameManager::GetPlatformControl() {
+    return TakeFromPool(listPlatformControl, platformPrefab);
+}
+ObstacleController& GameManager::GetObstacleControl() {
+    return TakeFromPool(listObstacleControl, obstaclePrefab);
+}
+ItemController& GameManager::GetCoinControl() {
+    return TakeFromPool(listCoinControl, coinPrefab);
+}
+ItemController& GameManager::GetMagnetControl() {
+    return TakeFromPool(listMagnetControl, magnetPrefab);
+}
+platform::ParticleSystem& GameManager::GetCoinExplode() {
+    return TakeFromPool(listCoinExplode, coinExplodePrefab);
+}
+
+namespace {
+// Placed before activation, so the object's enable code finds it in place.
+template <class T>
+T& PlaceAndActivate(T& component, platform::Vector3 pos) {
+    component.transform().SetPosition(pos);
+    component.gameObject().SetActive(true);
+    return component;
+}
+}  // namespace
+
+ObstacleController& GameManager::CreateObstacle(platform::Vector3 pos) {
+    return PlaceAndActivate(GetObstacleControl(), pos);
+}
+ItemController& GameManager::CreateCoin(platform::Vector3 pos) {
+    return PlaceAndActivate(GetCoinControl(), pos);
+}
+ItemController& GameManager::CreateMagnet(platform::Vector3 pos) {
+    return PlaceAndActivate(GetMagnetControl(), pos);
+}
+
+void GameManager::CreateCoinExplode(platform::Vector3 pos) {
+    platform::ParticleSystem& burst = PlaceAndActivate(GetCoinExplode(), pos);
+    StartSequence(PlayParticle(burst), "PlayParticle");
+}
+
+Sequence GameManager::PlayParticle(platform::ParticleSystem& par) {
+    par.Play();
+    co_await Seconds{par.main.startLifetimeMultiplier};
+    par.gameObject().SetActive(false);
+}
+
+void GameManager::BuildTrackStart() {
+    platform::Vector3 ballPos = player ? player->position() : platform::Vector3{};
+    float ballHeight = 0;
+    if (PlayerController* ball = PlayerController::Instance()) {
+        ballPos = ball->transform().position();
+        ballHeight = ball->GetSize().y;
+    }
+    nextPlatformPos = ballPos + platform::Vector3::Down() * (ballHeight * 0.5f);
+    if (!platformPrefab) return;
+    for (int i = 0; i < emptyPlatformNumber; ++i) {
+        PlatformController& piece = GetPlatformControl();
+        piece.gameObject().SetActive(true);
+        piece.transform().SetPosition(nextPlatformPos);
+        piece.HandlePlatform(0, 0, 0, 1);
+        nextPlatformPos =
+            piece.transform().position() + platform::Vector3::Forward() * platformZSize;
+        --platformCount;
+        ++spaceCount;
+    }
+    for (int i = 0; i < firstPlatformNumber; ++i) CreateNextPlatform();
+}
+
+void GameManager::CreateNextPlatform() {
+    if (platformCount <= 0 || !platformPrefab) return;
+    --platformCount;
+    PlatformController& piece = GetPlatformControl();
+    piece.gameObject().SetActive(true);
+    piece.transform().SetPosition(nextPlatformPos);
+
+    const LevelData& level = currentLevelData_;
+    platform::Random& random = engine().random();
+    if (random.Value() <= level.PlatformSpaceData.SpacingPlatformFrequency && spaceCount >= 2) {
+        // A gap; the piece behind it stays bare.
+        float gap = random.Range(level.PlatformSpaceData.MinPlatformSpace,
+                                 level.PlatformSpaceData.MaxPlatformSpace);
+        piece.transform().Translate(platform::Vector3::Forward() * gap);
+        spaceCount = 0;
+    } else {
+        const ObstacleData& o = level.ObstacleData;
+        float obstacleZScale = random.Range(o.MinObstacleZScale, o.MaxObstacleZScale);
+        piece.HandlePlatform(o.ObstacleFrequency, level.CoinFrequency, level.MagnetFrequency,
+                             obstacleZScale);
+        ++spaceCount;
+    }
+    nextPlatformPos = piece.transform().position() + platform::Vector3::Forward() * platformZSize;
+
+    if (platformCount == 0 && endPlatformControl) {
+        endPlatformControl->transform().SetPosition(nextPlatformPos);
+        endPlatformControl->gameObject().SetActive(true);
+        endPlatformControl->SetNextLevelText(CurrentLevel + 1);
+    }
 }
 
 void GameManager::PlayingGame() {
@@ -108,7 +251,10 @@ void GameManager::GameOver() {
 void GameManager::PassLevel() {
     SetGameState(::GameState::PassLevel);
     StartSequence(PauseBackgroundMusic(0.5f), "PauseBackgroundMusic");
+    if (auto* sound = Quillmoor::SoundManager::Instance())
+        sound->PlaySound(sound->passLevel, true, 1);
     IsRestart = true;
+    if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
     StartSequence(WaitAndReloadScene(uIFadingTime), "WaitAndReloadScene");
     if (testingLevel == 0) StoreCheckpoint();
     CurrentLevel = CurrentLevel + 1;
@@ -143,12 +289,15 @@ void GameManager::ReStart() {
 
 Sequence GameManager::PlayBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    engine().log().Info("background music: play");
+    auto* sound = Quillmoor::SoundManager::Instance();
+    if (sound && sound->background.clip) sound->PlayMusic(sound->background, true);
 }
 
 Sequence GameManager::PauseBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    engine().log().Info("background music: stop");
+    auto* sound = Quillmoor::SoundManager::Instance();
+    // Stops rather than pauses: the next play starts the track over.
+    if (sound && sound->background.clip) sound->StopMusic();
 }
 
 Sequence GameManager::LoadingScene(std::string sceneName, float delay) {

@@ -10,7 +10,13 @@
 #include "platform/Behaviour.hpp"
 #include "platform/Event.hpp"
 #include "platform/Material.hpp"
+#include "platform/ParticleSystem.hpp"
 #include "platform/SingleInstance.hpp"
+
+class EndPlatformController;
+class ItemController;
+class ObstacleController;
+class PlatformController;
 
 // Runs a level of the gameplay scene: owns the game state and announces its changes, applies
 // the level's tuning record, stores progress at checkpoints and reloads between levels.
@@ -36,12 +42,28 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     float uIFadingTime = 1;
     std::vector<std::int32_t> savedLevels;
     std::vector<LevelData> levelsData;
+    EndPlatformController* endPlatformControl = nullptr;
+    platform::GameObject* platformPrefab = nullptr;
+    platform::GameObject* obstaclePrefab = nullptr;
+    platform::GameObject* coinPrefab = nullptr;
+    platform::GameObject* magnetPrefab = nullptr;
+    platform::GameObject* coinExplodePrefab = nullptr;
     platform::Material* groundMaterial = nullptr;
     platform::Material* obstacleMaterial = nullptr;
     platform::Transform* player = nullptr;
 
+    // Pools: an object is free while its scene object is inactive. They only grow.
+    std::vector<PlatformController*> listPlatformControl;
+    std::vector<ObstacleController*> listObstacleControl;
+    std::vector<ItemController*> listCoinControl;
+    std::vector<ItemController*> listMagnetControl;
+    std::vector<platform::ParticleSystem*> listCoinExplode;
+
     // Track-building state.
+    platform::Vector3 nextPlatformPos;
+    float platformZSize = 0;
     std::int32_t platformCount = 0;
+    std::int32_t spaceCount = 0;
 
     ::GameState GameState() const { return gameState; }
     void SetGameState(::GameState state);
@@ -64,6 +86,18 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void StopBackgroundMusic(float delay);
     void ReStart();
 
+    PlatformController& GetPlatformControl();
+    ObstacleController& GetObstacleControl();
+    ItemController& GetCoinControl();
+    ItemController& GetMagnetControl();
+    platform::ParticleSystem& GetCoinExplode();
+    ObstacleController& CreateObstacle(platform::Vector3 pos);
+    ItemController& CreateCoin(platform::Vector3 pos);
+    ItemController& CreateMagnet(platform::Vector3 pos);
+    void CreateCoinExplode(platform::Vector3 pos);
+    void CreateNextPlatform();
+    platform::Sequence PlayParticle(platform::ParticleSystem& par);
+
     platform::Sequence PlayBackgroundMusic(float delay);
     platform::Sequence PauseBackgroundMusic(float delay);
     platform::Sequence LoadingScene(std::string sceneName, float delay);
@@ -79,7 +113,11 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
   private:
     void ChooseLevelRecord();
+    void WarnAboutStillObstacles();
+    void BuildTrackStart();
     void StoreCheckpoint();
+    template <class T>
+    T& TakeFromPool(std::vector<T*>& pool, platform::GameObject* prefab);
 
     ::GameState gameState = ::GameState::GameOver;
     LevelData currentLevelData_;

@@ -19,8 +19,16 @@ void Input::Push(Event event) {
     queue_.push_back(event);
 }
 
+namespace {
+// Out-of-range buttons still move the pointer but press nothing.
+std::uint8_t ButtonCode(int button) {
+    return button >= 0 && button < Input::kMouseButtons ? static_cast<std::uint8_t>(button)
+                                                        : std::uint8_t{0xFF};
+}
+}  // namespace
+
 void Input::QueuePointerDown(float x, float y, int button) {
-    Push({EventType::PointerDown, static_cast<std::uint8_t>(button), 0, x, y});
+    Push({EventType::PointerDown, ButtonCode(button), 0, x, y});
 }
 
 void Input::QueuePointerMove(float x, float y) {
@@ -28,7 +36,7 @@ void Input::QueuePointerMove(float x, float y) {
 }
 
 void Input::QueuePointerUp(float x, float y, int button) {
-    Push({EventType::PointerUp, static_cast<std::uint8_t>(button), 0, x, y});
+    Push({EventType::PointerUp, ButtonCode(button), 0, x, y});
 }
 
 void Input::QueueTouch(int fingerId, TouchPhase phase, float x, float y) {

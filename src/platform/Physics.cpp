@@ -185,6 +185,11 @@ void PhysicsWorld::Refresh() {
         order_[j] = s;
     }
     sortedCount_ = order_.size();
+    longest_ = 0;
+    for (std::uint32_t s : order_) {
+        if (slots_[s].maxZ < kInfinity)
+            longest_ = std::max(longest_, slots_[s].maxZ - slots_[s].minZ);
+    }
 }
 
 const Rigidbody* PhysicsWorld::BodyOf(Slot& slot) {
@@ -312,7 +317,12 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     };
     // Slack for rounding between the cached boxes and the exact tests.
     float slack = 1e-3f + 1e-5f * std::fabs(origin.z);
-    for (std::size_t i = 0; i < sortedCount_; ++i) {
+    // Nothing that starts further back than the longest collider can reach the ray.
+    float reach = std::min(origin.z, dir.z == 0 ? origin.z : origin.z + dir.z * best) - slack;
+    auto first = std::partition_point(
+        order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(sortedCount_),
+        [this, reach](std::uint32_t s) { return slots_[s].minZ < reach - longest_; });
+    for (auto i = static_cast<std::size_t>(first - order_.begin()); i < sortedCount_; ++i) {
         std::uint32_t s = order_[i];
         // The ray's z range shrinks as nearer hits are found.
         float far = dir.z == 0 ? origin.z : origin.z + dir.z * best;

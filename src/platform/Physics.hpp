@@ -95,6 +95,7 @@ class PhysicsWorld {
     // Slots by min z; those from sortedCount_ on joined since the last refresh, unsorted.
     std::vector<std::uint32_t> order_;
     std::size_t sortedCount_ = 0;
+    float longest_ = 0;  // the largest z length among the sorted colliders
     std::uint32_t freeHead_ = kNoSlot;
     std::vector<std::uint32_t> activeTriggers_;
     std::vector<std::uint32_t> activeSolids_;

@@ -1,18 +1,329 @@
+// The gameplay scene as authored: managers, the ball, the camera, the track's templates, the
+// end platform and the recycler.
+
+#include "game/EndPlatformController.hpp"
+#include "game/FollowTarget.hpp"
 #include "game/GameManager.hpp"
+#include "game/ObjectReseter.hpp"
+#include "game/PlatformController.hpp"
+#include "platform/AudioSource.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Collider.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Meshes.hpp"
+#include "platform/Rigidbody.hpp"
 #include "platform/Scene.hpp"
+#include "platform/TextLabel.hpp"
+#include "player/CameraController.hpp"
+#include "player/ItemController.hpp"
+#include "player/MobileInputSwipe.hpp"
+#include "player/ObstacleController.hpp"
+#include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
+#include "ui/CoinManager.hpp"
+#include "ui/SoundManager.hpp"
 
 using platform::Color;
+using platform::GameObject;
+using platform::Material;
+using platform::Mesh;
+using platform::Scene;
+using platform::Vector3;
 
-void BuildGameplayScene(platform::Scene& scene, const GameContent& content) {
-    platform::Material& ground = scene.CreateMaterial("Ground", Color{0.62f, 0.85f, 0.95f, 1});
-    platform::Material& obstacle = scene.CreateMaterial("Obstacle", Color{0.95f, 0.35f, 0.3f, 1});
+namespace {
 
-    platform::GameObject& managerObject = scene.CreateObject("GameManager");
+// Track measures: three lanes 2 apart, pieces of three rows of 4-unit cells.
+constexpr float kLane = 2;
+constexpr int kRows = 3;
+constexpr float kCellLength = 4;
+constexpr float kPieceLength = kRows * kCellLength;
+constexpr float kCellHeight = 0.5f;
+
+Color Hex(unsigned rgb) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+            1};
+}
+
+// The same mesh moved so that its origin sits where the object stands (a cell's top, an
+// obstacle's foot).
+std::unique_ptr<Mesh> Shifted(std::unique_ptr<Mesh> mesh, Vector3 by) {
+    std::vector<platform::Vertex> vertices = mesh->vertices();
+    for (platform::Vertex& v : vertices) v.position += by;
+    std::vector<std::uint32_t> indices = mesh->indices();
+    return std::make_unique<Mesh>(mesh->name(), std::move(vertices), std::move(indices));
+}
+
+void Show(GameObject& o, Mesh& mesh, Material& material) {
+    o.AddComponent<platform::MeshFilter>().mesh = &mesh;
+    o.AddComponent<platform::MeshRenderer>().SetSharedMaterial(&material);
+}
+
+struct Look {
+    Material* ground;
+    Material* edge;
+    Material* obstacle;
+    Material* coin;
+    Material* magnet;
+    Material* metal;
+    Material* ball;
+    Material* wall;
+    Material* label;
+    Mesh* cell;
+    Mesh* base;
+    Mesh* block;
+    Mesh* coinDisc;
+    Mesh* horseshoe;
+    Mesh* tip;
+    Mesh* sphere;
+    Mesh* endBase;
+    Mesh* endCells;
+    Mesh* wallMesh;
+};
+
+Look MakeLook(Scene& scene) {
+    Look l{};
+    l.ground = &scene.CreateMaterial("Ground", Hex(0x9FD8F2));
+    l.edge = &scene.CreateMaterial("Edge", Hex(0x4A5A78));
+    l.obstacle = &scene.CreateMaterial("Obstacle", Hex(0xF25C54));
+    l.coin = &scene.CreateMaterial("Coin", Hex(0xFFC93C));
+    l.coin->SetEmission({0.35f, 0.25f, 0.02f, 1});
+    l.magnet = &scene.CreateMaterial("Magnet", Hex(0xE63946));
+    l.metal = &scene.CreateMaterial("Metal", Hex(0xE8EEF2));
+    l.ball = &scene.CreateMaterial("Ball", Hex(0xFFFFFF));
+    l.wall = &scene.CreateMaterial("EndWall", Hex(0xFFF3B0));
+    l.label = &scene.CreateMaterial("Label", Hex(0x3D405B));
+
+    l.cell = &scene.AddMesh(
+        Shifted(platform::MakeRoundedBox("cell", {1.9f, kCellHeight, 3.9f}, 0.12f, 2),
+                {0, -kCellHeight * 0.5f, 0}));
+    l.base = &scene.AddMesh(platform::MakeCube("base", {6.3f, 0.4f, kPieceLength}));
+    l.block = &scene.AddMesh(
+        Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0}));
+    l.coinDisc = &scene.AddMesh(platform::MakeCylinder("coin", 0.35f, 0.08f, 24));
+    l.horseshoe = &scene.AddMesh(platform::MakeTorus("horseshoe", 0.3f, 0.1f, 16, 8, 180));
+    l.tip = &scene.AddMesh(platform::MakeCube("tip", {0.2f, 0.16f, 0.2f}));
+    l.sphere = &scene.AddMesh(platform::MakeSphere("ball", 0.5f, 16, 24));
+    l.endBase = &scene.AddMesh(platform::MakeCube("endBase", {6.3f, 0.4f, 16}));
+    l.endCells = &scene.AddMesh(
+        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 15.9f}, 0.12f, 2),
+                {0, -kCellHeight * 0.5f, 0}));
+    l.wallMesh = &scene.AddMesh(platform::MakeRoundedBox("wall", {7, 4, 0.6f}, 0.2f, 2));
+    return l;
+}
+
+void BuildPlatformPiece(GameObject& root, const Look& l) {
+    auto& piece = root.AddComponent<PlatformController>();
+    // First child: its length along z is the piece's length.
+    GameObject& base = root.CreateChild("Base");
+    base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, kPieceLength * 0.5f});
+    Show(base, *l.base, *l.edge);
+    for (int row = 0; row < kRows; ++row) {
+        for (int lane = -1; lane <= 1; ++lane) {
+            GameObject& cell = root.CreateChild("Ground");
+            cell.transform().SetLocalPosition(
+                {static_cast<float>(lane) * kLane, 0, kCellLength * (static_cast<float>(row) + 0.5f)});
+            Show(cell, *l.cell, *l.ground);
+            piece.grounds.push_back(cell.GetComponent<platform::MeshRenderer>());
+        }
+    }
+    // The floor the ball's ray finds, and what the recycler recognises a piece by.
+    GameObject& floor = root.CreateChild("Floor");
+    floor.SetTag("Respawn");
+    auto& box = floor.AddComponent<platform::BoxCollider>();
+    box.center = {0, -0.45f, kPieceLength * 0.5f};
+    box.size = {6, 0.9f, kPieceLength};
+}
+
+void BuildObstacle(GameObject& root, const Look& l) {
+    root.SetTag("Finish");
+    root.AddComponent<ObstacleController>();
+    Show(root, *l.block, *l.obstacle);
+    auto& box = root.AddComponent<platform::BoxCollider>();
+    box.center = {0, 0.6f, 0};
+    box.size = {1.6f, 1.2f, 1.0f};
+}
+
+void BuildCoin(GameObject& root, const Look& l) {
+    root.AddComponent<ItemController>().itemType = ItemType::COIN;
+    auto& trigger = root.AddComponent<platform::SphereCollider>();
+    trigger.isTrigger = true;
+    trigger.center = {0, 0.3f, 0};
+    trigger.radius = 0.45f;
+    GameObject& model = root.CreateChild("Model");
+    model.transform().SetLocalPosition({0, 0.3f, 0});
+    model.transform().SetLocalEulerAngles({90, 0, 0});  // face the ball
+    Show(model, *l.coinDisc, *l.coin);
+}
+
+void BuildMagnet(GameObject& root, const Look& l) {
+    root.AddComponent<ItemController>().itemType = ItemType::MAGNET;
+    auto& trigger = root.AddComponent<platform::SphereCollider>();
+    trigger.isTrigger = true;
+    trigger.center = {0, 0.3f, 0};
+    trigger.radius = 0.5f;
+    GameObject& model = root.CreateChild("Model");
+    model.transform().SetLocalPosition({0, 0.25f, 0});
+    model.transform().SetLocalEulerAngles({0, 0, 180});  // open end down
+    Show(model, *l.horseshoe, *l.magnet);
+    for (float x : {-0.3f, 0.3f}) {
+        GameObject& tip = model.CreateChild("Tip");
+        tip.transform().SetLocalPosition({x, -0.05f, 0});
+        Show(tip, *l.tip, *l.metal);
+    }
+}
+
+void BuildCoinBurst(GameObject& root) {
+    auto& p = root.AddComponent<platform::ParticleSystem>();
+    p.main.startLifetimeMin = p.main.startLifetimeMax = 1;
+    p.main.startLifetimeMultiplier = 0.5f;
+    p.main.startSpeedMin = 2.5f;
+    p.main.startSpeedMax = 4.5f;
+    p.main.startSizeMin = 0.08f;
+    p.main.startSizeMax = 0.16f;
+    p.main.startColor = Hex(0xFFD65C);
+    p.main.gravityModifier = 0.6f;
+    p.main.maxParticles = 24;
+    p.emission.burstCount = 16;
+    p.shape.kind = platform::ParticleSystem::Shape::Sphere;
+    p.shape.radius = 0.15f;
+}
+
+EndPlatformController& BuildEndPlatform(Scene& scene, const Look& l) {
+    GameObject& root = scene.CreateObject("EndPlatform");
+    auto& end = root.AddComponent<EndPlatformController>();
+    GameObject& base = root.CreateChild("Base");
+    base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, 8});
+    Show(base, *l.endBase, *l.edge);
+    GameObject& floor = root.CreateChild("Floor");
+    floor.transform().SetLocalPosition({0, 0, 8});
+    Show(floor, *l.endCells, *l.ground);
+    auto& ground = floor.AddComponent<platform::BoxCollider>();
+    ground.center = {0, -0.45f, 0};
+    ground.size = {6, 0.9f, 16};
+
+    GameObject& wall = root.CreateChild("Wall");
+    wall.SetTag("EndWall");
+    wall.transform().SetLocalPosition({0, 1.5f, 12});
+    Show(wall, *l.wallMesh, *l.wall);
+    auto& wallBox = wall.AddComponent<platform::BoxCollider>();
+    wallBox.size = {7, 4, 0.6f};
+
+    GameObject& label = root.CreateChild("Label");
+    label.transform().SetLocalPosition({0, 2.2f, 11.6f});
+    auto& text = label.AddComponent<platform::TextLabel>();
+    text.color = l.label->color();
+    text.fontSize = 1.1f;
+    end.nextLevelText = &text;
+    return end;
+}
+
+PlayerController& BuildBall(Scene& scene, const Look& l) {
+    GameObject& root = scene.CreateObject("Player");
+    root.SetTag("Player");
+    auto& ball = root.AddComponent<PlayerController>();
+    root.AddComponent<platform::SphereCollider>().radius = 0.5f;
+    root.AddComponent<platform::Rigidbody>();
+
+    GameObject& model = root.CreateChild("Model");
+    Show(model, *l.sphere, *l.ball);
+    ball.meshRender = model.GetComponent<platform::MeshRenderer>();
+    ball.meshFilter = model.GetComponent<platform::MeshFilter>();
+
+    GameObject& magnet = root.CreateChild("MagnetVisual");
+    magnet.transform().SetLocalPosition({0, 1.0f, 0});
+    magnet.transform().SetLocalEulerAngles({0, 0, 180});
+    Show(magnet, *l.horseshoe, *l.magnet);
+    ball.magnet = &magnet;
+
+    ball.trail = &root.CreateChild("Trail");
+
+    GameObject& explode = root.CreateChild("Explode");
+    auto& burst = explode.AddComponent<platform::ParticleSystem>();
+    burst.main.startLifetimeMin = burst.main.startLifetimeMax = 1;
+    burst.main.startLifetimeMultiplier = 1;
+    burst.main.startSpeedMin = 3;
+    burst.main.startSpeedMax = 7;
+    burst.main.startSizeMin = 0.12f;
+    burst.main.startSizeMax = 0.25f;
+    burst.main.startColor = l.ball->color();
+    burst.main.gravityModifier = 1;
+    burst.main.maxParticles = 40;
+    burst.emission.burstCount = 32;
+    ball.playerExplode = &burst;
+    return ball;
+}
+
+void BuildPersistentManagers(Scene& scene, const GameContent& content) {
+    scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
+
+    GameObject& soundObject = scene.CreateObject("SoundManager");
+    soundObject.AddComponent<platform::AudioSource>();
+    auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
+    platform::AudioDevice& audio = scene.engine().audio();
+    platform::Log& log = scene.engine().log();
+    const std::filesystem::path dir = content.directory / "sounds";
+    // The device keeps clips for the app's life and hands the same clip for the same file.
+    auto clip = [&](const char* name) {
+        return audio.LoadClip(dir / (std::string(name) + ".wav"), log);
+    };
+    sound.background.clip = clip("background");
+    sound.button.clip = clip("button");
+    sound.jump.clip = clip("jump");
+    sound.coin.clip = clip("coin");
+    sound.magnet.clip = clip("magnet");
+    sound.obstacle.clip = clip("obstacle");
+    sound.fall.clip = clip("fall");
+    sound.passLevel.clip = clip("passLevel");
+    sound.rewarded.clip = clip("rewarded");
+    sound.unlock.clip = clip("unlock");
+    sound.tick.clip = clip("tick");
+}
+
+}  // namespace
+
+void BuildGameplayScene(Scene& scene, const GameContent& content) {
+    BuildPersistentManagers(scene, content);
+    Look look = MakeLook(scene);
+
+    PlayerController& ball = BuildBall(scene, look);
+
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition({0, 4.2f, -6.5f});
+    cameraObject.transform().SetLocalEulerAngles({20, 0, 0});
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.backgroundColor = Hex(0xBFE6FF);
+    cameraObject.AddComponent<CameraController>();
+
+    scene.CreateObject("Input").AddComponent<MobileInputSwipe>();
+
+    GameObject& recycler = scene.CreateObject("Recycler");
+    recycler.transform().SetPosition({0, 0, -20});
+    recycler.AddComponent<ObjectReseter>();
+    auto& volume = recycler.AddComponent<platform::BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {40, 30, 1};
+    recycler.AddComponent<platform::Rigidbody>();
+    recycler.AddComponent<FollowTarget>().target = &ball.transform();
+
+    GameObject& managerObject = scene.CreateObject("GameManager");
     auto& manager = managerObject.AddComponent<GameManager>();
     manager.levelsData = content.levels.levelsData;
     manager.savedLevels = content.levels.savedLevels;
     manager.testingLevel = content.levels.testingLevel;
-    manager.groundMaterial = &ground;
-    manager.obstacleMaterial = &obstacle;
+    manager.groundMaterial = look.ground;
+    manager.obstacleMaterial = look.obstacle;
+    manager.player = &ball.transform();
+    manager.endPlatformControl = &BuildEndPlatform(scene, look);
+    manager.platformPrefab =
+        &scene.CreateTemplate("Platform", [look](GameObject& o) { BuildPlatformPiece(o, look); });
+    manager.obstaclePrefab =
+        &scene.CreateTemplate("Obstacle", [look](GameObject& o) { BuildObstacle(o, look); });
+    manager.coinPrefab =
+        &scene.CreateTemplate("Coin", [look](GameObject& o) { BuildCoin(o, look); });
+    manager.magnetPrefab =
+        &scene.CreateTemplate("Magnet", [look](GameObject& o) { BuildMagnet(o, look); });
+    manager.coinExplodePrefab =
+        &scene.CreateTemplate("CoinExplode", [](GameObject& o) { BuildCoinBurst(o); });
 }

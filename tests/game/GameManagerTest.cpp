@@ -41,7 +41,8 @@ TEST(GameManagerStart, ChoosesTheFirstRecordWhoseRangeHoldsTheLevel) {
         EXPECT_EQ(GameManager::CurrentLevel, c.level);
         EXPECT_EQ(g.manager().CurrentLevelData().BallTurnTime, c.expectedTag);
         if (c.expectedTag == 0) {
-            EXPECT_EQ(g.manager().platformCount, 0);
+            EXPECT_EQ(g.manager().listPlatformControl.size(), 3u) << "only the empty start pieces";
+            EXPECT_FALSE(g.manager().endPlatformControl->gameObject().activeSelf());
             EXPECT_TRUE(
                 g.h().log().Contains("no level record covers level 20", platform::LogLevel::Error));
         }
@@ -81,7 +82,8 @@ TEST(GameManagerStart, EqualBoundsGiveExactlyThatCountAndSpeed) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         GameplayHarness g(ContentWith({d}), seed);
         g.Start();
-        EXPECT_EQ(g.manager().platformCount, 12);
+        // The start of the track has used up nine of them.
+        EXPECT_EQ(g.manager().platformCount, 12 - 9);
         EXPECT_EQ(g.manager().ballSpeed(), 9.5f);
         EXPECT_EQ(g.manager().ballTurnTime(), 0.3f);
     }
@@ -98,7 +100,7 @@ TEST(GameManagerStart, DrawsCountColoursAndSpeedInOrderFromTheSharedGenerator) {
     int obstacle = expected.Range(0, static_cast<int>(d.ObstacleColors.size()));
     float speed = expected.Range(d.MinBallSpeed, d.MaxBallSpeed);
 
-    EXPECT_EQ(g.manager().platformCount, count);
+    EXPECT_EQ(g.manager().platformCount, count - 9);
     EXPECT_EQ(g.manager().groundMaterial->color(), d.GroundColors[ground]);
     EXPECT_EQ(g.manager().obstacleMaterial->color(), d.ObstacleColors[obstacle]);
     EXPECT_EQ(g.manager().ballSpeed(), speed);
@@ -109,8 +111,10 @@ TEST(GameManagerStart, EmptyColourListsKeepTheMaterialsColourWithAWarning) {
     d.GroundColors.clear();
     d.ObstacleColors.clear();
     GameplayHarness g(ContentWith({d}));
-    g.Start();
-    EXPECT_EQ(g.manager().groundMaterial->color(), (platform::Color{0.62f, 0.85f, 0.95f, 1}));
+    g.Load();
+    platform::Color authored = g.manager().groundMaterial->color();
+    g.h().Step();
+    EXPECT_EQ(g.manager().groundMaterial->color(), authored);
     EXPECT_TRUE(g.h().log().Contains("no ground colour", platform::LogLevel::Warning));
     EXPECT_TRUE(g.h().log().Contains("no obstacle colour", platform::LogLevel::Warning));
 }

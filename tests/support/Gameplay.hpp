@@ -2,7 +2,13 @@
 
 #include <vector>
 
+#include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
+#include "game/PlatformController.hpp"
+#include "player/ItemController.hpp"
+#include "player/ObstacleController.hpp"
+#include "player/PlayerController.hpp"
+#include "ui/CoinManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "scenes/GameScenes.hpp"
 
@@ -38,9 +44,10 @@ class GameplayHarness {
 
     // Loads the gameplay scene and runs its first frame (start-up happens there).
     void Start() {
-        harness_.Load("Gameplay");
+        Load();
         harness_.Step();
     }
+    void Load() { harness_.Load("Gameplay"); }
 
     platform::SceneHarness& h() { return harness_; }
     GameManager& manager() { return *GameManager::Instance(); }

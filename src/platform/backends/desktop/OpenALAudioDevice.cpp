@@ -124,6 +124,7 @@ int OpenALAudioDevice::Live(VoiceId voice) const {
 VoiceId OpenALAudioDevice::StartVoice(const AudioClip& clip, float gain, bool loop) {
     Impl& m = *impl_;
     if (clip.backendHandle() == 0) return kNoVoice;
+    Retire();  // so a voice that just ran out is reused before a playing one is taken
     int index = m.slots.Choose();
     if (index < 0) return kNoVoice;
     ALuint s = m.sources[static_cast<std::size_t>(index)];
@@ -145,7 +146,8 @@ void OpenALAudioDevice::StopVoice(VoiceId voice) {
 
 void OpenALAudioDevice::SetVoicePaused(VoiceId voice, bool paused) {
     int index = Live(voice);
-    if (index < 0) return;
+    // Playing a source that already plays would restart it.
+    if (index < 0 || impl_->paused[static_cast<std::size_t>(index)] == paused) return;
     ALuint s = impl_->sources[static_cast<std::size_t>(index)];
     if (paused) {
         alSourcePause(s);
@@ -194,12 +196,16 @@ int OpenALAudioDevice::activeVoices() const {
     return n;
 }
 
-void OpenALAudioDevice::Update(float /*unscaledDelta*/) {
+void OpenALAudioDevice::Retire() {
     Impl& m = *impl_;
     for (int i = 0; i < m.slots.count(); ++i) {
         if (!m.slots[i].active || m.paused[static_cast<std::size_t>(i)]) continue;
         if (SourceState(m.sources[static_cast<std::size_t>(i)]) == AL_STOPPED) m.slots.Release(i);
     }
+}
+
+void OpenALAudioDevice::Update(float /*unscaledDelta*/) {
+    Retire();
 }
 
 std::unique_ptr<AudioDevice> OpenDesktopAudio(Log& log) {

@@ -47,6 +47,8 @@ class OpenALAudioDevice final : public AudioDevice {
   private:
     // The slot of a live voice whose source has not run out, else -1.
     int Live(VoiceId voice) const;
+    // Frees the slots whose sources have run out.
+    void Retire();
 
     std::unique_ptr<Impl> impl_;
 };

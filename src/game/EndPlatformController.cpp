@@ -1,0 +1,31 @@
+#include "game/EndPlatformController.hpp"
+
+#include <charconv>
+
+#include "platform/Engine.hpp"
+
+void EndPlatformController::SetNextLevelText(int nextLevel) {
+    if (!nextLevelText) return;
+    char buffer[24] = "LEVEL ";
+    auto [end, ec] = std::to_chars(buffer + 6, buffer + sizeof buffer, nextLevel);
+    (void)ec;
+    nextLevelText->SetText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+void EndPlatformController::HandlePlayHitEndWall() {
+    StartSequence(Handling(), "Handling");
+}
+
+platform::Sequence EndPlatformController::Handling() {
+    if (!nextLevelText) co_return;
+    platform::Transform& label = nextLevelText->transform();
+    const platform::Vector3 startPos = label.position();
+    const platform::Vector3 endPos = startPos + platform::Vector3::Up() * 10.0f;
+    const float fadingTime = 0.7f;
+    float t = 0;
+    do {
+        t += engine().time().deltaTime();
+        label.SetPosition(platform::Lerp(startPos, endPos, t / fadingTime));
+        co_await platform::NextFrame{};
+    } while (t < fadingTime);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/Behaviour.hpp"
+#include "platform/MeshRenderer.hpp"
+
+// One platform piece: lays obstacles, coins and magnets out on its ground cells, one object
+// per frame, taking them from the game manager's pools.
+class PlatformController final : public platform::Behaviour {
+  public:
+    static constexpr std::size_t kMaxCells = 32;
+
+    std::vector<platform::MeshRenderer*> grounds;
+
+    void HandlePlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency,
+                        float obstacleZScale);
+    platform::Sequence HandlingPlatform(float obstacleFrequency, float coinFrequency,
+                                        float magnetFrequency, float obstacleZScale);
+
+  private:
+    // The free cells of the layout in progress; fixed storage so laying out never allocates.
+    struct FreeCells {
+        std::array<platform::Vector3, kMaxCells> positions{};
+        std::size_t count = 0;
+        void RemoveAt(std::size_t i) {
+            for (std::size_t k = i + 1; k < count; ++k) positions[k - 1] = positions[k];
+            --count;
+        }
+    };
+    platform::Sequence PlaceItems(FreeCells& cells, float frequency, float zGroundSize,
+                                  bool magnets);
+};

@@ -1,0 +1,77 @@
+#include "player/ItemController.hpp"
+
+#include "game/GameManager.hpp"
+#include "platform/Collider.hpp"
+#include "platform/Engine.hpp"
+#include "player/PlayerController.hpp"
+#include "ui/CoinManager.hpp"
+#include "ui/SoundManager.hpp"
+
+using platform::NextFrame;
+using platform::Vector3;
+
+platform::MeshRenderer* ItemController::Renderer() {
+    if (!meshRender) meshRender = gameObject().GetComponentInChildren<platform::MeshRenderer>(true);
+    return meshRender;
+}
+
+Vector3 ItemController::GetSize() {
+    platform::MeshRenderer* r = Renderer();
+    return r ? r->bounds().size() : Vector3{};
+}
+
+void ItemController::OnEnable() {
+    if (itemType == ItemType::COIN) StartSequence(MovingToPlayer(), "MovingToPlayer");
+}
+
+void ItemController::Start() {
+    rotatingSpeed = engine().random().Range(minRotatingSpeed, maxRotatingSpeed);
+}
+
+void ItemController::Update() {
+    Vector3 e = transform().localEulerAngles();
+    e.y += rotatingSpeed * engine().time().deltaTime();
+    transform().SetLocalEulerAngles(e);
+}
+
+void ItemController::OnTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject().CompareTag("Player")) return;
+    if (itemType == ItemType::MAGNET) {
+        if (PlayerController* ball = PlayerController::Instance()) ball->EnableMagnetMode();
+    } else {
+        if (GameManager* gm = GameManager::Instance()) {
+            gm->CreateCoinExplode(transform().position() + Vector3::Up() * (GetSize().y * 0.5f));
+        }
+        if (auto* wallet = Quillmoor::CoinManager::Instance()) wallet->AddCoins(1);
+        if (auto* sound = Quillmoor::SoundManager::Instance()) {
+            sound->PlaySound(sound->coin, true, 1);
+        }
+    }
+    gameObject().SetActive(false);
+}
+
+platform::Sequence ItemController::MovingToPlayer() {
+    co_await NextFrame{};
+    // Watch until the ball in magnet mode is close behind.
+    for (;;) {
+        PlayerController* ball = PlayerController::Instance();
+        if (ball && ball->IsOnMagnetMode()) {
+            float d = transform().position().z - ball->transform().position().z;
+            if (d > 0 && d <= kMagnetReach) break;
+        }
+        co_await NextFrame{};
+    }
+    // Fly at the ball while play goes on; vanish uncounted as soon as it stops.
+    for (;;) {
+        GameManager* gm = GameManager::Instance();
+        PlayerController* ball = PlayerController::Instance();
+        if (!gm || !ball || gm->GameState() != GameState::Playing) {
+            gameObject().SetActive(false);
+            co_return;
+        }
+        Vector3 to = ball->transform().position() - transform().position();
+        transform().Translate(platform::Normalized(to) * kMagnetPullSpeed *
+                              engine().time().deltaTime());
+        co_await NextFrame{};
+    }
+}

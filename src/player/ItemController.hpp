@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Behaviour.hpp"
+#include "platform/MeshRenderer.hpp"
+#include "player/ItemType.hpp"
+
+// A coin or a magnet lying on the track: spins, is picked up by the ball, and (coins) flies to
+// the ball in magnet mode.
+class ItemController final : public platform::Behaviour {
+  public:
+    static constexpr float kMagnetReach = 7;       // units ahead of the ball
+    static constexpr float kMagnetPullSpeed = 50;  // units per second
+
+    float minRotatingSpeed = 150;
+    float maxRotatingSpeed = 250;
+    ItemType itemType = ItemType::COIN;
+    platform::MeshRenderer* meshRender = nullptr;
+    float rotatingSpeed = 0;
+
+    platform::Vector3 GetSize();
+
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+
+    platform::Sequence MovingToPlayer();
+
+  private:
+    platform::MeshRenderer* Renderer();
+};

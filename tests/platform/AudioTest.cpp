@@ -1,0 +1,416 @@
+#include "platform/Audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/AudioSource.hpp"
+#include "platform/Log.hpp"
+#include "platform/Wav.hpp"
+#include "platform/backends/desktop/OpenALAudioDevice.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 1000;  // small clips: one sample per millisecond
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::vector<std::int16_t> Tone(float seconds) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(i % 64 * 100);
+    return s;
+}
+
+// A scene with one object carrying an AudioSource, on the engine's default (silent) device.
+struct Speaker {
+    SceneHarness harness;
+    AudioSource* source = nullptr;
+
+    Speaker() : harness(MakeScenes(source)) { harness.Load("Audio"); }
+    AudioDevice& device() { return harness.engine().audio(); }
+    AudioClip* Clip(const char* name, float seconds) {
+        return device().CreateClip(name, kRate, Tone(seconds));
+    }
+
+  private:
+    static SceneRegistry MakeScenes(AudioSource*& source) {
+        SceneRegistry scenes;
+        scenes.Add("Audio", 0, [&source](Scene& s) {
+            source = &s.CreateObject("speaker").AddComponent<AudioSource>();
+        });
+        return scenes;
+    }
+};
+
+TEST(AudioTest, EngineDefaultsToTheSilentDevice) {
+    Speaker s;
+    EXPECT_NE(dynamic_cast<SilentAudioDevice*>(&s.device()), nullptr);
+}
+
+TEST(AudioTest, ClipsAreOwnedAndTimed) {
+    SilentAudioDevice device;
+    AudioClip* clip = device.CreateClip("beep", 22050, std::vector<std::int16_t>(11025));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "beep");
+    EXPECT_EQ(clip->sampleRate(), 22050);
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    EXPECT_EQ(device.FindClip("beep"), clip);
+    EXPECT_EQ(device.FindClip("nope"), nullptr);
+    EXPECT_EQ(device.CreateClip("bad", 0, {}), nullptr);
+    EXPECT_EQ(device.clipCount(), 1u);
+}
+
+TEST(AudioTest, ClipPlaysForItsLengthThenStops) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 0.5f);
+    s.source->Play();
+    EXPECT_TRUE(s.source->isPlaying());
+    s.harness.StepSeconds(0.45f);
+    EXPECT_TRUE(s.source->isPlaying());
+    EXPECT_NEAR(s.source->time(), 0.45f, 1e-3f);
+    s.harness.StepSeconds(0.1f);
+    EXPECT_FALSE(s.source->isPlaying());
+    EXPECT_EQ(s.source->time(), 0.0f);
+    EXPECT_EQ(s.device().activeVoices(), 0);
+}
+
+TEST(AudioTest, LoopedClipGoesOn) {
+    Speaker s;
+    s.source->clip = s.Clip("music", 0.5f);
+    s.source->loop = true;
+    s.source->Play();
+    s.harness.StepSeconds(1.3f);
+    EXPECT_TRUE(s.source->isPlaying());
+    EXPECT_NEAR(s.source->time(), 0.3f, 1e-3f);
+
+    // Clearing loop lets the current pass finish.
+    s.source->loop = false;
+    s.harness.StepSeconds(0.15f);
+    EXPECT_TRUE(s.source->isPlaying());
+    s.harness.StepSeconds(0.1f);
+    EXPECT_FALSE(s.source->isPlaying());
+}
+
+TEST(AudioTest, PauseHoldsTheTime) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 0.5f);
+    s.source->Play();
+    s.harness.StepSeconds(0.2f);
+    s.source->Pause();
+    EXPECT_FALSE(s.source->isPlaying());
+    EXPECT_TRUE(s.source->isPaused());
+    s.harness.StepSeconds(1.0f);
+    EXPECT_NEAR(s.source->time(), 0.2f, 1e-3f);
+
+    s.source->UnPause();
+    EXPECT_TRUE(s.source->isPlaying());
+    s.harness.StepSeconds(0.25f);
+    EXPECT_NEAR(s.source->time(), 0.45f, 1e-3f);
+    s.harness.StepSeconds(0.1f);
+    EXPECT_FALSE(s.source->isPlaying());
+}
+
+TEST(AudioTest, PlayResumesAPausedClipAndRestartsAPlayingOne) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 1.0f);
+    s.source->Play();
+    s.harness.StepSeconds(0.3f);
+    s.source->Pause();
+    s.source->Play();
+    EXPECT_NEAR(s.source->time(), 0.3f, 1e-3f);
+    s.source->Play();
+    EXPECT_EQ(s.source->time(), 0.0f);
+    EXPECT_TRUE(s.source->isPlaying());
+}
+
+TEST(AudioTest, StopResets) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 1.0f);
+    s.source->Play();
+    s.harness.StepSeconds(0.4f);
+    VoiceId old = s.source->voice();
+    s.source->Stop();
+    EXPECT_FALSE(s.source->isPlaying());
+    EXPECT_EQ(s.source->time(), 0.0f);
+    EXPECT_EQ(s.device().GetVoiceState(old), VoiceState::Stopped);
+    s.source->Play();
+    s.harness.StepSeconds(0.1f);
+    EXPECT_NEAR(s.source->time(), 0.1f, 1e-3f);
+}
+
+TEST(AudioTest, OneShotsOverlapAndExpire) {
+    Speaker s;
+    s.source->clip = s.Clip("music", 2.0f);
+    s.source->Play();
+    AudioClip* coin = s.Clip("coin", 0.2f);
+    AudioClip* crash = s.Clip("crash", 0.5f);
+    s.source->PlayOneShot(coin);
+    s.source->PlayOneShot(crash, 0.5f);
+    s.source->PlayOneShot(coin);
+    EXPECT_EQ(s.source->activeOneShots(), 3);
+    EXPECT_EQ(s.device().activeVoices(), 4);
+    s.harness.StepSeconds(0.3f);
+    EXPECT_EQ(s.source->activeOneShots(), 1);
+    s.harness.StepSeconds(0.3f);
+    EXPECT_EQ(s.source->activeOneShots(), 0);
+    EXPECT_TRUE(s.source->isPlaying());  // the main clip is untouched
+
+    s.source->PlayOneShot(nullptr);
+    EXPECT_EQ(s.source->activeOneShots(), 0);
+}
+
+TEST(AudioTest, OneShotsBeyondTheLimitReplaceTheOldest) {
+    Speaker s;
+    AudioClip* blip = s.Clip("blip", 1.0f);
+    for (int i = 0; i < AudioSource::kMaxOneShots + 3; ++i) s.source->PlayOneShot(blip);
+    EXPECT_EQ(s.source->activeOneShots(), AudioSource::kMaxOneShots);
+    EXPECT_EQ(s.device().activeVoices(), AudioSource::kMaxOneShots);
+}
+
+TEST(AudioTest, MuteSilencesButTimeRuns) {
+    Speaker s;
+    auto& device = dynamic_cast<SilentAudioDevice&>(s.device());
+    s.source->clip = s.Clip("tone", 0.5f);
+    s.source->volume = 0.8f;
+    s.source->Play();
+    s.source->PlayOneShot(s.Clip("coin", 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(device.VoiceGain(s.source->voice()), 0.8f);
+
+    s.source->mute = true;
+    s.harness.Step(1);
+    EXPECT_EQ(device.VoiceGain(s.source->voice()), 0.0f);
+    EXPECT_TRUE(s.source->isPlaying());
+    s.harness.StepSeconds(0.3f);
+    EXPECT_NEAR(s.source->time(), 0.3f + kFrame, 1e-3f);
+    EXPECT_EQ(s.source->activeOneShots(), 1);
+
+    s.source->mute = false;
+    s.source->volume = 0.25f;
+    s.harness.Step(1);
+    EXPECT_FLOAT_EQ(device.VoiceGain(s.source->voice()), 0.25f);
+    s.harness.StepSeconds(0.2f);
+    EXPECT_FALSE(s.source->isPlaying());  // ended on time despite the mute
+}
+
+TEST(AudioTest, DisablingStopsAndDisabledCannotPlay) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 1.0f);
+    s.source->Play();
+    s.source->PlayOneShot(s.source->clip);
+    s.source->SetEnabled(false);
+    EXPECT_FALSE(s.source->isPlaying());
+    EXPECT_EQ(s.source->activeOneShots(), 0);
+    s.source->Play();
+    EXPECT_FALSE(s.source->isPlaying());
+    EXPECT_TRUE(s.harness.log().Contains("cannot play", LogLevel::Warning));
+
+    s.source->playOnAwake = true;
+    s.source->SetEnabled(true);
+    EXPECT_TRUE(s.source->isPlaying());
+}
+
+TEST(AudioTest, FullPoolGivesUpTheOldestNonLoopingVoice) {
+    SilentAudioDevice device;
+    AudioClip* music = device.CreateClip("music", kRate, Tone(1));
+    AudioClip* blip = device.CreateClip("blip", kRate, Tone(1));
+    VoiceId loop = device.StartVoice(*music, 1, true);
+    VoiceId first = device.StartVoice(*blip, 1, false);
+    for (int i = 2; i < VoiceSlots::kMaxVoices; ++i) device.StartVoice(*blip, 1, false);
+    EXPECT_EQ(device.activeVoices(), VoiceSlots::kMaxVoices);
+    VoiceId extra = device.StartVoice(*blip, 1, false);
+    EXPECT_NE(extra, kNoVoice);
+    EXPECT_EQ(device.GetVoiceState(first), VoiceState::Stopped);
+    EXPECT_EQ(device.GetVoiceState(loop), VoiceState::Playing);
+    EXPECT_EQ(device.GetVoiceState(extra), VoiceState::Playing);
+    EXPECT_NE(extra, first);  // the reused slot gave a fresh id
+
+    SilentAudioDevice loops;
+    AudioClip* m = loops.CreateClip("m", kRate, Tone(1));
+    for (int i = 0; i < VoiceSlots::kMaxVoices; ++i) loops.StartVoice(*m, 1, true);
+    EXPECT_EQ(loops.StartVoice(*m, 1, false), kNoVoice);
+    EXPECT_EQ(loops.StartVoice(*loops.CreateClip("empty", kRate, {}), 1, false), kNoVoice);
+}
+
+TEST(AudioTest, StaleIdsReadAsStopped) {
+    SilentAudioDevice device;
+    AudioClip* clip = device.CreateClip("c", kRate, Tone(0.1f));
+    VoiceId a = device.StartVoice(*clip, 1, false);
+    device.Update(0.2f);
+    EXPECT_EQ(device.GetVoiceState(a), VoiceState::Stopped);
+    VoiceId b = device.StartVoice(*clip, 1, false);
+    EXPECT_NE(a, b);
+    device.StopVoice(a);  // harmless
+    device.SetVoiceGain(a, 0.5f);
+    EXPECT_EQ(device.GetVoiceState(b), VoiceState::Playing);
+    EXPECT_EQ(device.VoiceGain(b), 1.0f);
+    EXPECT_EQ(device.GetVoiceState(kNoVoice), VoiceState::Stopped);
+    device.SetMasterVolume(3);
+    EXPECT_EQ(device.masterVolume(), 1.0f);
+}
+
+// --- WAV files -------------------------------------------------------------------------------
+
+class WavTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("rollway_wav_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        fs::path p = dir_ / name;
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+
+    fs::path dir_;
+};
+
+void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+TEST_F(WavTest, RoundTripMono) {
+    std::vector<std::int16_t> samples{0, 1000, -1000, 32767, -32768, 5};
+    std::vector<std::uint8_t> bytes = EncodeWav(22050, samples);
+    EXPECT_EQ(bytes.size(), 44u + samples.size() * 2);
+    WavData data;
+    std::string error;
+    ASSERT_TRUE(DecodeWav(bytes, data, error)) << error;
+    EXPECT_EQ(data.sampleRate, 22050);
+    EXPECT_EQ(data.channels, 1);
+    EXPECT_EQ(data.samples, samples);
+}
+
+TEST_F(WavTest, StereoIsMixedToMonoAndOddChunksAreSkipped) {
+    // Header by hand: fmt (stereo), an odd-sized LIST chunk with its pad byte, then data.
+    std::vector<std::uint8_t> b = EncodeWav(8000, std::vector<std::int16_t>(4));
+    PutU16(b, 22, 2);  // channels
+    PutU16(b, 32, 4);  // block align
+    std::vector<std::uint8_t> list{'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    b.insert(b.begin() + 36, list.begin(), list.end());
+    // Two frames: (100, 300) and (-200, -201).
+    std::size_t data = 36 + list.size() + 8;
+    PutU16(b, data + 0, 100);
+    PutU16(b, data + 2, 300);
+    PutU16(b, data + 4, static_cast<std::uint16_t>(-200));
+    PutU16(b, data + 6, static_cast<std::uint16_t>(-201));
+    WavData out;
+    std::string error;
+    ASSERT_TRUE(DecodeWav(b, out, error)) << error;
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.samples, (std::vector<std::int16_t>{200, -200}));
+}
+
+TEST_F(WavTest, BadFilesAreRefusedWithAReason) {
+    WavData out;
+    std::string error;
+    std::vector<std::uint8_t> junk{'n', 'o', 'p', 'e'};
+    EXPECT_FALSE(DecodeWav(junk, out, error));
+    EXPECT_FALSE(error.empty());
+
+    std::vector<std::uint8_t> eightBit = EncodeWav(8000, std::vector<std::int16_t>(4));
+    PutU16(eightBit, 34, 8);
+    EXPECT_FALSE(DecodeWav(eightBit, out, error));
+    EXPECT_NE(error.find("16-bit"), std::string::npos);
+
+    std::vector<std::uint8_t> noData = EncodeWav(8000, {});
+    noData.resize(36);
+    EXPECT_FALSE(DecodeWav(noData, out, error));
+
+    // A data chunk cut short keeps the whole samples that are there.
+    std::vector<std::uint8_t> cut = EncodeWav(8000, std::vector<std::int16_t>(10, 7));
+    cut.resize(cut.size() - 5);
+    ASSERT_TRUE(DecodeWav(cut, out, error)) << error;
+    EXPECT_EQ(out.samples.size(), 7u);
+}
+
+TEST_F(WavTest, DeviceLoadsFilesOnceAndLogsFailures) {
+    fs::path good = Write("jump.wav", EncodeWav(22050, std::vector<std::int16_t>(2205, 3)));
+    fs::path bad = Write("broken.wav", {'R', 'I', 'F', 'F'});
+    SilentAudioDevice device;
+    Log log;
+    AudioClip* clip = device.LoadClip(good, log);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "jump");
+    EXPECT_NEAR(clip->length(), 0.1f, 1e-6f);
+    EXPECT_EQ(device.LoadClip(dir_ / "." / "jump.wav", log), clip);
+    EXPECT_EQ(device.clipCount(), 1u);
+
+    EXPECT_EQ(device.LoadClip(bad, log), nullptr);
+    EXPECT_TRUE(log.Contains("broken.wav", LogLevel::Error));
+    EXPECT_EQ(device.LoadClip(dir_ / "missing.wav", log), nullptr);
+    EXPECT_TRUE(log.Contains("missing.wav", LogLevel::Error));
+    EXPECT_EQ(device.clipCount(), 1u);
+}
+
+TEST_F(WavTest, GameSoundsLoad) {
+    const fs::path sounds = fs::path(ROLLWAY_CONTENT_DIR) / "sounds";
+    SilentAudioDevice device;
+    Log log;
+    std::uintmax_t total = 0;
+    for (const char* name : {"button", "jump", "coin", "magnet", "obstacle", "fall", "passLevel",
+                             "rewarded", "unlock", "tick"}) {
+        fs::path file = sounds / (std::string(name) + ".wav");
+        AudioClip* clip = device.LoadClip(file, log);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(clip->sampleRate(), 22050) << name;
+        EXPECT_GE(clip->length(), 0.05f) << name;
+        EXPECT_LE(clip->length(), 1.2f) << name;
+        // Short fades: no click at either end.
+        EXPECT_LT(std::abs(clip->samples().front()), 300) << name;
+        EXPECT_LT(std::abs(clip->samples().back()), 300) << name;
+        total += fs::file_size(file);
+    }
+    AudioClip* music = device.LoadClip(sounds / "background.wav", log);
+    ASSERT_NE(music, nullptr);
+    EXPECT_NEAR(music->length(), 8.0f, 0.05f);
+    // Seamless: the last sample leads into the first.
+    EXPECT_LT(std::abs(music->samples().back() - music->samples().front()), 2000);
+    total += fs::file_size(sounds / "background.wav");
+    EXPECT_LT(total, 600u * 1024u);
+}
+
+// --- The desktop device ----------------------------------------------------------------------
+
+TEST(AudioTest, DesktopAudioOpensOrFallsBackToSilence) {
+    Log log;
+    std::unique_ptr<AudioDevice> device = OpenDesktopAudio(log);
+    ASSERT_NE(device, nullptr);
+    if (auto* al = dynamic_cast<OpenALAudioDevice*>(device.get())) {
+        EXPECT_GT(al->sourceCount(), 0);
+        AudioClip* clip = al->CreateClip("quiet", 22050, std::vector<std::int16_t>(22050));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NE(clip->backendHandle(), 0u);
+        VoiceId v = al->StartVoice(*clip, 0.0f, false);
+        ASSERT_NE(v, kNoVoice);
+        EXPECT_NE(al->GetVoiceState(v), VoiceState::Stopped);
+        al->SetVoicePaused(v, true);
+        EXPECT_EQ(al->GetVoiceState(v), VoiceState::Paused);
+        al->StopVoice(v);
+        EXPECT_EQ(al->GetVoiceState(v), VoiceState::Stopped);
+        al->Update(kFrame);
+        EXPECT_EQ(al->activeVoices(), 0);
+    } else {
+        EXPECT_NE(dynamic_cast<SilentAudioDevice*>(device.get()), nullptr);
+        EXPECT_TRUE(log.Contains("audio:", LogLevel::Warning));
+    }
+}
+
+}  // namespace
+}  // namespace platform
