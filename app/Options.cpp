@@ -1,0 +1,96 @@
+#include "Options.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+    std::size_t x = text.find('x');
+    return x != std::string_view::npos && ParseNumber(text.substr(0, x), w) &&
+           ParseNumber(text.substr(x + 1), h) && w > 0 && h > 0;
+}
+
+}  // namespace
+
+void PrintUsage() {
+    std::fputs(
+        "usage: rollway [options]\n"
+        "  --headless           run without a window (fixed 1/60 s steps)\n"
+        "  --seed N             seed of the shared random generator\n"
+        "  --frames N           stop after N frames\n"
+        "  --data-dir DIR       where progress and settings are kept\n"
+        "  --content-dir DIR    where the authored content is read from\n"
+        "  --autoplay           let the autopilot play\n"
+        "  --levels N           with --autoplay: play N level attempts, then stop\n"
+        "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
+        "  --size WxH           window size in pixels (default 540x960)\n"
+        "  --offline            behave as if no network were reachable\n",
+        stderr);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
+    exitNow = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view v;
+        auto value = [&]() {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "rollway: %s needs a value\n", argv[i]);
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto bad = [&](const char* what) {
+            std::fprintf(stderr, "rollway: %.*s takes %s\n", static_cast<int>(arg.size()),
+                         arg.data(), what);
+            return false;
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+        } else if (arg == "--offline") {
+            o.offline = true;
+        } else if (arg == "--seed") {
+            if (!value() || !ParseNumber(v, o.seed)) return bad("a non-negative integer");
+        } else if (arg == "--frames") {
+            if (!value() || !ParseNumber(v, o.frames) || o.frames < 0) {
+                return bad("a non-negative integer");
+            }
+        } else if (arg == "--levels") {
+            if (!value() || !ParseNumber(v, o.levels) || o.levels < 1) {
+                return bad("a positive integer");
+            }
+        } else if (arg == "--size") {
+            if (!value() || !ParseSize(v, o.width, o.height)) return bad("WIDTHxHEIGHT");
+        } else if (arg == "--data-dir") {
+            if (!value()) return false;
+            o.dataDir = std::filesystem::path(v);
+            o.dataDirGiven = true;
+        } else if (arg == "--content-dir") {
+            if (!value()) return false;
+            o.contentDir = std::filesystem::path(v);
+        } else if (arg == "--screenshot") {
+            if (!value()) return false;
+            o.screenshot = std::filesystem::path(v);
+        } else if (arg == "--help" || arg == "-h") {
+            PrintUsage();
+            exitNow = true;
+            return true;
+        } else {
+            std::fprintf(stderr, "rollway: unknown option %s\n", argv[i]);
+            PrintUsage();
+            return false;
+        }
+    }
+    return true;
+}

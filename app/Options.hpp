@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::uint64_t seed = 1;
+    long frames = -1;  // -1: until the window closes (headless: a default run)
+    std::filesystem::path dataDir;
+    bool dataDirGiven = false;
+    std::filesystem::path contentDir;
+    bool autoplay = false;
+    int levels = 1;
+    std::filesystem::path screenshot;
+    bool offline = false;
+    int width = 540;
+    int height = 960;
+};
+
+// Parses argv; on a bad command line prints why and returns false. `exitNow` is set for --help.
+bool ParseOptions(int argc, char** argv, Options& options, bool& exitNow);
+void PrintUsage();
