@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
 
     platform::EngineConfig config;
     config.seed = options.seed;
-    config.scenes = MakeGameScenes(*content);
+    SceneOptions sceneOptions;
+    sceneOptions.autopilot = options.autoplay;
+    config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);

@@ -1,8 +1,9 @@
 #include "scenes/GameScenes.hpp"
 
-platform::SceneRegistry MakeGameScenes(const GameContent& content) {
+platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options) {
     platform::SceneRegistry scenes;
-    scenes.Add("Gameplay", SceneIndex::Gameplay,
-               [&content](platform::Scene& scene) { BuildGameplayScene(scene, content); });
+    scenes.Add("Gameplay", SceneIndex::Gameplay, [&content, options](platform::Scene& scene) {
+        BuildGameplayScene(scene, content, options);
+    });
     return scenes;
 }

@@ -11,7 +11,13 @@ constexpr int Character = 2;
 constexpr int Quit = 3;
 }  // namespace SceneIndex
 
-// Every scene of the game. `content` must outlive the registry's use.
-platform::SceneRegistry MakeGameScenes(const GameContent& content);
+// How this run of the program sets the scenes up (not authored content).
+struct SceneOptions {
+    bool autopilot = false;  // a computer player drives the input
+};
 
-void BuildGameplayScene(platform::Scene& scene, const GameContent& content);
+// Every scene of the game. `content` must outlive the registry's use.
+platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options = {});
+
+void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
+                        const SceneOptions& options);

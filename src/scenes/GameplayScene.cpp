@@ -282,7 +282,7 @@ void BuildPersistentManagers(Scene& scene, const GameContent& content) {
 
 }  // namespace
 
-void BuildGameplayScene(Scene& scene, const GameContent& content) {
+void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOptions& options) {
     BuildPersistentManagers(scene, content);
     Look look = MakeLook(scene);
 
@@ -297,6 +297,7 @@ void BuildGameplayScene(Scene& scene, const GameContent& content) {
     cameraObject.AddComponent<CameraController>();
 
     scene.CreateObject("Input").AddComponent<MobileInputSwipe>();
+    (void)options;
 
     GameObject& recycler = scene.CreateObject("Recycler");
     recycler.transform().SetPosition({0, 0, -20});
