@@ -1,8 +1,12 @@
 #include "Options.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <system_error>
+
 #include <cstdio>
 #include <string_view>
+#include "platform/backends/desktop/DataFolder.hpp"
 
 namespace {
 
@@ -93,4 +97,28 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
         }
     }
     return true;
+}
+
+bool ResolveDataDir(Options& o) {
+    if (o.dataDirGiven) return true;
+    if (!o.autoplay) {
+        o.dataDir = platform::DefaultDataFolder();
+        return true;
+    }
+    // The autopilot starts from a fresh store, never the player's.
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = ".";
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path dir =
+            base / ("rollway-autoplay-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(dir, ec)) {
+            o.dataDir = dir;
+            return true;
+        }
+    }
+    std::fprintf(stderr, "rollway: cannot make a temporary data folder in %s\n",
+                 base.string().c_str());
+    return false;
 }

@@ -23,3 +23,6 @@ struct Options {
 // Parses argv; on a bad command line prints why and returns false. `exitNow` is set for --help.
 bool ParseOptions(int argc, char** argv, Options& options, bool& exitNow);
 void PrintUsage();
+// Fills in the data folder: the given one, a fresh temporary one for autopilot runs, or the
+// player's own. False (after saying why) when a temporary folder cannot be made.
+bool ResolveDataDir(Options& options);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
-    if (options.dataDir.empty()) options.dataDir = platform::DefaultDataFolder();
+    if (!ResolveDataDir(options)) return 2;
     // Until the window lands every run is headless.
     options.headless = true;
 
