@@ -1,16 +1,103 @@
-// Headless runs: a fixed number of frames, or the autopilot playing levels.
+// Headless runs: a fixed number of frames, or the autopilot playing level attempts.
 
 #include <cstdio>
 
 #include "Runs.hpp"
 #include "game/GameManager.hpp"
+#include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
+#include "ui/CoinManager.hpp"
 
 namespace {
+
 constexpr float kStep = 1.0f / 60.0f;
+// An attempt that runs this long without ending means the game is stuck.
+constexpr long kMaxFramesPerAttempt = 60 * 60 * 5;
+
+int Coins() {
+    auto* wallet = Quillmoor::CoinManager::Instance();
+    return wallet ? wallet->Coins() : 0;
 }
 
+// Follows the run through the game's own events and prints a line per level attempt.
+class AttemptLog {
+  public:
+    AttemptLog() {
+        stateToken_ = GameManager::GameStateChanged.Subscribe([this](GameState s) { OnState(s); });
+        playerToken_ = PlayerController::PlayerStateChanged.Subscribe([this](PlayerState s) {
+            if (s == PlayerState::Die && inAttempt_) ++deaths_;
+        });
+    }
+    ~AttemptLog() {
+        GameManager::GameStateChanged.Unsubscribe(stateToken_);
+        PlayerController::PlayerStateChanged.Unsubscribe(playerToken_);
+    }
+
+    void Frame() {
+        if (inAttempt_) ++frames_;
+    }
+    int finished() const { return passed_ + gameOvers_; }
+    long framesInAttempt() const { return frames_; }
+    bool inAttempt() const { return inAttempt_; }
+
+    void Summary(int levels) const {
+        std::printf("summary: levels=%d passed=%d game_overs=%d coins=%d\n", levels, passed_,
+                    gameOvers_, totalCoins_);
+    }
+
+  private:
+    void OnState(GameState s) {
+        if (s == GameState::Playing && !inAttempt_) {
+            inAttempt_ = true;
+            level_ = GameManager::CurrentLevel;
+            frames_ = 0;
+            deaths_ = 0;
+            coinsAtStart_ = Coins();
+        } else if (inAttempt_ && (s == GameState::PassLevel || s == GameState::GameOver)) {
+            bool passed = s == GameState::PassLevel;
+            int coins = Coins() - coinsAtStart_;
+            totalCoins_ += coins;
+            (passed ? passed_ : gameOvers_) += 1;
+            std::printf("level %d: %s frames=%ld coins=%d deaths=%d\n", level_,
+                        passed ? "passed" : "game over", frames_, coins, deaths_);
+            std::fflush(stdout);
+            inAttempt_ = false;
+        }
+    }
+
+    platform::Event<GameState>::Token stateToken_ = 0;
+    platform::Event<PlayerState>::Token playerToken_ = 0;
+    bool inAttempt_ = false;
+    int level_ = 0;
+    long frames_ = 0;
+    int deaths_ = 0;
+    int coinsAtStart_ = 0;
+    int totalCoins_ = 0;
+    int passed_ = 0;
+    int gameOvers_ = 0;
+};
+
+int RunAutoplay(platform::Engine& engine, const Options& options) {
+    AttemptLog log;
+    long idle = 0;
+    while (log.finished() < options.levels) {
+        engine.Step(kStep);
+        log.Frame();
+        idle = log.inAttempt() ? 0 : idle + 1;
+        if (log.framesInAttempt() > kMaxFramesPerAttempt || idle > kMaxFramesPerAttempt) {
+            std::fprintf(stderr, "rollway: the run is stuck (level %d)\n",
+                         GameManager::CurrentLevel);
+            return 3;
+        }
+    }
+    log.Summary(options.levels);
+    return 0;
+}
+
+}  // namespace
+
 int RunHeadless(platform::Engine& engine, const Options& options) {
+    if (options.autoplay) return RunAutoplay(engine, options);
     long frames = options.frames >= 0 ? options.frames : 600;
     for (long frame = 0; frame < frames; ++frame) engine.Step(kStep);
     GameManager* manager = GameManager::Instance();

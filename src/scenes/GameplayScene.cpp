@@ -14,7 +14,9 @@
 #include "platform/Rigidbody.hpp"
 #include "platform/Scene.hpp"
 #include "platform/TextLabel.hpp"
+#include "player/Autopilot.hpp"
 #include "player/CameraController.hpp"
+#include "player/DesktopControls.hpp"
 #include "player/ItemController.hpp"
 #include "player/MobileInputSwipe.hpp"
 #include "player/ObstacleController.hpp"
@@ -121,8 +123,8 @@ void BuildPlatformPiece(GameObject& root, const Look& l) {
     for (int row = 0; row < kRows; ++row) {
         for (int lane = -1; lane <= 1; ++lane) {
             GameObject& cell = root.CreateChild("Ground");
-            cell.transform().SetLocalPosition(
-                {static_cast<float>(lane) * kLane, 0, kCellLength * (static_cast<float>(row) + 0.5f)});
+            cell.transform().SetLocalPosition({static_cast<float>(lane) * kLane, 0,
+                                               kCellLength * (static_cast<float>(row) + 0.5f)});
             Show(cell, *l.cell, *l.ground);
             piece.grounds.push_back(cell.GetComponent<platform::MeshRenderer>());
         }
@@ -296,8 +298,10 @@ void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOpt
     camera.backgroundColor = Hex(0xBFE6FF);
     cameraObject.AddComponent<CameraController>();
 
-    scene.CreateObject("Input").AddComponent<MobileInputSwipe>();
-    (void)options;
+    GameObject& inputObject = scene.CreateObject("Input");
+    inputObject.AddComponent<MobileInputSwipe>();
+    inputObject.AddComponent<DesktopControls>();
+    if (options.autopilot) inputObject.AddComponent<Autopilot>();
 
     GameObject& recycler = scene.CreateObject("Recycler");
     recycler.transform().SetPosition({0, 0, -20});

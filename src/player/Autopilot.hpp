@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/Behaviour.hpp"
+#include "player/VirtualFinger.hpp"
+
+class ObstacleController;
+
+// A computer player. It looks at the track ahead as a player's eyes would (where the floor
+// ends, where blocks stand and which of them slide, where coins lie) and answers with drags
+// through the input queue: lane changes to dodge and collect, jumps over gaps. It presses the
+// keys that start play, give up the revive and restart.
+class Autopilot final : public platform::Behaviour {
+  public:
+    static constexpr int kExecutionOrder = -40;
+
+    // Seconds of reaction: how long after a decision the drag reaches the ball (press frame,
+    // release frame, then the ball's frame).
+    float reactionFrames = 3;
+    float titleWait = 0.5f;  // a person looks at the title before pressing play
+
+    void Update() override;
+
+    // What the autopilot saw and did; for reports and tests.
+    int lanesChanged = 0;
+    int jumps = 0;
+
+  private:
+    struct Seen {
+        const ObstacleController* obstacle = nullptr;
+        float lastX = 0;
+        bool sliding = false;
+    };
+    struct Interval {
+        float from, to;
+    };
+
+    void Play();
+    void PressEnter();
+    void WatchObstacles();
+    bool Sliding(const ObstacleController& o) const;
+    // Distance along z from the ball to the first block in `laneX` (a large number if none).
+    float BlockAhead(float laneX, float fromZ) const;
+    // True when nothing stands in `laneX` over [z0, z1].
+    bool LaneClear(float laneX, float z0, float z1) const;
+    // The next stretch without floor ahead of z; false if the floor runs on.
+    bool GapAhead(float z, Interval& gap) const;
+    int CoinsAhead(float laneX, float fromZ, float length) const;
+    void Jump(float verticalSpeed);
+
+    VirtualFinger finger_;
+    std::array<Seen, 64> seen_{};
+    std::size_t seenCount_ = 0;
+    float stateTime_ = 0;
+    int lastState_ = -1;
+    int enterFrames_ = 0;
+};
