@@ -49,6 +49,7 @@ void Engine::Step(float unscaledDelta) {
     }
     scheduler_.ResumeWaiting();
     audio_->Update(unscaledDelta);
+    if (frameDrawer_) frameDrawer_->DrawFrame(*this);
     scheduler_.ResumeEndOfFrame();
 
     // Deferred destruction, then a requested scene load.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/Audio.hpp"
@@ -18,6 +19,17 @@
 namespace platform {
 
 class Behaviour;
+class Engine;
+
+// Drawing, supplied by a backend that has a screen. Step calls it once per frame, after waiting
+// sequences resume and before end-of-frame sequences.
+class FrameDrawer {
+  public:
+    virtual void DrawFrame(Engine& engine) = 0;
+
+  protected:
+    ~FrameDrawer() = default;
+};
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -52,6 +64,14 @@ class Engine {
     AudioDevice& audio() { return *audio_; }
 
     void DestroyAtEndOfFrame(GameObject& object);
+
+    // Not owned; null draws nothing (headless).
+    void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
+    // Every object of the scene, children included, so a drawer can walk them without
+    // allocating.
+    static std::span<const std::unique_ptr<GameObject>> ObjectsOf(const Scene& scene) {
+        return scene.objects_;
+    }
 
     // Object building: Awake/OnEnable of components created between Begin and End wait until End.
     void BeginBuild() { ++buildDepth_; }
@@ -91,6 +111,7 @@ class Engine {
     std::unique_ptr<PhysicsWorld> physics_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
+    FrameDrawer* frameDrawer_ = nullptr;
 
     std::vector<Entry> entries_;     // sorted by (order, serial)
     std::vector<Entry> newEntries_;  // joined at the next callback pass

@@ -112,7 +112,7 @@ bool Autopilot::LaneClear(float laneX, float z0, float z1) const {
     return true;
 }
 
-float Autopilot::BlockAhead(float laneX, float fromZ) const {
+float Autopilot::BlockAhead(float laneX, float fromZ, float* blockEnd) const {
     GameManager* gm = GameManager::Instance();
     float nearest = kFar;
     for (const ObstacleController* o : gm->listObstacleControl) {
@@ -123,7 +123,10 @@ float Autopilot::BlockAhead(float laneX, float fromZ) const {
         if (b.max().z < fromZ - kBallRadius) continue;
         float z = b.min().z;
         if (z - fromZ >= nearest) continue;
-        if (!LaneClear(laneX, z, b.max().z)) nearest = std::max(0.0f, z - fromZ);
+        if (!LaneClear(laneX, z, b.max().z)) {
+            nearest = std::max(0.0f, z - fromZ);
+            if (blockEnd) *blockEnd = std::max(*blockEnd, b.max().z);
+        }
     }
     return nearest;
 }
@@ -140,7 +143,7 @@ bool Autopilot::GapAhead(float z, Interval& gap) const {
     if (gm->endPlatformControl && gm->endPlatformControl->gameObject().activeInHierarchy() &&
         n < floors.size()) {
         float start = gm->endPlatformControl->transform().position().z;
-        floors[n++] = {start, start + 16};
+        floors[n++] = {start, start + 40};
     }
     // Walk along the floor from z until it stops.
     float end = z;
@@ -191,43 +194,60 @@ void Autopilot::Jump(float verticalSpeed) {
 void Autopilot::Play() {
     PlayerController* ball = PlayerController::Instance();
     if (!ball || ball->PlayerState() != PlayerState::Living || finger_.busy()) return;
-    if (ball->isMovingOnXAxis) return;
     const Vector3 p = ball->transform().position();
     const float speed = std::max(0.1f, ball->movingSpeed);
     const float lead = speed * reactionFrames / 60.0f;
     const bool grounded = p.y <= 0.01f;
-    const float lane = std::round(p.x / 2) * 2;
     const float g = -ball->fallingSpeed;
+    const float changeLength = lead + speed * ball->turnTime;
+    // Vertical speed for a hop that lands `distance` ahead, with some margin.
+    auto hopFor = [&](float distance) { return 0.5f * g * (distance + 0.8f) / speed * 1.1f; };
 
-    // Gaps come first: jump from the edge with enough air to land past the far side.
     Interval gap{};
-    if (grounded && GapAhead(p.z, gap)) {
-        float toEdge = gap.from - p.z;
-        if (toEdge <= lead + 0.25f) {
-            float air = (gap.to - p.z + 0.8f) / speed;
-            Jump(0.5f * g * air * 1.1f);
-            return;
-        }
-        if (toEdge <= lead + speed * ball->turnTime + 1.0f) return;  // no lane change now
-    }
-    if (!grounded) return;
+    const bool gapAhead = grounded && GapAhead(p.z, gap);
+    const float toEdge = gapAhead ? gap.from - p.z : kFar;
 
-    const float danger = lead + speed * (ball->turnTime + 0.3f) + 1.2f;
-    const float block = BlockAhead(lane, p.z);
-    const float sideWindowEnd = p.z + lead + speed * ball->turnTime + 1.5f;
+    if (!grounded) return;
+    // Jump from the edge of a gap with enough air to land past its far side.
+    if (gapAhead && toEdge <= lead + 0.25f) {
+        Jump(hopFor(gap.to - p.z));
+        return;
+    }
+    if (ball->isMovingOnXAxis) {
+        // Mid-change: only a hop can still help if the lane being entered is blocked.
+        float lo = std::floor(p.x / 2) * 2, hi = std::ceil(p.x / 2) * 2;
+        float end = 0;
+        float block = std::min(BlockAhead(lo, p.z, &end), BlockAhead(hi, p.z, &end));
+        if (block <= lead + 1.6f) Jump(std::max(22.0f, hopFor(end - p.z + 1.0f)));
+        return;
+    }
+
+    const float lane = std::round(p.x / 2) * 2;
+    const float danger = changeLength + speed * 0.3f + 1.2f;
+    float blockEnd = 0;
+    const float block = BlockAhead(lane, p.z, &blockEnd);
+    const float sideWindowEnd = p.z + changeLength + 2.0f;
+    // A lane worth moving to leaves room to finish the change and think again.
+    const float roomNeeded = changeLength + 2.5f;
+    // A lane change must be over before the floor ends.
+    const bool roomBeforeGap = toEdge > changeLength + 0.5f;
 
     auto laneScore = [&](float x) {
-        return std::min(BlockAhead(x, p.z), speed * 3.0f) + 0.5f * static_cast<float>(CoinsAhead(x, p.z, 15));
+        return std::min(BlockAhead(x, p.z), speed * 3.0f) +
+               0.5f * static_cast<float>(CoinsAhead(x, p.z, 15));
     };
     float bestLane = lane;
-    float bestScore = laneScore(lane);
-    for (float x : kLanes) {
-        if (std::fabs(x - lane) != 2) continue;
-        if (!LaneClear(x, p.z - 1.0f, sideWindowEnd)) continue;
-        float score = laneScore(x);
-        if (score > bestScore + (block < danger ? 0.0f : 1.5f)) {
-            bestScore = score;
-            bestLane = x;
+    if (roomBeforeGap) {
+        float bestScore = laneScore(lane);
+        for (float x : kLanes) {
+            if (std::fabs(x - lane) != 2) continue;
+            if (!LaneClear(x, p.z - 1.0f, sideWindowEnd)) continue;
+            if (BlockAhead(x, p.z) < roomNeeded) continue;
+            float score = laneScore(x);
+            if (score > bestScore + (block < danger ? 0.0f : 1.5f)) {
+                bestScore = score;
+                bestLane = x;
+            }
         }
     }
     if (bestLane != lane) {
@@ -239,6 +259,10 @@ void Autopilot::Play() {
         ++lanesChanged;
         return;
     }
-    // Boxed in: hop over the block.
-    if (block <= lead + 0.6f) Jump(22);
+    // Boxed in: hop over the block, and over the gap behind it if there is one.
+    if (block <= lead + 1.6f) {
+        float landing = blockEnd - p.z + 1.2f;
+        if (gapAhead && toEdge < landing + 1.0f) landing = std::max(landing, gap.to - p.z);
+        Jump(std::max(22.0f, hopFor(landing)));
+    }
 }

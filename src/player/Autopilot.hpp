@@ -42,7 +42,8 @@ class Autopilot final : public platform::Behaviour {
     void WatchObstacles();
     bool Sliding(const ObstacleController& o) const;
     // Distance along z from the ball to the first block in `laneX` (a large number if none).
-    float BlockAhead(float laneX, float fromZ) const;
+    // `blockEnd`, when given, receives the far end of that block.
+    float BlockAhead(float laneX, float fromZ, float* blockEnd = nullptr) const;
     // True when nothing stands in `laneX` over [z0, z1].
     bool LaneClear(float laneX, float z0, float z1) const;
     // The next stretch without floor ahead of z; false if the floor runs on.

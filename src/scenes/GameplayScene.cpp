@@ -80,7 +80,9 @@ struct Look {
     Mesh* sphere;
     Mesh* endBase;
     Mesh* endCells;
-    Mesh* wallMesh;
+    Mesh* finishLine;
+    Mesh* post;
+    Mesh* banner;
 };
 
 Look MakeLook(Scene& scene) {
@@ -106,11 +108,13 @@ Look MakeLook(Scene& scene) {
     l.horseshoe = &scene.AddMesh(platform::MakeTorus("horseshoe", 0.3f, 0.1f, 16, 8, 180));
     l.tip = &scene.AddMesh(platform::MakeCube("tip", {0.2f, 0.16f, 0.2f}));
     l.sphere = &scene.AddMesh(platform::MakeSphere("ball", 0.5f, 16, 24));
-    l.endBase = &scene.AddMesh(platform::MakeCube("endBase", {6.3f, 0.4f, 16}));
+    l.endBase = &scene.AddMesh(platform::MakeCube("endBase", {6.3f, 0.4f, 40}));
     l.endCells = &scene.AddMesh(
-        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 15.9f}, 0.12f, 2),
+        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 39.9f}, 0.12f, 2),
                 {0, -kCellHeight * 0.5f, 0}));
-    l.wallMesh = &scene.AddMesh(platform::MakeRoundedBox("wall", {7, 4, 0.6f}, 0.2f, 2));
+    l.finishLine = &scene.AddMesh(platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f}));
+    l.post = &scene.AddMesh(platform::MakeCylinder("post", 0.18f, 4.2f, 16));
+    l.banner = &scene.AddMesh(platform::MakeRoundedBox("banner", {7.2f, 1.2f, 0.4f}, 0.15f, 2));
     return l;
 }
 
@@ -191,31 +195,47 @@ void BuildCoinBurst(GameObject& root) {
     p.shape.radius = 0.15f;
 }
 
+// The finish: a long floor (the ball rolls on while the screen fades), a gate across it whose
+// invisible wall the ball's ray meets, and the next level's number on the gate's banner.
 EndPlatformController& BuildEndPlatform(Scene& scene, const Look& l) {
+    constexpr float kLength = 40;
+    constexpr float kGateZ = 8;
     GameObject& root = scene.CreateObject("EndPlatform");
     auto& end = root.AddComponent<EndPlatformController>();
     GameObject& base = root.CreateChild("Base");
-    base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, 8});
+    base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, kLength * 0.5f});
     Show(base, *l.endBase, *l.edge);
     GameObject& floor = root.CreateChild("Floor");
-    floor.transform().SetLocalPosition({0, 0, 8});
+    floor.transform().SetLocalPosition({0, 0, kLength * 0.5f});
     Show(floor, *l.endCells, *l.ground);
     auto& ground = floor.AddComponent<platform::BoxCollider>();
     ground.center = {0, -0.45f, 0};
-    ground.size = {6, 0.9f, 16};
+    ground.size = {6, 0.9f, kLength};
+
+    GameObject& line = root.CreateChild("FinishLine");
+    line.transform().SetLocalPosition({0, 0.01f, kGateZ});
+    Show(line, *l.finishLine, *l.wall);
 
     GameObject& wall = root.CreateChild("Wall");
     wall.SetTag("EndWall");
-    wall.transform().SetLocalPosition({0, 1.5f, 12});
-    Show(wall, *l.wallMesh, *l.wall);
+    wall.transform().SetLocalPosition({0, 1.5f, kGateZ});
     auto& wallBox = wall.AddComponent<platform::BoxCollider>();
-    wallBox.size = {7, 4, 0.6f};
+    wallBox.size = {7, 4, 0.3f};
+
+    for (float x : {-3.4f, 3.4f}) {
+        GameObject& post = root.CreateChild("Post");
+        post.transform().SetLocalPosition({x, 1.6f, kGateZ});
+        Show(post, *l.post, *l.wall);
+    }
+    GameObject& banner = root.CreateChild("Banner");
+    banner.transform().SetLocalPosition({0, 3.4f, kGateZ});
+    Show(banner, *l.banner, *l.wall);
 
     GameObject& label = root.CreateChild("Label");
-    label.transform().SetLocalPosition({0, 2.2f, 11.6f});
+    label.transform().SetLocalPosition({0, 3.4f, kGateZ - 0.35f});
     auto& text = label.AddComponent<platform::TextLabel>();
     text.color = l.label->color();
-    text.fontSize = 1.1f;
+    text.fontSize = 0.9f;
     end.nextLevelText = &text;
     return end;
 }
