@@ -6,9 +6,9 @@
 #include "AllocationCounter.hpp"
 #include "game/GameManager.hpp"
 #include "game/PlatformController.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
-#include "platform/backends/headless/SceneHarness.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {
@@ -41,9 +41,11 @@ void BM_CreateNextPlatform(benchmark::State& state) {
             float z = o->transform().position().z;
             if (z >= z0 && z < z1) o->gameObject().SetActive(false);
         }
-        for (auto* c : gm.listCoinControl) {
-            float z = c->transform().position().z;
-            if (z >= z0 && z < z1) c->gameObject().SetActive(false);
+        for (auto* pool : {&gm.listCoinControl, &gm.listMagnetControl}) {
+            for (auto* c : *pool) {
+                float z = c->transform().position().z;
+                if (z >= z0 && z < z1) c->gameObject().SetActive(false);
+            }
         }
         piece->gameObject().SetActive(false);
         gm.CreateNextPlatform();
@@ -64,6 +66,6 @@ void BM_CreateNextPlatform(benchmark::State& state) {
     state.counters["allocs/piece"] =
         static_cast<double>(HeapAllocations() - before) / static_cast<double>(calls);
 }
-BENCHMARK(BM_CreateNextPlatform);
+BENCHMARK(BM_CreateNextPlatform)->Iterations(3000);
 
 }  // namespace
