@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Audio.hpp"
+#include "platform/Clock.hpp"
 #include "platform/Input.hpp"
 #include "platform/Log.hpp"
 #include "platform/Physics.hpp"
@@ -35,6 +36,7 @@ struct EngineConfig {
     std::uint64_t seed = 1;
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
     std::unique_ptr<AudioDevice> audio;      // silent when empty
+    std::unique_ptr<Clock> clock;            // the system clock when empty
     SceneRegistry scenes;
 };
 
@@ -62,6 +64,7 @@ class Engine {
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
+    Clock& clock() { return *clock_; }
 
     void DestroyAtEndOfFrame(GameObject& object);
 
@@ -106,6 +109,7 @@ class Engine {
     Time time_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Clock> clock_;
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;

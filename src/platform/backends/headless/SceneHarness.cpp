@@ -8,6 +8,9 @@ SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(option
     EngineConfig config;
     config.seed = options.seed;
     config.prefs = std::move(options.prefs);
+    auto clock = std::make_unique<FakeClock>(options.clockMicros);
+    clock_ = clock.get();
+    config.clock = std::move(clock);
     config.scenes = std::move(scenes);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->log().SetEcho(options.echoLog);

@@ -19,6 +19,7 @@ class SceneHarness {
         float step = 1.0f / 60.0f;
         std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
         bool echoLog = false;
+        std::int64_t clockMicros = 1'700'000'000'000'000;  // where the fake clock starts
     };
 
     explicit SceneHarness(SceneRegistry scenes);
@@ -29,6 +30,8 @@ class SceneHarness {
     PreferenceStore& prefs() { return engine_->prefs(); }
     Random& random() { return engine_->random(); }
     Time& time() { return engine_->time(); }
+    // The wall clock stands still unless a test moves it.
+    FakeClock& clock() { return *clock_; }
     Scene& scene() { return engine_->activeScene(); }
     float step() const { return step_; }
     // Scripted input, fed into engine().input() before every step.
@@ -56,6 +59,7 @@ class SceneHarness {
     }
 
   private:
+    FakeClock* clock_ = nullptr;  // owned by the engine
     std::unique_ptr<Engine> engine_;
     float step_;
     InputScript input_;
