@@ -1,6 +1,7 @@
 #include "platform/Mesh.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -15,6 +16,10 @@ Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<std::uint
               std::max(hi.z, v.position.z)};
     }
     bounds_ = Bounds::FromMinMax(lo, hi);
+    float r2 = 0;
+    for (const Vertex& v : vertices_)
+        r2 = std::max(r2, (v.position - bounds_.center).SqrMagnitude());
+    boundingRadius_ = std::sqrt(r2);
 }
 
 }  // namespace platform

@@ -22,6 +22,8 @@ class Mesh {
 
     const std::string& name() const { return name_; }
     const Bounds& bounds() const { return bounds_; }
+    // Distance from the bounds' centre to the farthest vertex (0 for a mesh known by its box).
+    float boundingRadius() const { return boundingRadius_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
 
@@ -30,6 +32,7 @@ class Mesh {
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     Bounds bounds_;
+    float boundingRadius_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/MeshRenderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -15,7 +16,16 @@ Material& MeshRenderer::material() {
 Bounds MeshRenderer::bounds() const {
     const MeshFilter* filter = gameObject().GetComponent<MeshFilter>();
     if (!filter || !filter->mesh) return Bounds{transform().position(), {}};
-    return TransformBounds(transform(), filter->mesh->bounds());
+    const Mesh& mesh = *filter->mesh;
+    Bounds box = TransformBounds(transform(), mesh.bounds());
+    if (mesh.boundingRadius() <= 0) return box;
+    // A turning round mesh keeps its size: the box around its bounding sphere is tighter than
+    // the turned box on the axes where the turn widens it.
+    Vector3 s = transform().lossyScale();
+    float r = mesh.boundingRadius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    box.extents = {std::min(box.extents.x, r), std::min(box.extents.y, r),
+                   std::min(box.extents.z, r)};
+    return box;
 }
 
 Bounds TransformBounds(const Transform& transform, const Bounds& local) {

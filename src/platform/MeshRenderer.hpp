@@ -30,7 +30,8 @@ class MeshRenderer : public Component {
     // What the renderer draws with: its own copy if it made one, else the shared material.
     const Material* drawnMaterial() const { return instance_ ? instance_.get() : shared_; }
 
-    // World-space box around the mesh, from its local bounds and the object's transform.
+    // World-space box around the mesh, from its local bounds and the object's transform (and,
+    // for round meshes, their bounding sphere, so a spinning ball keeps its height).
     Bounds bounds() const;
 
   private:

@@ -34,6 +34,9 @@ struct UiBatch {
 
 // Everything the UI draws in one frame, back to front, as textured triangles. Built by the UI
 // each frame into reused storage; drawn by the renderer in order.
+// Triangles may wind either way (a flipped or mirrored element), so draw without face culling.
+// Vertex colours and texels are straight (not premultiplied) alpha; a texel is multiplied by its
+// vertex colour.
 struct UiDrawList {
     std::vector<UiVertex> vertices;
     std::vector<std::uint32_t> indices;

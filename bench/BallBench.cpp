@@ -1,0 +1,91 @@
+// The ball in play: one frame of steady rolling, and whole levels played by the autopilot.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "AllocationCounter.hpp"
+#include "game/GameManager.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
+#include "player/PlayerController.hpp"
+#include "scenes/GameScenes.hpp"
+
+namespace {
+
+// Five minutes of play without an end means the game is stuck.
+constexpr int kStuckFrames = 60 * 60 * 5;
+
+GameContent Authored() {
+    std::string error;
+    auto content = LoadGameContent(DefaultContentDirectory(), error);
+    if (!content) std::abort();
+    return std::move(*content);
+}
+
+// The authored look and pickups on a track that never ends and never kills: the ball rolls on
+// untouched for as long as the benchmark runs.
+GameContent EndlessSafeLevel() {
+    GameContent content = Authored();
+    for (LevelData& d : content.levels.levelsData) {
+        d.MinPlatformNumber = d.MaxPlatformNumber = 1 << 30;
+        d.ObstacleData.ObstacleFrequency = 0;
+        d.PlatformSpaceData.SpacingPlatformFrequency = 0;
+    }
+    return content;
+}
+
+void BM_BallRollingFrame(benchmark::State& state) {
+    GameContent content = EndlessSafeLevel();
+    GameManager::IsRestart = false;
+    GameManager::CurrentLevel = 0;
+    platform::SceneHarness h(MakeGameScenes(content));
+    h.Load("Gameplay");
+    h.Step();
+    GameManager::Instance()->PlayingGame();
+    h.Step(300);  // warm: pools, coins, the recycler
+    if (PlayerController::Instance()->PlayerState() != PlayerState::Living) std::abort();
+    std::size_t before = HeapAllocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(HeapAllocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_BallRollingFrame);
+
+// Each iteration is one level attempt of the authored levels, reloads and title waits included.
+void BM_BallAutopilotLevel(benchmark::State& state) {
+    GameContent content = Authored();
+    GameManager::IsRestart = false;
+    GameManager::CurrentLevel = 0;
+    platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}));
+    h.Load("Gameplay");
+    int ended = 0;
+    auto token = GameManager::GameStateChanged.Subscribe(
+        [&](GameState s) { ended += s == GameState::PassLevel || s == GameState::GameOver; });
+    std::int64_t frames = 0, passed = 0;
+    for (auto _ : state) {
+        const int target = ended + 1;
+        for (int f = 0; ended < target; ++f) {
+            if (f == kStuckFrames) {
+                state.SkipWithError("a level attempt got stuck");
+                break;
+            }
+            h.Step();
+            ++frames;
+        }
+        passed += GameManager::Instance()->GameState() == GameState::PassLevel;
+    }
+    GameManager::GameStateChanged.Unsubscribe(token);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames/level"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["passed"] =
+        static_cast<double>(passed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BallAutopilotLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

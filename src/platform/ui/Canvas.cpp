@@ -1,0 +1,234 @@
+#include "platform/ui/Canvas.hpp"
+
+#include <cmath>
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/UiMeshBuilder.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kExpectedCanvases = 8;
+
+// Every active and enabled canvas, active scene first; walks the objects without allocating.
+template <class Visit>
+void ForEachCanvas(Engine& engine, Visit visit) {
+    for (const Scene* scene : {&engine.activeScene(), &engine.scenes().persistentScene()}) {
+        for (const auto& object : Engine::ObjectsOf(*scene)) {
+            if (!object->activeInHierarchy()) continue;
+            if (Canvas* c = object->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
+                visit(*c);
+            }
+        }
+    }
+}
+
+bool Inside(const UiPlacement& placement, Vector2 point) {
+    Affine2 inverse;
+    return placement.toScreen.Inverse(inverse) && placement.rect.Contains(inverse.Apply(point));
+}
+
+}  // namespace
+
+Canvas::Canvas() {
+    scratch_.reserve(kExpectedCanvases);
+}
+
+void Canvas::OnAttached() {
+    rt_ = &RectTransform::Require(gameObject());
+    rt_->canvas_ = this;
+}
+
+void Canvas::OnDetached() {
+    if (rt_ && rt_->canvas_ == this) rt_->canvas_ = nullptr;
+}
+
+void Canvas::OnDisable() {
+    CancelPress();
+    drawList_.Clear();
+}
+
+float Canvas::scaleFactor() const {
+    const Screen& s = engine().screen();
+    if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) {
+        return 1;
+    }
+    const float fitWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
+    const float fitHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
+    return std::exp2(Lerp(fitWidth, fitHeight, matchWidthOrHeight));
+}
+
+Vector2 Canvas::size() const {
+    const Screen& s = engine().screen();
+    const float k = scaleFactor();
+    return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
+}
+
+UiPlacement Canvas::rootPlacement() const {
+    Vector2 sz = size();
+    return {Affine2::Scale(scaleFactor()), Rect{0, 0, sz.x, sz.y}};
+}
+
+void Canvas::CollectCanvases(Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
+    ForEachCanvas(engine, [&out](Canvas& c) {
+        // Insertion keeps equal sort orders in creation order (std::stable_sort may allocate).
+        out.push_back(&c);
+        for (std::size_t i = out.size() - 1; i > 0 && out[i - 1]->sortOrder > c.sortOrder; --i) {
+            std::swap(out[i - 1], out[i]);
+        }
+    });
+}
+
+bool Canvas::PointerOverUi(Engine& engine) {
+    const Vector3 p = engine.input().mousePosition();
+    bool over = false;
+    ForEachCanvas(engine, [&](Canvas& c) { over = over || c.Raycast(p).hit; });
+    return over;
+}
+
+bool UiConsumedPointer(Engine& engine) {
+    const Input& in = engine.input();
+    if (!in.GetMouseButton(0) && !in.GetMouseButtonUp(0)) return false;
+    std::uint64_t latest = 0;
+    bool onUi = false;
+    ForEachCanvas(engine, [&](Canvas& c) {
+        if (c.pressFrame_ > latest) {
+            latest = c.pressFrame_;
+            onUi = c.pressOnUi_;
+        } else if (c.pressFrame_ == latest && latest != 0) {
+            onUi = onUi || c.pressOnUi_;
+        }
+    });
+    // Game code running before the canvases this frame: judge the press now.
+    if (in.GetMouseButtonDown(0) && latest != engine.time().frameCount()) {
+        return Canvas::PointerOverUi(engine);
+    }
+    return onUi;
+}
+
+Canvas::Hit Canvas::Raycast(Vector3 pixel) const {
+    Hit best;
+    if (!isActiveAndEnabled()) return best;
+    RaycastNode(gameObject(), rootPlacement(), {pixel.x, pixel.y}, nullptr, true, best);
+    return best;
+}
+
+void Canvas::RaycastNode(const GameObject& object, const UiPlacement& parent, Vector2 point,
+                         Button* button, bool root, Hit& best) const {
+    if (!object.activeSelf()) return;
+    UiPlacement placement = parent;
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        if (!root && rt->ownCanvas()) return;
+        if (rt->canvasGroup() && !rt->canvasGroup()->blocksRaycasts) return;
+        placement = root ? rootPlacement() : RectTransform::Place(parent, *rt);
+        Button* own = rt->button();
+        const bool ownButton = own && own->isActiveAndEnabled();
+        if (ownButton) button = own;
+        const Graphic* g = rt->graphic();
+        const bool target = ownButton || (g && g->enabled && g->raycastTarget);
+        // Later in the tree is drawn later, so on top: the last hit wins.
+        if (target && Inside(placement, point)) best = Hit{true, &object, button};
+    }
+    const Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        RaycastNode(t.GetChild(i).gameObject(), placement, point, button, false, best);
+    }
+}
+
+bool Canvas::CoveredFromAbove(Vector3 pixel) {
+    CollectCanvases(engine(), scratch_);
+    bool above = false;
+    for (Canvas* c : scratch_) {
+        if (above && c->Raycast(pixel).hit) return true;
+        if (c == this) above = true;
+    }
+    return false;
+}
+
+void Canvas::CancelPress() {
+    if (pressed_) {
+        pressed_->pressedBy_ = nullptr;
+        pressed_ = nullptr;
+    }
+}
+
+void Canvas::HandlePointer() {
+    const Input& in = engine().input();
+    const Vector3 p = in.mousePosition();
+    pointer_ = {p.x, p.y};
+    pointerHeld_ = in.GetMouseButton(0);
+    if (in.GetMouseButtonDown(0)) {
+        CancelPress();
+        const Hit hit = Raycast(p);
+        pressFrame_ = engine().time().frameCount();
+        pressOnUi_ = hit.hit;
+        if (hit.button && hit.button->IsInteractable() && !CoveredFromAbove(p)) {
+            pressed_ = hit.button;
+            pressed_->pressedBy_ = this;
+        }
+    }
+    if (!pressed_) return;
+    if (in.GetMouseButtonUp(0)) {
+        Button* button = pressed_;
+        CancelPress();
+        if (button->rectTransform().ContainsScreenPoint(p)) button->Click();
+    } else if (!pointerHeld_) {
+        CancelPress();  // the release was missed (e.g. focus lost)
+    }
+}
+
+void Canvas::Update() {
+    HandlePointer();
+    // A click handler may have switched this canvas off or destroyed it.
+    if (!isActiveAndEnabled() || gameObject().destroyed()) {
+        drawList_.Clear();
+        return;
+    }
+    Rebuild();
+}
+
+void Canvas::Rebuild() {
+    drawList_.Clear();
+    UiMeshBuilder out(drawList_);
+    BuildNode(gameObject(), rootPlacement(), 1, true, true, out);
+}
+
+void Canvas::BuildNode(GameObject& object, const UiPlacement& parent, float alpha,
+                       bool interactable, bool root, UiMeshBuilder& out) {
+    if (!object.activeSelf()) return;
+    UiPlacement placement = parent;
+    if (RectTransform* rt = object.GetComponent<RectTransform>()) {
+        if (!root && rt->ownCanvas()) return;
+        if (const CanvasGroup* group = rt->canvasGroup()) {
+            alpha *= group->alpha;
+            interactable = interactable && group->interactable;
+        }
+        placement = root ? rootPlacement() : RectTransform::Place(parent, *rt);
+        Button* button = rt->button();
+        if (button && button->isActiveAndEnabled()) {
+            Button::State state = Button::State::Normal;
+            if (!button->interactable || !interactable) {
+                state = Button::State::Disabled;
+            } else if (button->pressedBy_ && pointerHeld_ && Inside(placement, pointer_)) {
+                state = Button::State::Pressed;
+            }
+            button->ApplyState(state);
+            if (state == Button::State::Pressed && button->pressedScale != 1 && !root) {
+                placement = RectTransform::Place(parent, *rt, button->pressedScale);
+            }
+        }
+        if (alpha <= 0) return;
+        if (Graphic* g = rt->graphic(); g && g->enabled) g->Populate(out, placement, alpha);
+    }
+    Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        BuildNode(t.GetChild(i).gameObject(), placement, alpha, interactable, false, out);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Behaviour.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiDrawList.hpp"
+#include "platform/ui/UiGeometry.hpp"
+
+namespace platform {
+
+class Button;
+class Engine;
+class UiMeshBuilder;
+
+// The root of a UI tree drawn over the screen. Its children are laid out in canvas units: the
+// reference resolution scaled to the screen by one factor, blended between fitting the width
+// (matchWidthOrHeight 0) and the height (1) in log space, so the canvas is the screen's size
+// divided by that factor and its origin is the screen's bottom-left.
+//
+// Each frame, after game code (execution order 1000), it hands this frame's pointer press and
+// release to its buttons, then rebuilds its draw list. A Canvas inside another canvas's tree
+// is its own root: the outer one skips it.
+class Canvas : public Behaviour {
+  public:
+    static constexpr int kExecutionOrder = 1000;
+
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;
+    int sortOrder = 0;  // canvases draw in increasing order; later ones are on top
+
+    struct Hit {
+        bool hit = false;                    // a raycast target is under the point
+        const GameObject* object = nullptr;  // the topmost one
+        Button* button = nullptr;            // the button it belongs to (itself or above it)
+    };
+
+    Canvas();
+
+    // Screen pixels per canvas unit for the current screen.
+    float scaleFactor() const;
+    // The canvas in canvas units.
+    Vector2 size() const;
+    // The root rectangle (origin bottom-left, canvas units) and its map to pixels.
+    UiPlacement rootPlacement() const;
+    RectTransform& rectTransform() const { return *rt_; }
+
+    // This frame's triangles in screen pixels, back to front.
+    const UiDrawList& drawList() const { return drawList_; }
+    // Rebuilds the draw list now (Update does it every frame).
+    void Rebuild();
+    // The topmost raycast target of this canvas under a screen pixel.
+    Hit Raycast(Vector3 pixel) const;
+
+    // Active and enabled canvases of the active and persistent scenes, in drawing order
+    // (sortOrder, then creation). Clears `out` first; allocates nothing when it has room.
+    static void CollectCanvases(Engine& engine, std::vector<Canvas*>& out);
+    // Whether the pointer is over a raycast target of any canvas now.
+    static bool PointerOverUi(Engine& engine);
+
+    void Update() override;
+
+  protected:
+    void OnAttached() override;
+    void OnDetached() override;
+    void OnDisable() override;
+
+  private:
+    friend class Button;
+    friend bool UiConsumedPointer(Engine& engine);
+
+    void HandlePointer();
+    bool CoveredFromAbove(Vector3 pixel);
+    void CancelPress();
+    void RaycastNode(const GameObject& object, const UiPlacement& parent, Vector2 point,
+                     Button* button, bool root, Hit& best) const;
+    void BuildNode(GameObject& object, const UiPlacement& parent, float alpha, bool interactable,
+                   bool root, UiMeshBuilder& out);
+
+    RectTransform* rt_ = nullptr;
+    UiDrawList drawList_;
+    std::vector<Canvas*> scratch_;
+    Button* pressed_ = nullptr;
+    std::uint64_t pressFrame_ = 0;  // frame of the last press this canvas saw
+    bool pressOnUi_ = false;        // that press landed on one of its raycast targets
+    Vector2 pointer_;
+    bool pointerHeld_ = false;
+};
+
+// True while the primary pointer's current press (pressed this frame, held, or released this
+// frame) began over a UI raycast target, so game code can ignore taps and drags that started
+// on a button. Correct on the press frame whichever order game code runs in.
+bool UiConsumedPointer(Engine& engine);
+
+}  // namespace platform

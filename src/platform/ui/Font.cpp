@@ -1,0 +1,232 @@
+#include "platform/ui/Font.hpp"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+constexpr int kBoxSize = 16;
+constexpr int kBoxLine = 2;
+
+// The characters baked: printable ASCII and Latin-1.
+std::vector<int> BakedCodepoints() {
+    std::vector<int> cps;
+    for (int c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
+    for (int c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
+    return cps;
+}
+
+}  // namespace
+
+Font::Font() {
+    MakeBoxFont();
+}
+
+void Font::MakeBoxFont() {
+    name_ = "box";
+    loaded_ = false;
+    pixelSize_ = kBoxSize;
+    ascent_ = 0.8f;
+    descent_ = -0.2f;
+    lineGap_ = 0;
+    std::uint32_t version = atlas_.version + 1;
+    atlas_ = UiTexture{};
+    atlas_.name = "font:box";
+    atlas_.width = atlas_.height = kBoxSize;
+    atlas_.rgba.assign(static_cast<std::size_t>(kBoxSize * kBoxSize * 4), 255);
+    for (int y = 0; y < kBoxSize; ++y) {
+        for (int x = 0; x < kBoxSize; ++x) {
+            bool edge = x < kBoxLine || y < kBoxLine || x >= kBoxSize - kBoxLine ||
+                        y >= kBoxSize - kBoxLine;
+            atlas_.rgba[static_cast<std::size_t>((y * kBoxSize + x) * 4 + 3)] = edge ? 255 : 0;
+        }
+    }
+    atlas_.version = version;
+
+    glyphs_.clear();
+    Glyph space;
+    space.codepoint = U' ';
+    space.advance = 0.3f;
+    Glyph box;
+    box.codepoint = U'?';
+    box.slot = 1;
+    box.advance = 0.6f;
+    box.x0 = 0.06f;
+    box.x1 = 0.54f;
+    box.y0 = 0;
+    box.y1 = 0.7f;
+    box.u0 = box.v0 = 0;
+    box.u1 = box.v1 = 1;
+    box.visible = true;
+    glyphs_.push_back(space);
+    glyphs_.push_back(box);
+    slotOf_.fill(1);
+    slotOf_[' '] = 0;
+    slotOf_[0xA0] = 0;
+    fallbackSlot_ = 1;
+    kerning_.clear();
+}
+
+bool Font::Load(const std::filesystem::path& path, Log& log, int pixelSize) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        log.Error("font: cannot open '", path.string(), "'; using the box font");
+        return false;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    return LoadFromMemory(bytes, log, pixelSize, path.filename().string());
+}
+
+bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixelSize,
+                          std::string_view name) {
+    if (pixelSize < 4 || pixelSize > 256) {
+        log.Error("font '", name, "': pixel size ", pixelSize, " is out of range");
+        return false;
+    }
+    const unsigned char* data = ttf.data();
+    if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
+        log.Error("font '", name, "': not a TrueType font; using the box font");
+        return false;
+    }
+    stbtt_fontinfo info{};
+    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+        log.Error("font '", name, "': cannot read its tables; using the box font");
+        return false;
+    }
+
+    std::vector<int> cps = BakedCodepoints();
+    std::vector<stbtt_packedchar> packed(cps.size());
+    std::vector<std::uint8_t> coverage;
+    int width = 0, height = 0;
+    bool packedAll = false;
+    // Smallest atlas that holds every glyph.
+    for (int i = 0; i < 5 && !packedAll; ++i) {
+        width = 512 << ((i + 1) / 2);
+        height = 512 << (i / 2);
+        coverage.assign(static_cast<std::size_t>(width * height), 0);
+        stbtt_pack_context pc{};
+        if (!stbtt_PackBegin(&pc, coverage.data(), width, height, 0, 2, nullptr)) break;
+        stbtt_pack_range range{};
+        range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+        range.array_of_unicode_codepoints = cps.data();
+        range.num_chars = static_cast<int>(cps.size());
+        range.chardata_for_range = packed.data();
+        packedAll = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
+        stbtt_PackEnd(&pc);
+    }
+    if (!packedAll) {
+        log.Error("font '", name, "': glyphs do not fit an atlas; using the box font");
+        return false;
+    }
+
+    const float px = static_cast<float>(pixelSize);
+    const float emPerUnit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+
+    std::uint32_t version = atlas_.version + 1;
+    atlas_ = UiTexture{};
+    atlas_.name = "font:" + std::string(name);
+    atlas_.width = width;
+    atlas_.height = height;
+    atlas_.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
+    for (std::size_t i = 0; i < coverage.size(); ++i) atlas_.rgba[i * 4 + 3] = coverage[i];
+    atlas_.version = version;
+    atlas_.linearFilter = true;
+
+    glyphs_.clear();
+    slotOf_.fill(-1);
+    std::vector<int> slotOfGlyphIndex(static_cast<std::size_t>(std::max(info.numGlyphs, 1)), -1);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const int glyphIndex = stbtt_FindGlyphIndex(&info, cps[i]);
+        if (glyphIndex == 0 && cps[i] != ' ') continue;  // not in the font
+        const stbtt_packedchar& p = packed[i];
+        Glyph g;
+        g.codepoint = static_cast<char32_t>(cps[i]);
+        g.slot = static_cast<std::uint16_t>(glyphs_.size());
+        g.advance = p.xadvance / px;
+        g.x0 = p.xoff / px;
+        g.x1 = p.xoff2 / px;
+        g.y0 = -p.yoff2 / px;
+        g.y1 = -p.yoff / px;
+        g.u0 = p.x0 / w;
+        g.v0 = p.y0 / h;
+        g.u1 = p.x1 / w;
+        g.v1 = p.y1 / h;
+        g.visible = p.x1 > p.x0 && p.y1 > p.y0;
+        slotOf_[static_cast<std::size_t>(cps[i])] = static_cast<std::int16_t>(g.slot);
+        if (glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())) {
+            slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)] = g.slot;
+        }
+        glyphs_.push_back(g);
+    }
+    fallbackSlot_ = static_cast<std::uint16_t>(std::max<std::int16_t>(slotOf_['?'], 0));
+
+    kerning_.clear();
+    auto addPair = [&](int left, int right, float amount) {
+        if (left < 0 || right < 0 || amount == 0) return;
+        kerning_.push_back(KernPair{
+            static_cast<std::uint32_t>(left) << 16 | static_cast<std::uint32_t>(right), amount});
+    };
+    const int tableLength = stbtt_GetKerningTableLength(&info);
+    if (tableLength > 0) {
+        std::vector<stbtt_kerningentry> table(static_cast<std::size_t>(tableLength));
+        stbtt_GetKerningTable(&info, table.data(), tableLength);
+        for (const stbtt_kerningentry& e : table) {
+            auto slot = [&](int glyphIndex) {
+                return glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())
+                           ? slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)]
+                           : -1;
+            };
+            addPair(slot(e.glyph1), slot(e.glyph2), static_cast<float>(e.advance) * emPerUnit);
+        }
+    } else {
+        // No classic kerning table: ask the font (its positioning table) for ASCII pairs.
+        for (char32_t a = 0x21; a <= 0x7E; ++a) {
+            for (char32_t b = 0x21; b <= 0x7E; ++b) {
+                int k =
+                    stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
+                addPair(slotOf_[a], slotOf_[b], static_cast<float>(k) * emPerUnit);
+            }
+        }
+    }
+    std::sort(kerning_.begin(), kerning_.end(),
+              [](const KernPair& x, const KernPair& y) { return x.key < y.key; });
+
+    name_ = std::string(name);
+    loaded_ = true;
+    pixelSize_ = pixelSize;
+    ascent_ = static_cast<float>(ascent) * emPerUnit;
+    descent_ = static_cast<float>(descent) * emPerUnit;
+    lineGap_ = static_cast<float>(lineGap) * emPerUnit;
+    if (slotOf_[0xA0] < 0) slotOf_[0xA0] = slotOf_[' '];
+    return true;
+}
+
+bool Font::HasGlyph(char32_t codepoint) const {
+    return loaded_ && codepoint < slotOf_.size() && slotOf_[codepoint] >= 0;
+}
+
+const Glyph& Font::GetGlyph(char32_t codepoint) const {
+    if (codepoint < slotOf_.size() && slotOf_[codepoint] >= 0) {
+        return glyphs_[static_cast<std::size_t>(slotOf_[codepoint])];
+    }
+    return glyphs_[fallbackSlot_];
+}
+
+float Font::Kerning(const Glyph& left, const Glyph& right) const {
+    if (kerning_.empty()) return 0;
+    const std::uint32_t key = static_cast<std::uint32_t>(left.slot) << 16 | right.slot;
+    auto it = std::lower_bound(kerning_.begin(), kerning_.end(), key,
+                               [](const KernPair& p, std::uint32_t k) { return p.key < k; });
+    return it != kerning_.end() && it->key == key ? it->amount : 0;
+}
+
+}  // namespace platform

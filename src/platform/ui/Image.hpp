@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/UiDrawList.hpp"
+#include "platform/ui/UiGeometry.hpp"
+
+namespace platform {
+
+// A coloured rectangle or sprite. Sliced keeps the sprite's borders at their size and stretches
+// the middle (rounded panels and buttons); Filled shows only `fillAmount` of it (progress bars,
+// a radial countdown).
+class Image : public Graphic {
+  public:
+    enum Type { Simple, Sliced, Filled };
+    enum FillMethod { Horizontal, Vertical, Radial360 };
+
+    // fillOrigin values. Horizontal: left or right; Vertical: bottom or top; Radial360: where
+    // the sweep starts.
+    static constexpr int kOriginLeft = 0, kOriginRight = 1;
+    static constexpr int kOriginBottom = 0, kOriginTop = 1;
+    static constexpr int kRadialBottom = 0, kRadialRight = 1, kRadialTop = 2, kRadialLeft = 3;
+
+    const UiTexture* sprite = nullptr;  // null: a plain rectangle
+    Type type = Simple;
+
+    // Sliced: the sprite's fixed borders in its pixels, drawn at `1 / pixelsPerUnit` canvas
+    // units per sprite pixel (shrunk evenly when the rectangle is smaller than the borders).
+    UiBorder border;
+    float pixelsPerUnit = 1;
+    bool fillCenter = true;
+
+    // Filled: fillAmount 0..1 of the rectangle, from fillOrigin; Radial360 sweeps about the
+    // centre, the angle proportional to the amount.
+    FillMethod fillMethod = Radial360;
+    int fillOrigin = kRadialTop;
+    bool fillClockwise = true;
+    float fillAmount = 1;
+
+    // Simple: fit the sprite's aspect ratio inside the rectangle, centred.
+    bool preserveAspect = false;
+
+    void Populate(UiMeshBuilder& out, const UiPlacement& placement, float alpha) override;
+};
+
+}  // namespace platform

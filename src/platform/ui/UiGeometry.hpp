@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cmath>
+
+namespace platform {
+
+// A point or size on the UI plane: canvas units or pixels, y up.
+struct Vector2 {
+    float x = 0, y = 0;
+
+    constexpr Vector2() = default;
+    constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+    constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vector2 operator-() const { return {-x, -y}; }
+    constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr Vector2& operator+=(Vector2 o) { return *this = *this + o; }
+    constexpr bool operator==(const Vector2&) const = default;
+};
+
+constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
+constexpr Vector2 Scale(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+constexpr Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
+
+// Axis-aligned rectangle: bottom-left corner and size.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    constexpr float xMin() const { return x; }
+    constexpr float yMin() const { return y; }
+    constexpr float xMax() const { return x + width; }
+    constexpr float yMax() const { return y + height; }
+    constexpr Vector2 min() const { return {x, y}; }
+    constexpr Vector2 max() const { return {x + width, y + height}; }
+    constexpr Vector2 size() const { return {width, height}; }
+    constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // Edges count as inside, so a tap on a shared border is not lost.
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+// 2D affine map: p' = (a*x + c*y + tx, b*x + d*y + ty). Columns (a, b) and (c, d) are the images
+// of the unit x and y axes.
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static constexpr Affine2 Translate(Vector2 t) { return {1, 0, 0, 1, t.x, t.y}; }
+    static constexpr Affine2 Scale(float s) { return {s, 0, 0, s, 0, 0}; }
+
+    constexpr Vector2 Apply(Vector2 p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+    }
+    constexpr Affine2 operator*(const Affine2& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    constexpr float Determinant() const { return a * d - b * c; }
+    // False (and `out` untouched) when the map squashes the plane, e.g. a zero scale.
+    bool Inverse(Affine2& out) const {
+        float det = Determinant();
+        if (std::fabs(det) < 1e-12f) return false;
+        float inv = 1.0f / det;
+        out = {
+            d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+        return true;
+    }
+};
+
+// Insets from each edge, e.g. the fixed corners of a 9-sliced sprite.
+struct UiBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+
+    constexpr bool IsZero() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
+    constexpr bool operator==(const UiBorder&) const = default;
+};
+
+}  // namespace platform

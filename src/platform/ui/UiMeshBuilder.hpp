@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Math.hpp"
+#include "platform/ui/UiDrawList.hpp"
+#include "platform/ui/UiGeometry.hpp"
+
+namespace platform {
+
+constexpr Color operator*(Color x, Color y) {
+    return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
+constexpr Color WithAlpha(Color c, float alpha) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
+
+// Appends triangles to a draw list, merging consecutive triangles that share a texture into one
+// batch. Only appends: the list's storage is reused from frame to frame.
+class UiMeshBuilder {
+  public:
+    explicit UiMeshBuilder(UiDrawList& list) : list_(&list) {}
+
+    // The texture of the triangles added next (null: plain colour).
+    void Use(const UiTexture* texture) { texture_ = texture; }
+    std::uint32_t Vertex(Vector2 pixel, Vector2 uv, Color color) {
+        list_->vertices.push_back(UiVertex{pixel.x, pixel.y, uv.x, uv.y, color});
+        return static_cast<std::uint32_t>(list_->vertices.size() - 1);
+    }
+    void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if (list_->batches.empty() || list_->batches.back().texture != texture_) {
+            list_->batches.push_back(
+                UiBatch{texture_, static_cast<std::uint32_t>(list_->indices.size()), 0});
+        }
+        list_->indices.push_back(a);
+        list_->indices.push_back(b);
+        list_->indices.push_back(c);
+        list_->batches.back().indexCount += 3;
+    }
+    // Corners counter-clockwise from the bottom-left.
+    void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+    // The local rectangle `r` under `toScreen`, its top-left corner showing `uvTopLeft` of the
+    // texture and its bottom-right `uvBottomRight`.
+    void AddQuad(const Affine2& toScreen, Rect r, Vector2 uvTopLeft, Vector2 uvBottomRight,
+                 Color color) {
+        std::uint32_t a = Vertex(toScreen.Apply(r.min()), {uvTopLeft.x, uvBottomRight.y}, color);
+        std::uint32_t b = Vertex(toScreen.Apply({r.xMax(), r.yMin()}), uvBottomRight, color);
+        std::uint32_t c = Vertex(toScreen.Apply(r.max()), {uvBottomRight.x, uvTopLeft.y}, color);
+        std::uint32_t d = Vertex(toScreen.Apply({r.xMin(), r.yMax()}), uvTopLeft, color);
+        Quad(a, b, c, d);
+    }
+
+    UiDrawList& list() { return *list_; }
+
+  private:
+    UiDrawList* list_;
+    const UiTexture* texture_ = nullptr;
+};
+
+}  // namespace platform
