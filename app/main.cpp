@@ -8,6 +8,7 @@
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
+#include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
 
@@ -18,8 +19,6 @@ int main(int argc, char** argv) {
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
     if (!ResolveDataDir(options)) return 2;
-    // Until the window lands every run is headless.
-    options.headless = true;
 
     std::string error;
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
@@ -43,10 +42,11 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
+    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
     engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
 
-    return RunHeadless(engine, options);
+    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
 }

@@ -7,6 +7,7 @@
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
 #include "ui/SoundManager.hpp"
+#include "ui/UIManager.hpp"
 
 using platform::Seconds;
 using platform::Sequence;
@@ -255,6 +256,7 @@ void GameManager::PassLevel() {
         sound->PlaySound(sound->passLevel, true, 1);
     IsRestart = true;
     if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
+    if (UIManager* ui = UIManager::Instance()) ui->FadeInPanel(uIFadingTime);
     StartSequence(WaitAndReloadScene(uIFadingTime), "WaitAndReloadScene");
     if (testingLevel == 0) StoreCheckpoint();
     CurrentLevel = CurrentLevel + 1;

@@ -9,9 +9,11 @@
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
+#include "ui/UIManager.hpp"
 
 using platform::Vector3;
 
@@ -35,13 +37,27 @@ void Autopilot::Update() {
     platform::Input& input = engine().input();
     if (enterFrames_ > 0 && --enterFrames_ == 0) input.QueueKey(platform::Key::Enter, false);
 
+    UIManager* ui = UIManager::Instance();
     switch (gm->GameState()) {
         case GameState::Prepare:
-            if (stateTime_ >= titleWait) PressEnter();
+            if (stateTime_ >= titleWait) {
+                if (ui) {
+                    Tap(ui->playBtn);
+                } else {
+                    PressEnter();
+                }
+            }
             break;
         case GameState::Revive:
+            // The offer ends the run by itself when there is no video to watch.
+            if (!ui && stateTime_ >= 1.0f) PressEnter();
+            break;
         case GameState::GameOver:
-            if (stateTime_ >= 1.0f) PressEnter();
+            if (ui) {
+                if (stateTime_ >= 0.5f) Tap(ui->restartBtn);
+            } else if (stateTime_ >= 1.0f) {
+                PressEnter();
+            }
             break;
         case GameState::Playing:
             WatchObstacles();
@@ -51,6 +67,17 @@ void Autopilot::Update() {
             break;
     }
     finger_.Feed(input, engine().screen());
+}
+
+void Autopilot::Tap(const platform::GameObject* button) {
+    if (!button || !button->activeInHierarchy() || finger_.busy()) return;
+    auto* rt = button->GetComponent<platform::RectTransform>();
+    if (!rt) return;
+    platform::Vector2 c = rt->screenRect().center();
+    const platform::Screen& screen = engine().screen();
+    Vector3 at{c.x / static_cast<float>(screen.width), c.y / static_cast<float>(screen.height), 0};
+    finger_.Drag(at, at);
+    stateTime_ = -1e6f;  // once per state
 }
 
 void Autopilot::PressEnter() {

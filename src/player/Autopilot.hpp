@@ -10,8 +10,8 @@ class ObstacleController;
 
 // A computer player. It looks at the track ahead as a player's eyes would (where the floor
 // ends, where blocks stand and which of them slide, where coins lie) and answers with drags
-// through the input queue: lane changes to dodge and collect, jumps over gaps. It presses the
-// keys that start play, give up the revive and restart.
+// through the input queue: lane changes to dodge and collect, jumps over gaps. It taps the play
+// and restart buttons.
 class Autopilot final : public platform::Behaviour {
   public:
     static constexpr int kExecutionOrder = -40;
@@ -39,6 +39,8 @@ class Autopilot final : public platform::Behaviour {
 
     void Play();
     void PressEnter();
+    // Presses and releases on a button as a finger would.
+    void Tap(const platform::GameObject* button);
     void WatchObstacles();
     bool Sliding(const ObstacleController& o) const;
     // Distance along z from the ball to the first block in `laneX` (a large number if none).

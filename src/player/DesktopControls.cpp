@@ -2,6 +2,7 @@
 
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
+#include "ui/UIManager.hpp"
 
 using platform::Key;
 
@@ -18,31 +19,22 @@ void DesktopControls::Update() {
             finger_.SwipeUp(jumpHeight);
         }
     }
-    if (input.GetKeyDown(Key::P)) {
-        if (state == GameState::Playing) {
-            gm->PauseGame();
-        } else if (state == GameState::Pause) {
-            gm->UnPauseGame();
+    UIManager* ui = UIManager::Instance();
+    if (input.GetKeyDown(Key::P) && ui) {
+        // The same as the on-screen buttons, countdown included.
+        if (state == GameState::Playing && ui->pauseBtn && ui->pauseBtn->activeInHierarchy()) {
+            ui->PauseBtn();
+        } else if (state == GameState::Pause && ui->unPauseBtn &&
+                   ui->unPauseBtn->activeInHierarchy()) {
+            ui->UnPauseBtn();
         }
     }
-
-    // A click on the title state starts play, once the press is released.
-    if (state == GameState::Prepare && input.GetMouseButtonDown(0)) clickPending_ = true;
-    const bool clicked = clickPending_ && input.GetMouseButtonUp(0);
-    if (clicked) clickPending_ = false;
-    if (input.GetKeyDown(Key::Enter) || clicked) {
-        switch (state) {
-            case GameState::Prepare:
-                gm->PlayingGame();
-                break;
-            case GameState::Revive:
-                gm->GameOver();
-                break;
-            case GameState::GameOver:
-                gm->LoadScene(engine().activeScene().name(), 0);
-                break;
-            default:
-                break;
+    if (input.GetKeyDown(Key::Enter) && ui) {
+        if (state == GameState::Prepare && ui->playBtn && ui->playBtn->activeInHierarchy()) {
+            ui->PlayBtn();
+        } else if (state == GameState::GameOver && ui->restartBtn &&
+                   ui->restartBtn->activeInHierarchy()) {
+            ui->RestartBtn(0.5f);
         }
     }
     finger_.Feed(input, engine().screen());

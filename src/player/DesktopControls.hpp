@@ -4,8 +4,7 @@
 #include "player/VirtualFinger.hpp"
 
 // Keyboard habits on top of drags: Left/Right or A/D change lane, Up/W/Space jump, P pauses and
-// resumes. Enter (or a click, in the title state) moves the run on: start play, give up the
-// revive, restart after a game over.
+// resumes, Enter presses play or restart.
 class DesktopControls final : public platform::Behaviour {
   public:
     // Reads keys before the ball and the swipe reader look at the pointer.
@@ -17,5 +16,4 @@ class DesktopControls final : public platform::Behaviour {
 
   private:
     VirtualFinger finger_;
-    bool clickPending_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
 #include "ui/SoundManager.hpp"
+#include "ui/UIManager.hpp"
 
 using platform::NextFrame;
 using platform::Seconds;
@@ -137,13 +138,17 @@ void PlayerController::Update() {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot, the revive offer's screen and the interstitial join these paths with the
-    // share manager, the UI and the ad kits.
-    SetPlayerState(::PlayerState::Die);
+    // The screenshot and the interstitial join these paths with the share manager and the ad
+    // kits.
+    UIManager* ui = UIManager::Instance();
     if (how == Death::Fall) {
+        SetPlayerState(::PlayerState::Die);
+        if (ui) ui->ShowRR();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
     } else {
+        if (how == Death::Front && ui) ui->ShowRR();
+        SetPlayerState(::PlayerState::Die);
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }

@@ -16,3 +16,11 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
     content.levels = std::move(*levels);
     return content;
 }
+
+const GameArt& GameContent::Art(platform::Log& log) const {
+    if (!art) {
+        art = std::make_shared<GameArt>();
+        MakeGameArt(*art, directory.empty() ? DefaultContentDirectory() : directory, log);
+    }
+    return *art;
+}

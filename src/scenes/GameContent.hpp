@@ -1,15 +1,21 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "game/LevelTable.hpp"
+#include "scenes/GameArt.hpp"
 
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
+    // Drawn on first use and kept for the run; several contents may share one.
+    mutable std::shared_ptr<GameArt> art;
+
+    const GameArt& Art(platform::Log& log) const;
 };
 
 // The content folder of this build (overridable with --content-dir).

@@ -19,5 +19,9 @@ struct SceneOptions {
 // Every scene of the game. `content` must outlive the registry's use.
 platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options = {});
 
+class UIManager;
+
 void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
+// The gameplay scene's screens (part of the gameplay scene).
+UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);

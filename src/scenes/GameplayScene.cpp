@@ -14,6 +14,7 @@
 #include "platform/Rigidbody.hpp"
 #include "platform/Scene.hpp"
 #include "platform/TextLabel.hpp"
+#include "platform/TrailRenderer.hpp"
 #include "player/Autopilot.hpp"
 #include "player/CameraController.hpp"
 #include "player/DesktopControls.hpp"
@@ -23,6 +24,7 @@
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
+#include "ui/DailyRewardManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::Color;
@@ -258,7 +260,13 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
     Show(magnet, *l.horseshoe, *l.magnet);
     ball.magnet = &magnet;
 
-    ball.trail = &root.CreateChild("Trail");
+    // Along the ground, so the ribbon trails behind the ball instead of covering it.
+    GameObject& trail = root.CreateChild("Trail");
+    trail.transform().SetLocalPosition({0, -0.45f, 0});
+    auto& ribbon = trail.AddComponent<platform::TrailRenderer>();
+    ribbon.startWidth = 0.7f;
+    ribbon.startColor = {1, 1, 1, 0.6f};
+    ball.trail = &trail;
 
     GameObject& explode = root.CreateChild("Explode");
     auto& burst = explode.AddComponent<platform::ParticleSystem>();
@@ -278,6 +286,7 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
 
 void BuildPersistentManagers(Scene& scene, const GameContent& content) {
     scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
+    scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
 
     GameObject& soundObject = scene.CreateObject("SoundManager");
     soundObject.AddComponent<platform::AudioSource>();
@@ -331,6 +340,8 @@ void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOpt
     volume.size = {40, 30, 1};
     recycler.AddComponent<platform::Rigidbody>();
     recycler.AddComponent<FollowTarget>().target = &ball.transform();
+
+    BuildGameplayUi(scene, content);
 
     GameObject& managerObject = scene.CreateObject("GameManager");
     auto& manager = managerObject.AddComponent<GameManager>();

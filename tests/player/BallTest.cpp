@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/UIManager.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -256,7 +258,9 @@ TEST(BallDeath, RollingIntoAGapFallsAndOffersTheReviveAFrameLater) {
     EXPECT_NEAR(fell, 1.0f, run.dt() * 1.5f);
     run.h().StepSeconds(0.5f);
     EXPECT_FALSE(run.ball().meshRender->enabled);
-    EXPECT_EQ(states.states, (States{GameState::Prepare, GameState::Playing, GameState::Revive}));
+    // With no rewarded video to offer, the screens end the run a second after the death.
+    EXPECT_EQ(states.states, (States{GameState::Prepare, GameState::Playing, GameState::Revive,
+                                     GameState::GameOver}));
 }
 
 TEST(BallDeath, ASecondDeathAfterTheReviveEndsTheGameWithoutAnotherOffer) {
@@ -265,6 +269,9 @@ TEST(BallDeath, ASecondDeathAfterTheReviveEndsTheGameWithoutAnotherOffer) {
     run.Play();
     ASSERT_TRUE(
         run.h().StepUntil([&] { return run.manager().GameState() == GameState::Revive; }, 600));
+    // Take the screens away: without a video they would end the run at once; here the revive
+    // is paid for.
+    run.h().scene().Destroy(UIManager::Instance()->gameObject());
     run.h().StepSeconds(1.5f);
     run.manager().SetContinueGame();
     ASSERT_TRUE(run.manager().IsRevived());

@@ -12,6 +12,17 @@
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "scenes/GameScenes.hpp"
 
+// Drawing the screens' art takes seconds in a sanitizer build; every test shares one copy.
+inline std::shared_ptr<GameArt> SharedTestArt() {
+    static std::shared_ptr<GameArt> art = [] {
+        auto made = std::make_shared<GameArt>();
+        platform::Log log;
+        MakeGameArt(*made, DefaultContentDirectory(), log);
+        return made;
+    }();
+    return art;
+}
+
 // A level record for tests; BallTurnTime doubles as a tag telling records apart.
 inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
     LevelData d;
@@ -37,7 +48,8 @@ inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
 class GameplayHarness {
   public:
     explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
-        : content_(std::move(content)), harness_(MakeGameScenes(content_), Options(seed)) {
+        : content_(WithSharedArt(std::move(content))),
+          harness_(MakeGameScenes(content_), Options(seed)) {
         GameManager::CurrentLevel = 0;
         GameManager::IsRestart = false;
     }
@@ -54,6 +66,10 @@ class GameplayHarness {
     GameContent& content() { return content_; }
 
   private:
+    static GameContent WithSharedArt(GameContent c) {
+        if (!c.art) c.art = SharedTestArt();
+        return c;
+    }
     static platform::SceneHarness::Options Options(std::uint64_t seed) {
         platform::SceneHarness::Options o;
         o.seed = seed;
@@ -69,6 +85,7 @@ inline GameContent ContentWith(std::vector<LevelData> levels, std::vector<int> s
     c.levels.levelsData = std::move(levels);
     c.levels.savedLevels = std::move(saved);
     c.levels.testingLevel = testingLevel;
+    c.art = SharedTestArt();
     return c;
 }
 

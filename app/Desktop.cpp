@@ -1,0 +1,68 @@
+// Desktop runs: the game in a window until it closes, or for --frames frames, optionally
+// ending with a screenshot.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "Runs.hpp"
+#include "platform/backends/desktop/DesktopRunner.hpp"
+#include "platform/ui/Font.hpp"
+
+namespace {
+
+// Frames drawn before the picture when --screenshot comes without --frames.
+constexpr long kDefaultScreenshotFrames = 120;
+// Installed with the build's packages; used when the content ships no font.
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The font for 3D labels: the content's first .ttf by name, else the system's.
+std::filesystem::path LabelFontPath(const std::filesystem::path& contentDir) {
+    std::vector<std::filesystem::path> fonts;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "fonts", ec)) {
+        if (entry.path().extension() == ".ttf") fonts.push_back(entry.path());
+    }
+    std::sort(fonts.begin(), fonts.end());
+    return fonts.empty() ? std::filesystem::path(kSystemFont) : fonts.front();
+}
+
+}  // namespace
+
+int RunDesktop(platform::Engine& engine, const Options& options) {
+    platform::DesktopRunConfig config;
+    config.window.width = options.width;
+    config.window.height = options.height;
+    config.frames = options.frames;
+    config.screenshot = options.screenshot;
+    if (!options.screenshot.empty() && options.frames < 0) config.frames = kDefaultScreenshotFrames;
+    platform::Font labelFont;
+    if (labelFont.Load(LabelFontPath(options.contentDir), engine.log())) {
+        config.labelFont = &labelFont;
+    }
+
+    platform::DesktopRunResult result;
+    std::string error;
+    if (!platform::RunDesktopLoop(engine, config, result, error)) {
+        std::fprintf(stderr, "rollway: %s\n", error.c_str());
+        if (!result.screenshotWritten && result.frames == 0) {
+            std::fprintf(stderr, "rollway: no window could be shown; try --headless\n");
+        }
+        return 1;
+    }
+    std::printf("rollway: %s\n", result.context.c_str());
+    std::printf(
+        "rollway: %ld frames, %.1f draw calls per frame, CPU %.2f ms per frame (wall: step and "
+        "draw %.2f ms, present %.2f ms; whole process with GL driver threads %.2f ms), %.1f fps\n",
+        result.frames, result.drawCalls, result.threadCpuMs, result.stepMs, result.swapMs,
+        result.processCpuMs, result.frameMs > 0 ? 1000.0 / result.frameMs : 0.0);
+    std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
+                result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
+                result.lastStats.triangles, result.lastStats.particles);
+    if (result.screenshotWritten) {
+        std::printf("rollway: wrote %s\n", options.screenshot.string().c_str());
+    }
+    return 0;
+}

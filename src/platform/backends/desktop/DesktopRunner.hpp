@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Engine.hpp"
+#include "platform/backends/desktop/Window.hpp"
+#include "platform/render/Renderer.hpp"
+
+namespace platform {
+
+struct DesktopRunConfig {
+    WindowConfig window;
+    long frames = -1;                  // stop after this many; -1 runs until the window closes
+    std::filesystem::path screenshot;  // when set, the last frame drawn is written here as PNG
+    const Font* labelFont = nullptr;   // for TextLabel components; not owned
+};
+
+// What a run measured. Times are averages per frame in milliseconds.
+struct DesktopRunResult {
+    long frames = 0;
+    double stepMs = 0;        // Engine::Step, drawing submission included
+    double swapMs = 0;        // presenting the frame (the GL driver finishing it)
+    double frameMs = 0;       // wall time from one frame's start to the next
+    double threadCpuMs = 0;   // CPU time of the frame loop's thread, sleeps excluded
+    double processCpuMs = 0;  // CPU time of the whole process, driver threads included
+    double drawCalls = 0;
+    RenderStats lastStats;
+    std::string context;  // GL version and renderer
+    bool screenshotWritten = false;
+};
+
+// Opens the window, draws the engine's frames with the renderer until the window closes or the
+// frame count is reached, then writes the screenshot if one was asked for. The game sees the
+// real time between frames, capped at kMaxFrameDelta so a stall does not become a jump. False,
+// with `error`, when the window, the context, the renderer or the screenshot fails.
+bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
+                    std::string& error);
+
+inline constexpr float kMaxFrameDelta = 1.0f / 15.0f;
+
+}  // namespace platform

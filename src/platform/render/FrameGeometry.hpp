@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/GameObject.hpp"
+#include "platform/Math.hpp"
+#include "platform/Matrix4.hpp"
+#include "platform/TrailRenderer.hpp"
+
+// CPU-side geometry the renderer builds each frame. No GL here, so it is testable headless.
+namespace platform::render {
+
+// One corner of an unlit world-space quad (particle, ribbon, glyph).
+struct EffectVertex {
+    Vector3 position;
+    float u = 0, v = 0;
+    Color color;
+};
+
+// The six planes of a view-projection matrix, normals pointing inward.
+class Frustum {
+  public:
+    static Frustum FromViewProjection(const Matrix4& viewProjection);
+    // False only when the box is certainly outside.
+    bool Intersects(const Bounds& box) const;
+
+  private:
+    std::array<Vector4, 6> planes_{};
+};
+
+// Local-to-world matrix: the parents' matrices times this transform's TRS.
+Matrix4 WorldMatrix(const Transform& transform);
+// World box of a local box under a matrix.
+Bounds TransformBounds(const Matrix4& matrix, const Bounds& local);
+// Determinant of the upper 3x3 (negative for a mirroring transform).
+float Determinant3x3(const Matrix4& matrix);
+
+// A camera-facing square of side `size` around `center`, uv 0..1.
+void AppendBillboard(std::vector<EffectVertex>& vertices, std::vector<std::uint32_t>& indices,
+                     Vector3 center, Vector3 right, Vector3 up, float size, Color color);
+
+// A camera-facing ribbon through the trail's points, oldest first, ending at `head`. Width and
+// colour run from the trail's start values at the head to its end values at the oldest point,
+// by age. v is 0 on one edge and 1 on the other.
+void AppendRibbon(std::vector<EffectVertex>& vertices, std::vector<std::uint32_t>& indices,
+                  const TrailRenderer& trail, std::span<const TrailRenderer::Point> points,
+                  Vector3 head, float now, Vector3 cameraPosition);
+
+}  // namespace platform::render

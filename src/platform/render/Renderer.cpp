@@ -1,0 +1,791 @@
+#include "platform/render/Renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <unordered_map>
+
+#include "platform/Camera.hpp"
+#include "platform/MeshRenderer.hpp"
+#include "platform/ParticleSystem.hpp"
+#include "platform/Scene.hpp"
+#include "platform/TextLabel.hpp"
+#include "platform/TrailRenderer.hpp"
+#include "platform/render/FrameGeometry.hpp"
+#include "platform/render/Gl.hpp"
+#include "platform/render/Shaders.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/TextLayout.hpp"
+#include "platform/ui/UiDrawList.hpp"
+
+namespace platform {
+
+namespace {
+
+using render::EffectVertex;
+using render::Frustum;
+
+static_assert(sizeof(Vertex) == 6 * sizeof(float), "mesh vertices are tightly packed");
+static_assert(sizeof(EffectVertex) == 9 * sizeof(float), "effect vertices are tightly packed");
+static_assert(sizeof(UiVertex) == 8 * sizeof(float), "UI vertices are tightly packed");
+
+// Per-instance data of the mesh pass, read by attributes 2..7.
+struct Instance {
+    std::array<float, 16> model;
+    Color color;
+    Color emission;
+};
+
+struct GpuMesh {
+    gl::VertexArray vao;
+    gl::Buffer vertices;
+    gl::Buffer indices;
+    GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    // What was uploaded, to notice a different mesh at a reused address.
+    const void* source = nullptr;
+    std::size_t vertexCount = 0;
+    std::size_t sourceIndexCount = 0;
+};
+
+struct GpuTexture {
+    gl::Texture texture;
+    std::uint32_t version = 0;
+    const void* source = nullptr;
+    int width = 0;
+    int height = 0;
+    bool linear = true;
+    std::uint64_t lastUsed = 0;
+};
+
+struct MeshDraw {
+    const GpuMesh* mesh;
+    std::uint32_t instance;
+    float depth;  // squared distance to the camera, for transparent ordering
+    bool mirrored;
+};
+
+// Data rewritten every frame, once per frame. Each upload gives the buffer fresh storage, so
+// the driver need not wait for draws still reading the old contents (a software rasterizer
+// otherwise stalls on them).
+struct StreamBuffer {
+    gl::Buffer buffer;
+    GLsizeiptr capacity = 0;
+
+    void Create() { buffer = gl::MakeBuffer(); }
+    GLuint id() const { return buffer.get(); }
+
+    void Upload(GLenum target, const void* data, GLsizeiptr size) {
+        glBindBuffer(target, id());
+        // Grows by doubling, so the size asked for settles once warm.
+        if (size > capacity) capacity = std::max<GLsizeiptr>(size, capacity * 2);
+        glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
+        if (size > 0) glBufferSubData(target, 0, size, data);
+    }
+};
+
+struct ProgramInfo {
+    gl::Program program;
+    GLint viewProj = -1;
+    GLint inverseViewProj = -1;
+    GLint cameraPos = -1;
+    GLint skyZenith = -1;
+    GLint skyHorizon = -1;
+    GLint skyNadir = -1;
+    GLint fog = -1;
+    GLint lightDir = -1;
+    GLint lightColor = -1;
+    GLint ambientSky = -1;
+    GLint ambientGround = -1;
+    GLint specular = -1;
+    GLint texture = -1;
+    GLint mode = -1;
+    GLint screenSize = -1;
+
+    void Locate() {
+        const GLuint p = program.get();
+        viewProj = glGetUniformLocation(p, "uViewProj");
+        inverseViewProj = glGetUniformLocation(p, "uInverseViewProj");
+        cameraPos = glGetUniformLocation(p, "uCameraPos");
+        skyZenith = glGetUniformLocation(p, "uSkyZenith");
+        skyHorizon = glGetUniformLocation(p, "uSkyHorizon");
+        skyNadir = glGetUniformLocation(p, "uSkyNadir");
+        fog = glGetUniformLocation(p, "uFog");
+        lightDir = glGetUniformLocation(p, "uLightDir");
+        lightColor = glGetUniformLocation(p, "uLightColor");
+        ambientSky = glGetUniformLocation(p, "uAmbientSky");
+        ambientGround = glGetUniformLocation(p, "uAmbientGround");
+        specular = glGetUniformLocation(p, "uSpecular");
+        texture = glGetUniformLocation(p, "uTexture");
+        mode = glGetUniformLocation(p, "uMode");
+        screenSize = glGetUniformLocation(p, "uScreenSize");
+    }
+};
+
+// Meshes wind counter-clockwise about their outward normals (right-hand rule on the raw
+// coordinates). The view's depth flip mirrors that, so on screen their front faces turn
+// clockwise.
+constexpr GLenum kFrontFace = GL_CW;
+constexpr GLenum kMirroredFrontFace = GL_CCW;
+
+enum EffectMode : GLint { kTextured = 0, kRound = 1, kRibbon = 2 };
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+float NearestDistanceSquared(const Bounds& box, Vector3 point) {
+    auto gap = [](float p, float c, float e) {
+        const float d = std::fabs(p - c) - e;
+        return d > 0 ? d * d : 0.0f;
+    };
+    return gap(point.x, box.center.x, box.extents.x) + gap(point.y, box.center.y, box.extents.y) +
+           gap(point.z, box.center.z, box.extents.z);
+}
+
+void Uniform3(GLint location, Color c) {
+    if (location >= 0) glUniform3f(location, c.r, c.g, c.b);
+}
+
+void Uniform3(GLint location, Vector3 v) {
+    if (location >= 0) glUniform3f(location, v.x, v.y, v.z);
+}
+
+void SetInstanceAttributes(GLintptr offset) {
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttribPointer(gl::kModel0 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset + column * 4 * sizeof(float)));
+    }
+    glVertexAttribPointer(gl::kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset + offsetof(Instance, color)));
+    glVertexAttribPointer(gl::kEmission, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset + offsetof(Instance, emission)));
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    ProgramInfo meshProgram;
+    ProgramInfo skyProgram;
+    ProgramInfo effectProgram;
+    ProgramInfo uiProgram;
+
+    gl::VertexArray skyVao;
+    gl::Buffer skyVertices;
+    gl::Texture white;
+
+    StreamBuffer instanceBuffer;
+    gl::VertexArray effectVao;
+    StreamBuffer effectVertices;
+    StreamBuffer effectIndices;
+    gl::VertexArray uiVao;
+    StreamBuffer uiVertices;
+    StreamBuffer uiIndices;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const UiTexture*, GpuTexture> textures;
+    const Scene* lastActiveScene = nullptr;
+    std::uint64_t frame = 0;
+
+    // Reused every frame.
+    std::vector<MeshDraw> opaque;
+    std::vector<MeshDraw> transparent;
+    std::vector<Instance> instances;
+    std::vector<Instance> sortedInstances;
+    std::vector<const ParticleSystem*> particleSystems;
+    std::vector<const TrailRenderer*> trails;
+    std::vector<const TextLabel*> labels;
+    std::vector<Canvas*> canvases;
+    std::vector<GlyphQuad> glyphs;
+    Font boxFont;  // until a real one is given, labels draw as boxes
+    const Font* labelFont = nullptr;
+    std::vector<EffectVertex> effectVertexData;
+    std::vector<std::uint32_t> effectIndexData;
+    std::vector<std::uint16_t> indexScratch;
+    std::vector<UiVertex> uiVertexData;
+    std::vector<std::uint32_t> uiIndexData;
+
+    RenderSettings settings;
+    RenderStats stats;
+    int width = 0;
+    int height = 0;
+    bool drewFrame = false;
+
+    bool Init(std::string& error);
+    void Draw(Engine& engine);
+    void Collect(Engine& engine, const Frustum* frustum, Vector3 cameraPosition);
+    const GpuMesh* MeshFor(const Mesh& mesh);
+    GLuint TextureFor(const UiTexture* texture);
+    void UploadInstances();
+    void DrawMeshes(std::span<const MeshDraw> draws, std::size_t firstInstance, bool blended);
+    void DrawEffects(const Camera& camera, float now);
+    void AppendLabel(const TextLabel& label, const Font& font);
+    void DrawUi();
+    void SetSkyUniforms(const ProgramInfo& p, const Camera& camera, Vector3 cameraPosition);
+    void EvictUnusedTextures();
+};
+
+bool Renderer::Impl::Init(std::string& error) {
+    struct Source {
+        ProgramInfo* info;
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        bool withSky;
+    };
+    const std::array<Source, 4> sources{{
+        {&meshProgram, "mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
+        {&skyProgram, "sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
+        {&effectProgram, "effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
+        {&uiProgram, "ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
+    }};
+    for (const Source& s : sources) {
+        s.info->program = gl::BuildProgram(s.name, s.vertex, s.fragment, s.withSky, error);
+        if (!s.info->program) return false;
+        s.info->Locate();
+    }
+
+    // One triangle covering the screen.
+    const std::array<float, 9> sky{-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    skyVao = gl::MakeVertexArray();
+    skyVertices = gl::MakeBuffer();
+    glBindVertexArray(skyVao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, skyVertices.get());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(sky), sky.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(gl::kPosition);
+    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+
+    // Untextured draws sample a white pixel, so one shader serves both.
+    white = gl::MakeTexture();
+    const std::array<std::uint8_t, 4> pixel{255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, white.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    instanceBuffer.Create();
+    effectVao = gl::MakeVertexArray();
+    effectVertices.Create();
+    effectIndices.Create();
+    uiVao = gl::MakeVertexArray();
+    uiVertices.Create();
+    uiIndices.Create();
+    for (GLuint vao : {effectVao.get(), uiVao.get()}) {
+        glBindVertexArray(vao);
+        for (GLuint slot : {gl::kPosition, gl::kUv, gl::kColor}) glEnableVertexAttribArray(slot);
+    }
+    glBindVertexArray(0);
+
+    opaque.reserve(512);
+    transparent.reserve(64);
+    instances.reserve(512);
+    sortedInstances.reserve(512);
+    particleSystems.reserve(32);
+    trails.reserve(4);
+    labels.reserve(8);
+    canvases.reserve(8);
+    glyphs.reserve(64);
+    effectVertexData.reserve(1024);
+    effectIndexData.reserve(1536);
+
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(status) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
+    const std::vector<Vertex>& vertices = mesh.vertices();
+    const std::vector<std::uint32_t>& indices = mesh.indices();
+    if (vertices.empty() || indices.empty()) return nullptr;
+    auto it = meshes.find(&mesh);
+    if (it != meshes.end()) {
+        const GpuMesh& cached = it->second;
+        if (cached.source == vertices.data() && cached.vertexCount == vertices.size() &&
+            cached.sourceIndexCount == indices.size()) {
+            return &cached;
+        }
+        meshes.erase(it);
+    }
+    GpuMesh gpu;
+    gpu.source = vertices.data();
+    gpu.vertexCount = vertices.size();
+    gpu.sourceIndexCount = indices.size();
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.vao = gl::MakeVertexArray();
+    gpu.vertices = gl::MakeBuffer();
+    gpu.indices = gl::MakeBuffer();
+    glBindVertexArray(gpu.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(gl::kPosition);
+    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(gl::kNormal);
+    glVertexAttribPointer(gl::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
+    if (vertices.size() <= 0xFFFF) {
+        // Half the index memory for every mesh the game makes.
+        indexScratch.assign(indices.begin(), indices.end());
+        gpu.indexType = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint16_t)),
+                     indexScratch.data(), GL_STATIC_DRAW);
+    } else {
+        gpu.indexType = GL_UNSIGNED_INT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    // Instance attributes: enabled once; their pointers move with each draw's first instance.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
+    for (GLuint slot = gl::kModel0; slot <= gl::kEmission; ++slot) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribDivisor(slot, 1);
+    }
+    SetInstanceAttributes(0);
+    glBindVertexArray(0);
+    ++stats.meshUploads;
+    return &meshes.emplace(&mesh, std::move(gpu)).first->second;
+}
+
+GLuint Renderer::Impl::TextureFor(const UiTexture* texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() < static_cast<std::size_t>(texture->width) *
+                                   static_cast<std::size_t>(texture->height) * 4) {
+        return white.get();
+    }
+    GpuTexture& gpu = textures[texture];
+    gpu.lastUsed = frame;
+    if (gpu.texture && gpu.version == texture->version && gpu.source == texture->rgba.data() &&
+        gpu.width == texture->width && gpu.height == texture->height &&
+        gpu.linear == texture->linearFilter) {
+        return gpu.texture.get();
+    }
+    if (!gpu.texture) gpu.texture = gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->rgba.data());
+    const GLint filter = texture->linearFilter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gpu.version = texture->version;
+    gpu.source = texture->rgba.data();
+    gpu.width = texture->width;
+    gpu.height = texture->height;
+    gpu.linear = texture->linearFilter;
+    ++stats.textureUploads;
+    return gpu.texture.get();
+}
+
+void Renderer::Impl::EvictUnusedTextures() {
+    // Textures die with their widgets; a copy unused for a while is let go.
+    constexpr std::uint64_t kKeepFrames = 600;
+    if (frame % kKeepFrames != 0) return;
+    std::erase_if(textures,
+                  [&](const auto& entry) { return frame - entry.second.lastUsed > kKeepFrames; });
+}
+
+void Renderer::Impl::Collect(Engine& engine, const Frustum* frustum, Vector3 cameraPosition) {
+    // Past the fog's end a mesh is drawn in exactly the sky's colour, so it need not be drawn.
+    const float fogEndSquared = settings.fogEnd * settings.fogEnd;
+    opaque.clear();
+    transparent.clear();
+    instances.clear();
+    particleSystems.clear();
+    trails.clear();
+    labels.clear();
+    for (const Scene* scene : {&engine.activeScene(), &engine.scenes().persistentScene()}) {
+        for (const std::unique_ptr<GameObject>& owned : Engine::ObjectsOf(*scene)) {
+            const GameObject& object = *owned;
+            if (!object.activeInHierarchy()) continue;
+            const MeshFilter* filter = nullptr;
+            const MeshRenderer* meshRenderer = nullptr;
+            for (const std::unique_ptr<Component>& c : object.components()) {
+                Component* component = c.get();
+                if (Behaviour* behaviour = component->AsBehaviour()) {
+                    if (!behaviour->isActiveAndEnabled()) continue;
+                    if (auto* p = dynamic_cast<const ParticleSystem*>(behaviour)) {
+                        if (p->particleCount() > 0) particleSystems.push_back(p);
+                    } else if (auto* t = dynamic_cast<const TrailRenderer*>(behaviour)) {
+                        trails.push_back(t);
+                    }
+                } else if (auto* f = dynamic_cast<const MeshFilter*>(component)) {
+                    filter = f;
+                } else if (auto* r = dynamic_cast<const MeshRenderer*>(component)) {
+                    meshRenderer = r;
+                } else if (auto* l = dynamic_cast<const TextLabel*>(component)) {
+                    if (l->enabled && !l->text.empty()) labels.push_back(l);
+                }
+            }
+            if (!filter || !meshRenderer || !meshRenderer->enabled || !filter->mesh) continue;
+            const Material* material = meshRenderer->drawnMaterial();
+            const Matrix4 world = render::WorldMatrix(object.transform());
+            const Bounds bounds = render::TransformBounds(world, filter->mesh->bounds());
+            if ((frustum && !frustum->Intersects(bounds)) ||
+                NearestDistanceSquared(bounds, cameraPosition) > fogEndSquared) {
+                ++stats.meshesCulled;
+                continue;
+            }
+            const GpuMesh* gpu = MeshFor(*filter->mesh);
+            if (!gpu) continue;
+            Instance instance;
+            instance.model = world.m;
+            instance.color = material ? material->color() : Color{1, 0, 1, 1};
+            instance.emission = material ? material->emission() : Color{0, 0, 0, 1};
+            const auto index = static_cast<std::uint32_t>(instances.size());
+            instances.push_back(instance);
+            const MeshDraw draw{gpu, index, (bounds.center - cameraPosition).SqrMagnitude(),
+                                render::Determinant3x3(world) < 0};
+            (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
+            ++stats.meshesDrawn;
+        }
+    }
+}
+
+void Renderer::Impl::SetSkyUniforms(const ProgramInfo& p, const Camera& camera,
+                                    Vector3 cameraPosition) {
+    const Color background = camera.backgroundColor;
+    const Color horizon = Mix(background, Color{1, 1, 1, 1}, settings.horizonWhitening);
+    const Color zenith = background;
+    const Color nadir = Mix(horizon, background, 0.35f);
+    Uniform3(p.skyZenith, zenith);
+    Uniform3(p.skyHorizon, horizon);
+    Uniform3(p.skyNadir, nadir);
+    Uniform3(p.cameraPos, cameraPosition);
+    if (p.fog >= 0)
+        glUniform2f(p.fog, settings.fogStart, std::max(settings.fogEnd, settings.fogStart + 0.01f));
+}
+
+void Renderer::Impl::UploadInstances() {
+    // Opaque then transparent, each in draw order, so a run of one mesh is one contiguous
+    // instanced draw.
+    sortedInstances.clear();
+    for (const MeshDraw& d : opaque) sortedInstances.push_back(instances[d.instance]);
+    for (const MeshDraw& d : transparent) sortedInstances.push_back(instances[d.instance]);
+    if (sortedInstances.empty()) return;
+    instanceBuffer.Upload(GL_ARRAY_BUFFER, sortedInstances.data(),
+                          static_cast<GLsizeiptr>(sortedInstances.size() * sizeof(Instance)));
+}
+
+void Renderer::Impl::DrawMeshes(std::span<const MeshDraw> draws, std::size_t firstInstance,
+                                bool blended) {
+    std::size_t start = 0;
+    while (start < draws.size()) {
+        std::size_t end = start + 1;
+        // Blended draws keep their back-to-front order, one at a time.
+        if (!blended) {
+            while (end < draws.size() && draws[end].mesh == draws[start].mesh &&
+                   draws[end].mirrored == draws[start].mirrored) {
+                ++end;
+            }
+        }
+        const GpuMesh& mesh = *draws[start].mesh;
+        glFrontFace(draws[start].mirrored ? kMirroredFrontFace : kFrontFace);
+        glBindVertexArray(mesh.vao.get());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
+        SetInstanceAttributes(static_cast<GLintptr>((firstInstance + start) * sizeof(Instance)));
+        const auto count = static_cast<GLsizei>(end - start);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr, count);
+        ++stats.drawCalls;
+        stats.triangles += mesh.indexCount / 3 * count;
+        start = end;
+    }
+    glFrontFace(kFrontFace);
+}
+
+void Renderer::Impl::DrawEffects(const Camera& camera, float now) {
+    effectVertexData.clear();
+    effectIndexData.clear();
+    const Vector3 cameraPosition = camera.transform().position();
+    const Vector3 right = camera.transform().right();
+    const Vector3 up = camera.transform().up();
+
+    for (const TrailRenderer* trail : trails) {
+        render::AppendRibbon(effectVertexData, effectIndexData, *trail, trail->points(),
+                             trail->transform().position(), now, cameraPosition);
+    }
+    const std::size_t ribbonIndices = effectIndexData.size();
+    for (const ParticleSystem* system : particleSystems) {
+        for (const ParticleSystem::Particle& p : system->particles()) {
+            if (p.size <= 0 || p.color.a <= 0) continue;
+            render::AppendBillboard(effectVertexData, effectIndexData, p.position, right, up,
+                                    p.size, p.color);
+            ++stats.particles;
+        }
+    }
+    const std::size_t particleIndices = effectIndexData.size();
+    const Font& font = labelFont ? *labelFont : boxFont;
+    for (const TextLabel* label : labels) AppendLabel(*label, font);
+    if (effectIndexData.empty()) return;
+
+    glBindVertexArray(effectVao.get());
+    effectVertices.Upload(GL_ARRAY_BUFFER, effectVertexData.data(),
+                          static_cast<GLsizeiptr>(effectVertexData.size() * sizeof(EffectVertex)));
+    const auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
+    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glVertexAttribPointer(gl::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, u)));
+    glVertexAttribPointer(gl::kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
+    effectIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, effectIndexData.data(),
+                         static_cast<GLsizeiptr>(effectIndexData.size() * sizeof(std::uint32_t)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white.get());
+    auto draw = [&](GLint mode, std::size_t first, std::size_t count) {
+        if (count == 0) return;
+        glUniform1i(effectProgram.mode, mode);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(count / 3);
+    };
+    draw(kRibbon, 0, ribbonIndices);
+    draw(kRound, ribbonIndices, particleIndices - ribbonIndices);
+    if (effectIndexData.size() > particleIndices) {
+        glBindTexture(GL_TEXTURE_2D, TextureFor(&font.atlas()));
+        draw(kTextured, particleIndices, effectIndexData.size() - particleIndices);
+    }
+}
+
+void Renderer::Impl::AppendLabel(const TextLabel& label, const Font& font) {
+    // fontSize is a line's height in world units; the layout wants units per em.
+    const float lineHeight = font.lineHeight() > 0 ? font.lineHeight() : 1;
+    const float size = label.fontSize * label.characterSize / lineHeight;
+    TextAlignment alignment;
+    alignment.horizontal = label.alignment == TextLabel::Alignment::Left ? HorizontalAlign::Left
+                           : label.alignment == TextLabel::Alignment::Right
+                               ? HorizontalAlign::Right
+                               : HorizontalAlign::Center;
+    alignment.vertical = VerticalAlign::Middle;
+    LayoutText(font, label.text, size, alignment, 0, glyphs);
+    // The text lies in the object's xy plane, read from -z (where the camera looks from).
+    const Matrix4 world = render::WorldMatrix(label.transform());
+    const Color color = label.color;
+    for (const GlyphQuad& q : glyphs) {
+        const auto base = static_cast<std::uint32_t>(effectVertexData.size());
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y0, 0}), q.u0, q.v1, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y0, 0}), q.u1, q.v1, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y1, 0}), q.u1, q.v0, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y1, 0}), q.u0, q.v0, color});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) effectIndexData.push_back(base + i);
+    }
+}
+
+void Renderer::Impl::DrawUi() {
+    // Every canvas's triangles in one upload; each keeps its batches and its order.
+    uiVertexData.clear();
+    uiIndexData.clear();
+    for (const Canvas* canvas : canvases) {
+        const UiDrawList& list = canvas->drawList();
+        const auto base = static_cast<std::uint32_t>(uiVertexData.size());
+        uiVertexData.insert(uiVertexData.end(), list.vertices.begin(), list.vertices.end());
+        for (std::uint32_t i : list.indices) uiIndexData.push_back(base + i);
+    }
+    if (uiIndexData.empty()) return;
+    glBindVertexArray(uiVao.get());
+    uiVertices.Upload(GL_ARRAY_BUFFER, uiVertexData.data(),
+                      static_cast<GLsizeiptr>(uiVertexData.size() * sizeof(UiVertex)));
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    glVertexAttribPointer(gl::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(gl::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(gl::kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, uiIndexData.data(),
+                     static_cast<GLsizeiptr>(uiIndexData.size() * sizeof(std::uint32_t)));
+    glActiveTexture(GL_TEXTURE0);
+    std::size_t indexBase = 0;
+    for (const Canvas* canvas : canvases) {
+        const UiDrawList& list = canvas->drawList();
+        for (const UiBatch& batch : list.batches) {
+            if (batch.indexCount == 0 ||
+                static_cast<std::size_t>(batch.firstIndex) + batch.indexCount >
+                    list.indices.size()) {
+                continue;
+            }
+            glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+            const std::size_t first = indexBase + batch.firstIndex;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(batch.indexCount / 3);
+        }
+        indexBase += list.indices.size();
+    }
+}
+
+void Renderer::Impl::Draw(Engine& engine) {
+    ++frame;
+    stats = RenderStats{};
+    width = engine.screen().width;
+    height = engine.screen().height;
+    if (width <= 0 || height <= 0) return;
+
+    // Meshes belong to scenes; a new active scene means the old meshes may be gone.
+    if (&engine.activeScene() != lastActiveScene) {
+        meshes.clear();
+        textures.clear();
+        lastActiveScene = &engine.activeScene();
+    }
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    const Camera* camera = Camera::main(engine);
+    if (!camera) {
+        const Color fallback{0.75f, 0.88f, 0.97f, 1};
+        glClearColor(fallback.r, fallback.g, fallback.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        const Matrix4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+        const Vector3 cameraPosition = camera->transform().position();
+        const Frustum frustum = Frustum::FromViewProjection(viewProj);
+        Collect(engine, &frustum, cameraPosition);
+
+        // Colour too: tiled GPUs then need not load the last frame.
+        glClearColor(camera->backgroundColor.r, camera->backgroundColor.g,
+                     camera->backgroundColor.b, 1);
+        glClearDepthf(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        // Opaque meshes, grouped by mesh.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glUseProgram(meshProgram.program.get());
+        SetSkyUniforms(meshProgram, *camera, cameraPosition);
+        glUniformMatrix4fv(meshProgram.viewProj, 1, GL_FALSE, viewProj.data());
+        Uniform3(meshProgram.lightDir, Normalized(settings.lightDirection));
+        Uniform3(meshProgram.lightColor, settings.lightColor);
+        Uniform3(meshProgram.ambientSky, settings.ambientSky);
+        Uniform3(meshProgram.ambientGround, settings.ambientGround);
+        glUniform1f(meshProgram.specular, settings.specular);
+        std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+            if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+            if (a.mirrored != b.mirrored) return b.mirrored;
+            return a.instance < b.instance;
+        });
+        std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.instance < b.instance;
+        });
+        UploadInstances();
+        DrawMeshes(opaque, 0, false);
+
+        // Sky on the far plane after the meshes, so only uncovered pixels pay for it.
+        Matrix4 inverse = Matrix4::Identity();
+        viewProj.Inverse(inverse);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram.program.get());
+        SetSkyUniforms(skyProgram, *camera, cameraPosition);
+        glUniformMatrix4fv(skyProgram.inverseViewProj, 1, GL_FALSE, inverse.data());
+        glBindVertexArray(skyVao.get());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+
+        // Blending from here on: straight alpha, destination alpha kept opaque.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(meshProgram.program.get());
+        DrawMeshes(transparent, opaque.size(), true);
+
+        // Effects face the camera and may be seen from either side.
+        glDisable(GL_CULL_FACE);
+        glUseProgram(effectProgram.program.get());
+        SetSkyUniforms(effectProgram, *camera, cameraPosition);
+        glUniformMatrix4fv(effectProgram.viewProj, 1, GL_FALSE, viewProj.data());
+        glUniform1i(effectProgram.texture, 0);
+        DrawEffects(*camera, engine.time().time());
+        glDepthMask(GL_TRUE);
+    }
+
+    // The UI on top in screen pixels.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram.program.get());
+    glUniform2f(uiProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uiProgram.texture, 0);
+    Canvas::CollectCanvases(engine, canvases);
+    DrawUi();
+
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    EvictUnusedTextures();
+    drewFrame = true;
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (!impl->Init(error)) return nullptr;
+    return std::make_unique<Renderer>(std::move(impl));
+}
+
+void Renderer::DrawFrame(Engine& engine) {
+    impl_->Draw(engine);
+}
+
+bool Renderer::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+    if (!impl_->drewFrame || impl_->width <= 0 || impl_->height <= 0) return false;
+    width = impl_->width;
+    height = impl_->height;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    rgba.resize(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL's rows run from the bottom.
+    for (std::size_t top = 0, bottom = static_cast<std::size_t>(height) - 1; top < bottom;
+         ++top, --bottom) {
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+    }
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+void Renderer::DropCaches() {
+    impl_->meshes.clear();
+    impl_->textures.clear();
+}
+
+void Renderer::SetLabelFont(const Font* font) {
+    impl_->labelFont = font;
+}
+
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+RenderSettings& Renderer::settings() {
+    return impl_->settings;
+}
+
+}  // namespace platform

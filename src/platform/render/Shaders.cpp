@@ -1,0 +1,253 @@
+#include "platform/render/Shaders.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::gl {
+
+namespace {
+
+// Shared by everything drawn in the world so distant things melt into the sky behind them.
+constexpr const char* kSkyChunk = R"(
+uniform vec3 uSkyZenith;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyNadir;
+uniform vec3 uCameraPos;
+uniform vec2 uFog; // start and end distance
+vec3 skyColor(vec3 dir) {
+    float e = dir.y;
+    // Most of the change within a few degrees of the horizon.
+    return e >= 0.0 ? mix(uSkyHorizon, uSkyZenith, sqrt(min(e * 2.5, 1.0)))
+                    : mix(uSkyHorizon, uSkyNadir, sqrt(min(-e * 2.5, 1.0)));
+}
+// The sky colour behind a point and how much of it covers the point (alpha).
+vec4 fogOf(vec3 world) {
+    vec3 toPoint = world - uCameraPos;
+    float d = length(toPoint);
+    return vec4(skyColor(toPoint / max(d, 1e-4)), smoothstep(uFog.x, uFog.y, d));
+}
+vec3 applyFog(vec3 color, vec3 world) {
+    vec4 fog = fogOf(world);
+    return mix(color, fog.rgb, fog.a);
+}
+)";
+
+// Both stages at high precision, so uniforms shared between them match.
+constexpr const char* kHeader = "#version 300 es\nprecision highp float;\n";
+
+GLuint Compile(GLenum type, std::span<const std::string_view> parts, std::string& log) {
+    GLuint shader = glCreateShader(type);
+    std::array<const char*, 4> texts{};
+    std::array<GLint, 4> lengths{};
+    const std::size_t count = std::min(parts.size(), texts.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        texts[i] = parts[i].data();
+        lengths[i] = static_cast<GLint>(parts[i].size());
+    }
+    glShaderSource(shader, static_cast<GLsizei>(count), texts.data(), lengths.data());
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint size = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
+        std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
+        log = text.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+Program BuildProgram(std::string_view name, std::string_view vertexSource,
+                     std::string_view fragmentSource, bool withSky, std::string& error) {
+    std::string log;
+    const std::array<std::string_view, 3> skyVertex{kHeader, kSkyChunk, vertexSource};
+    const std::array<std::string_view, 2> plainVertex{kHeader, vertexSource};
+    GLuint vs = withSky ? Compile(GL_VERTEX_SHADER, skyVertex, log)
+                        : Compile(GL_VERTEX_SHADER, plainVertex, log);
+    if (vs == 0) {
+        error = std::string(name) + " vertex shader: " + log;
+        return {};
+    }
+    const std::array<std::string_view, 3> skyFragment{kHeader, kSkyChunk, fragmentSource};
+    const std::array<std::string_view, 2> plainFragment{kHeader, fragmentSource};
+    GLuint fs = withSky ? Compile(GL_FRAGMENT_SHADER, skyFragment, log)
+                        : Compile(GL_FRAGMENT_SHADER, plainFragment, log);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        error = std::string(name) + " fragment shader: " + log;
+        return {};
+    }
+    Program program(glCreateProgram());
+    glAttachShader(program.get(), vs);
+    glAttachShader(program.get(), fs);
+    glLinkProgram(program.get());
+    // Flagged for deletion; they go with the program.
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint size = 0;
+        glGetProgramiv(program.get(), GL_INFO_LOG_LENGTH, &size);
+        std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
+        glGetProgramInfoLog(program.get(), static_cast<GLsizei>(text.size()), nullptr, text.data());
+        error = std::string(name) + " link: " + text.data();
+        return {};
+    }
+    return program;
+}
+
+const char* const kMeshVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vFog;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose of rotation * scale without a matrix inverse.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vColor = aColor;
+    vEmission = aEmission.rgb;
+    // Per vertex: fog changes slowly across a triangle and the software rasterizer is the cost.
+    vFog = fogOf(world.xyz);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragmentShader = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uSpecular;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vFog;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    // Wrapped diffuse keeps the shadow side soft instead of flat.
+    float ndl = dot(n, uLightDir);
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = vColor.rgb * (ambient + uLightColor * diffuse);
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(uLightDir + toEye);
+    color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), 48.0));
+    color += vEmission;
+    fragColor = vec4(mix(min(color, vec3(1.0)), vFog.rgb, vFog.a), vColor.a);
+}
+)";
+
+const char* const kSkyVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+    // The view ray through this corner; rays are linear across the screen, so interpolating
+    // them is exact and the fragment shader only normalizes.
+    vec4 nearPoint = uInverseViewProj * vec4(aPosition.xy, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProj * vec4(aPosition.xy, 1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    // On the far plane: drawn after the meshes, it only fills what they left.
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragmentShader = R"(
+in vec3 vDirection;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(skyColor(normalize(vDirection)), 1.0);
+}
+)";
+
+const char* const kEffectVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 6) in vec4 aColor;
+layout(location = 8) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vWorld = aPosition;
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kEffectFragmentShader = R"(
+uniform sampler2D uTexture;
+uniform int uMode; // 0 textured, 1 round particle, 2 ribbon with soft edges
+in vec3 vWorld;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 color = vColor;
+    if (uMode == 0) {
+        color *= texture(uTexture, vUv);
+    } else if (uMode == 1) {
+        float r = length(vUv * 2.0 - 1.0);
+        color.a *= 1.0 - smoothstep(0.55, 1.0, r);
+    } else {
+        float edge = abs(vUv.y * 2.0 - 1.0);
+        // Fades in behind its object, which would otherwise be painted over from behind.
+        color.a *= (1.0 - smoothstep(0.35, 1.0, edge)) * smoothstep(0.0, 0.2, vUv.x);
+    }
+    if (color.a <= 0.004) discard;
+    fragColor = vec4(applyFog(color.rgb, vWorld), color.a);
+}
+)";
+
+const char* const kUiVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 6) in vec4 aColor;
+layout(location = 8) in vec2 aUv;
+uniform vec2 uScreenSize;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragmentShader = R"(
+uniform sampler2D uTexture;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+}  // namespace platform::gl

@@ -1,0 +1,293 @@
+// The gameplay scene's screens as authored: a 1080×1920 portrait canvas with the in-game
+// display, the title and game-over screen, the revive offer, the pause countdown, the level
+// fade and the coin-reward panel. Shapes and icons are drawn by code, so no image files ship.
+
+#include <functional>
+
+#include "platform/Engine.hpp"
+#include "platform/Scene.hpp"
+#include "platform/ui/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RawImage.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Shapes.hpp"
+#include "platform/ui/Text.hpp"
+#include "scenes/GameScenes.hpp"
+#include "ui/RewardedCoinsController.hpp"
+#include "ui/UIManager.hpp"
+
+using platform::Color;
+using platform::GameObject;
+using platform::IconKind;
+using platform::UiTexture;
+using platform::Vector2;
+
+namespace {
+
+Color Hex(unsigned rgb, float alpha = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+            alpha};
+}
+
+// One palette for every screen.
+const Color kOrange = Hex(0xFF8C42);
+const Color kTeal = Hex(0x2EC4B6);
+const Color kPurple = Hex(0x6C5CE7);
+const Color kInk = Hex(0x2D3047);
+const Color kCream = Hex(0xFFF8E7);
+const Color kGold = Hex(0xFFC93C);
+const Color kWhite{1, 1, 1, 1};
+
+using Kit = GameArt;
+
+GameObject& Node(GameObject& parent, std::string name, Vector2 anchor, Vector2 position,
+                 Vector2 size) {
+    GameObject& o = parent.CreateChild(std::move(name));
+    auto& rt = platform::RectTransform::Require(o);
+    rt.SetAnchor(anchor);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+GameObject& Stretched(GameObject& parent, std::string name) {
+    GameObject& o = parent.CreateChild(std::move(name));
+    platform::RectTransform::Require(o).Stretch();
+    return o;
+}
+
+platform::Image& Picture(GameObject& o, const UiTexture* sprite, Color color, bool hits = false) {
+    auto& image = o.AddComponent<platform::Image>();
+    image.sprite = sprite;
+    image.color = color;
+    image.raycastTarget = hits;
+    return image;
+}
+
+platform::Image& Panel(GameObject& o, const Kit& kit, Color color, bool hits = true) {
+    auto& image = Picture(o, kit.rounded, color, hits);
+    image.type = platform::Image::Sliced;
+    image.border = platform::RoundedRectBorder(GameArt::kRadius);
+    return image;
+}
+
+platform::Text& Label(GameObject& o, const Kit& kit, std::string_view text, float size,
+                      Color color = kWhite, float outline = 4) {
+    auto& label = o.AddComponent<platform::Text>();
+    label.font = &kit.font;
+    label.fontSize = size;
+    label.color = color;
+    label.outlineColor = Hex(0x000000, 0.35f);
+    label.outlineWidth = outline;
+    label.wrap = false;
+    label.bestFit = true;
+    label.SetText(text);
+    return label;
+}
+
+// A round button with an icon; every press also plays the button sound.
+platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
+                              Vector2 anchor, Vector2 position, float size, Color color,
+                              IconKind icon, std::function<void()> onClick) {
+    GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
+    GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
+    Picture(shadow, kit.circle, Hex(0x000000, 0.18f));
+    Picture(o, kit.circle, color, true);
+    GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
+    Picture(glyph, kit.Icon(icon), kWhite);
+    auto& button = o.AddComponent<platform::Button>();
+    button.pressedScale = 0.93f;
+    button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
+    button.onClick.Subscribe(std::move(onClick));
+    return button;
+}
+
+// A wide rounded button with a text.
+platform::Button& PillButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
+                             Vector2 anchor, Vector2 position, Vector2 size, Color color,
+                             std::string_view text, std::function<void()> onClick) {
+    GameObject& o = Node(parent, std::move(name), anchor, position, size);
+    Panel(o, kit, color);
+    GameObject& label = Stretched(o, "Label");
+    Label(label, kit, text, size.y * 0.45f);
+    auto& button = o.AddComponent<platform::Button>();
+    button.pressedScale = 0.95f;
+    button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
+    button.onClick.Subscribe(std::move(onClick));
+    return button;
+}
+
+void BuildHud(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    GameObject& hud = Stretched(canvas, "GameplayUI");
+    ui.gameplayUI = &hud;
+
+    GameObject& level = Node(hud, "Level", {0.5f, 1}, {0, -130}, {380, 110});
+    Panel(level, kit, Hex(0x000000, 0.22f), false);
+    GameObject& levelText = Stretched(level, "Text");
+    ui.levelTxt = &Label(levelText, kit, "Level: 1", 64);
+
+    GameObject& coins = Node(hud, "Coins", {1, 1}, {-180, -130}, {280, 110});
+    Panel(coins, kit, Hex(0x000000, 0.22f), false);
+    GameObject& coinIcon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
+    Picture(coinIcon, kit.Icon(IconKind::Coin), kGold);
+    GameObject& coinText = Node(coins, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
+    ui.coinsTxt = &Label(coinText, kit, "0", 64);
+    ui.coinsTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+
+    ui.pauseBtn = &RoundButton(hud, ui, kit, "PauseBtn", {0, 1}, {120, -130}, 130, kPurple,
+                               IconKind::Pause, [&ui] { ui.PauseBtn(); })
+                       .gameObject();
+    ui.unPauseBtn = &RoundButton(hud, ui, kit, "UnPauseBtn", {0, 1}, {120, -130}, 130, kTeal,
+                                 IconKind::Play, [&ui] { ui.UnPauseBtn(); })
+                         .gameObject();
+}
+
+void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    GameObject& revive = Stretched(canvas, "ReviveUI");
+    Picture(revive, kit.solid, Hex(0x000000, 0.55f), true);
+    ui.reviveUI = &revive;
+    GameObject& card = Node(revive, "Card", {0.5f, 0.5f}, {0, 60}, {820, 980});
+    Panel(card, kit, kCream);
+    GameObject& title = Node(card, "Title", {0.5f, 1}, {0, -120}, {700, 130});
+    Label(title, kit, "Continue?", 96, kInk, 0);
+
+    GameObject& ring = Node(card, "Countdown", {0.5f, 0.5f}, {0, 10}, {460, 460});
+    Picture(ring, kit.ring, Hex(0x000000, 0.08f));
+    GameObject& fill = Stretched(ring, "Fill");
+    auto& cover = Picture(fill, kit.ring, kOrange);
+    cover.type = platform::Image::Filled;
+    cover.fillMethod = platform::Image::Radial360;
+    cover.fillOrigin = platform::Image::kRadialTop;
+    ui.reviveCoverImg = &cover;
+    RoundButton(ring, ui, kit, "ReviveBtn", {0.5f, 0.5f}, {0, 0}, 300, kOrange, IconKind::Video,
+                [&ui] { ui.ReviveBtn(); });
+
+    PillButton(card, ui, kit, "SkipBtn", {0.5f, 0}, {0, 130}, {460, 120}, Hex(0x9AA0B5),
+               "No thanks", [&ui] { ui.SkipBtn(); });
+}
+
+// A group of round buttons in a row, slid in and out by its animator.
+platform::Animator& ButtonRow(GameObject& row, const std::string& show, const std::string& hide,
+                              Vector2 shown, Vector2 hidden) {
+    auto& anim = row.AddComponent<platform::Animator>();
+    anim.AddState(show, 0.35f)
+        .AnchoredPosition(hidden, shown, platform::Ease::OutBack)
+        .FromCurrent();
+    anim.AddState(hide, 0.3f)
+        .AnchoredPosition(shown, hidden, platform::Ease::InCubic)
+        .FromCurrent();
+    return anim;
+}
+
+void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    GameObject& end = Stretched(canvas, "EndGameUI");
+    ui.endGameUI = &end;
+
+    GameObject& title = Node(end, "Title", {0.5f, 1}, {0, -420}, {900, 300});
+    ui.gameNameTxt = &Panel(title, kit, kOrange, false);
+    GameObject& titleText = Node(title, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
+    Label(titleText, kit, "ROLLWAY", 170, kWhite, 8);
+    GameObject& tagline = Node(title, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
+    Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
+
+    auto& play = RoundButton(end, ui, kit, "PlayBtn", {0.5f, 0.5f}, {0, -40}, 380, kTeal,
+                             IconKind::Play, [&ui] { ui.PlayBtn(); });
+    auto& pulse = play.gameObject().AddComponent<platform::Animator>();
+    pulse.AddState("Pulse", 1.2f, true)
+        .Scale({1, 1, 1}, {1.07f, 1.07f, 1}, platform::Ease::InOutQuad)
+        .Timed(0, 0.6f)
+        .Scale({1.07f, 1.07f, 1}, {1, 1, 1}, platform::Ease::InOutQuad)
+        .Timed(0.6f, 0.6f);
+    pulse.Play("Pulse");
+    ui.playBtn = &play.gameObject();
+    ui.restartBtn = &RoundButton(end, ui, kit, "RestartBtn", {0.5f, 0.5f}, {0, -40}, 340, kOrange,
+                                 IconKind::Restart, [&ui] { ui.RestartBtn(0.5f); })
+                         .gameObject();
+
+    // The reward row under the big button.
+    auto& daily = RoundButton(end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200,
+                              kGold, IconKind::Gift, [&ui] { ui.DailyRewardBtn(); });
+    ui.dailyRewardBtn = &daily;
+    GameObject& dailyText = Node(daily.gameObject(), "Text", {0.5f, 0}, {0, -50}, {320, 80});
+    ui.dailyRewardText = &Label(dailyText, kit, "Grap", 52);
+    ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kPurple,
+                               IconKind::Share, [&ui] { ui.NativeShareBtn(); })
+                       .gameObject();
+    ui.freeCoinsBtn = &RoundButton(end, ui, kit, "FreeCoinsBtn", {0.5f, 0.5f}, {300, -420}, 200,
+                                   kOrange, IconKind::Video, [&ui] { ui.FreeCoinsBtn(); })
+                           .gameObject();
+
+    // Services and settings share the bottom row; one slides out as the other slides in.
+    GameObject& services = Node(end, "Services", {0.5f, 0}, {0, 190}, {900, 180});
+    ui.servicesAnim =
+        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {1200, 190});
+    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-260, 0}, 160, kInk, IconKind::Gear,
+                [&ui] { ui.SettingBtn(); });
+    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Heart,
+                [&ui] { ui.CharacterBtn(); });
+    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Star,
+                [&ui] { ui.RateAppBtn(); });
+
+    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-1200, 190}, {900, 180});
+    ui.settingAnim =
+        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-1200, 190});
+    ui.soundOnBtn = &RoundButton(settings, ui, kit, "SoundOnBtn", {0.5f, 0.5f}, {-260, 0}, 160,
+                                 kTeal, IconKind::Speaker, [&ui] { ui.ToggleSound(); })
+                         .gameObject();
+    ui.soundOffBtn = &RoundButton(settings, ui, kit, "SoundOffBtn", {0.5f, 0.5f}, {-260, 0}, 160,
+                                  Hex(0x9AA0B5), IconKind::SpeakerOff, [&ui] { ui.ToggleSound(); })
+                          .gameObject();
+    ui.musicOnBtn = &RoundButton(settings, ui, kit, "MusicOnBtn", {0.5f, 0.5f}, {0, 0}, 160, kTeal,
+                                 IconKind::Music, [&ui] { ui.ToggleMusic(); })
+                         .gameObject();
+    ui.musicOffBtn = &RoundButton(settings, ui, kit, "MusicOffBtn", {0.5f, 0.5f}, {0, 0}, 160,
+                                  Hex(0x9AA0B5), IconKind::MusicOff, [&ui] { ui.ToggleMusic(); })
+                          .gameObject();
+    RoundButton(settings, ui, kit, "BackBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Close,
+                [&ui] { ui.BackBtn(); });
+
+    GameObject& preview = Node(end, "SharePreview", {0.5f, 0.5f}, {0, 0}, {540, 960});
+    ui.shareImage = &preview.AddComponent<platform::RawImage>();
+    ui.shareImage->raycastTarget = false;
+}
+
+void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    GameObject& panel = Stretched(canvas, "Panel");
+    ui.panelImage = &Picture(panel, kit.solid, Hex(0x141627, 0), true);
+
+    GameObject& count = Node(canvas, "UnPauseCountDown", {0.5f, 0.5f}, {0, 80}, {600, 400});
+    ui.unPauseCountDownTxt = &Label(count, kit, "3", 320, kWhite, 10);
+
+    GameObject& reward = Stretched(canvas, "RewardedCoins");
+    Picture(reward, kit.solid, Hex(0x000000, 0.7f), true);
+    auto& controller = reward.AddComponent<RewardedCoinsController>();
+    GameObject& burst = Node(reward, "Sunburst", {0.5f, 0.5f}, {0, 120}, {1100, 1100});
+    Picture(burst, kit.sunburst, Hex(0xFFE08A, 0.55f));
+    controller.sunbrust = &burst;
+    GameObject& glow = Node(reward, "Glow", {0.5f, 0.5f}, {0, 120}, {700, 700});
+    Picture(glow, kit.glow, Hex(0xFFD166, 0.8f));
+    GameObject& coin = Node(reward, "Coin", {0.5f, 0.5f}, {0, 120}, {320, 320});
+    Picture(coin, kit.Icon(IconKind::Coin), kGold);
+    GameObject& text = Node(reward, "Count", {0.5f, 0.5f}, {0, -160}, {700, 180});
+    controller.coinTxt = &Label(text, kit, "0", 150, kWhite, 8);
+    ui.rewardedCoinsControl = &controller;
+}
+
+}  // namespace
+
+UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
+    GameObject& canvasObject = scene.CreateObject("Canvas");
+    canvasObject.AddComponent<platform::Canvas>();
+    const Kit& kit = content.Art(scene.engine().log());
+
+    GameObject& managerObject = scene.CreateObject("UIManager");
+    auto& ui = managerObject.AddComponent<UIManager>();
+    BuildHud(canvasObject, ui, kit);
+    BuildEndGame(canvasObject, ui, kit);
+    BuildRevive(canvasObject, ui, kit);
+    BuildOverlays(canvasObject, ui, kit);
+    return ui;
+}

@@ -1,0 +1,319 @@
+#include "ui/UIManager.hpp"
+
+#include <charconv>
+
+#include "game/GameManager.hpp"
+#include "platform/Engine.hpp"
+#include "ui/CoinManager.hpp"
+#include "ui/DailyRewardManager.hpp"
+#include "ui/RewardedCoinsController.hpp"
+#include "ui/SoundManager.hpp"
+
+using platform::NextFrame;
+using platform::Seconds;
+using platform::Sequence;
+
+void UIManager::Awake() {
+    platform::ClaimNewest(*this);
+}
+
+void UIManager::OnDestroy() {
+    platform::ReleaseInstance(*this);
+}
+
+void UIManager::OnEnable() {
+    subscription_ = GameManager::GameStateChanged.Subscribe(
+        [this](GameState state) { GameManager_GameStateChanged(state); });
+}
+
+void UIManager::OnDisable() {
+    GameManager::GameStateChanged.Unsubscribe(subscription_);
+}
+
+void UIManager::Start() {
+    if (panelImage) panelImage->gameObject().SetActive(false);
+    if (unPauseCountDownTxt) unPauseCountDownTxt->gameObject().SetActive(false);
+    const bool restart = GameManager::IsRestart;
+    SetActive(gameplayUI, false);
+    SetActive(reviveUI, false);
+    if (rewardedCoinsControl) rewardedCoinsControl->gameObject().SetActive(false);
+    if (restart) {
+        SetActive(endGameUI, false);
+        return;
+    }
+    // The title screen.
+    SetActive(endGameUI, true);
+    if (shareImage) shareImage->gameObject().SetActive(false);
+    SetActive(freeCoinsBtn, false);
+    if (dailyRewardBtn) dailyRewardBtn->gameObject().SetActive(false);
+    SetActive(restartBtn, false);
+    SetActive(shareBtn, false);
+    SetActive(playBtn, true);
+}
+
+void UIManager::GameManager_GameStateChanged(GameState state) {
+    switch (state) {
+        case GameState::Playing: {
+            SetActive(gameplayUI, true);
+            SetActive(endGameUI, false);
+            SetActive(reviveUI, false);
+            SetActive(unPauseBtn, false);
+            if (levelTxt) {
+                char buffer[32] = "Level: ";
+                auto [end, ec] =
+                    std::to_chars(buffer + 7, buffer + sizeof buffer, GameManager::CurrentLevel);
+                (void)ec;
+                levelTxt->SetText({buffer, static_cast<std::size_t>(end - buffer)});
+            }
+            break;
+        }
+        case GameState::Revive:
+            StartSequence(ShowReviveUI(1.0f), "ShowReviveUI");
+            break;
+        case GameState::GameOver:
+            StartSequence(ShowGameOverUI(1.0f), "ShowGameOverUI");
+            break;
+        default:
+            break;
+    }
+}
+
+void UIManager::Update() {
+    UpdateMusicButtons();
+    UpdateMuteButtons();
+    if (coinsTxt) {
+        auto* wallet = Quillmoor::CoinManager::Instance();
+        coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
+    }
+    UpdateDailyReward();
+}
+
+void UIManager::UpdateMusicButtons() {
+    auto* sound = Quillmoor::SoundManager::Instance();
+    if (!sound) return;
+    bool off = sound->IsMusicOff();
+    SetActive(musicOffBtn, off);
+    SetActive(musicOnBtn, !off);
+}
+
+void UIManager::UpdateMuteButtons() {
+    auto* sound = Quillmoor::SoundManager::Instance();
+    if (!sound) return;
+    bool muted = sound->IsMuted();
+    SetActive(soundOffBtn, muted);
+    SetActive(soundOnBtn, !muted);
+}
+
+void UIManager::UpdateDailyReward() {
+    auto* daily = Quillmoor::DailyRewardManager::Instance();
+    if (!daily || !dailyRewardText || !dailyRewardBtn) return;
+    if (daily->CanRewardNow()) {
+        dailyRewardText->SetText("Grap");
+        dailyRewardBtn->interactable = true;
+        return;
+    }
+    // Hours of the day part, minutes and seconds, without leading zeros: 1:2:3.
+    Quillmoor::TimeSpan left = daily->TimeUntilNextReward();
+    char buffer[32];
+    char* p = buffer;
+    char* const end = buffer + sizeof buffer;
+    p = std::to_chars(p, end, left.Hours()).ptr;
+    *p++ = ':';
+    p = std::to_chars(p, end, left.Minutes()).ptr;
+    *p++ = ':';
+    p = std::to_chars(p, end, left.Seconds()).ptr;
+    dailyRewardText->SetText({buffer, static_cast<std::size_t>(p - buffer)});
+    dailyRewardBtn->interactable = false;
+}
+
+// --- Operations other parts call -------------------------------------------------------------
+
+void UIManager::StartReward(float delay, int coins) {
+    StartSequence(RewardingCoins(delay, coins), "RewardingCoins");
+}
+
+void UIManager::FadeInPanel(float time) {
+    StartSequence(FadingInPanel(time), "FadingInPanel");
+}
+
+void UIManager::ShowRR() {
+    engine().log().Info("ui: ball died");
+}
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+void UIManager::PlayBtn() {
+    if (GameManager* gm = GameManager::Instance()) gm->PlayingGame();
+}
+
+void UIManager::PauseBtn() {
+    if (GameManager* gm = GameManager::Instance()) gm->PauseGame();
+    SetActive(pauseBtn, false);
+    SetActive(unPauseBtn, true);
+}
+
+void UIManager::UnPauseBtn() {
+    StartSequence(CountingDownUnPauseGame(), "CountingDownUnPauseGame");
+    SetActive(pauseBtn, true);
+    SetActive(unPauseBtn, false);
+}
+
+void UIManager::RestartBtn(float delay) {
+    if (GameManager* gm = GameManager::Instance()) {
+        gm->LoadScene(engine().activeScene().name(), delay);
+    }
+}
+
+void UIManager::CharacterBtn() {
+    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("Character", 0.5f);
+}
+
+void UIManager::SettingBtn() {
+    if (servicesAnim) servicesAnim->Play(servicesBtns_Hide);
+    if (settingAnim) settingAnim->Play(settingBtns_Show);
+}
+
+void UIManager::BackBtn() {
+    if (settingAnim) settingAnim->Play(settingBtns_Hide);
+    if (servicesAnim) servicesAnim->Play(servicesBtns_Show);
+}
+
+void UIManager::ToggleSound() {
+    if (auto* sound = Quillmoor::SoundManager::Instance()) sound->ToggleMute();
+}
+
+void UIManager::ToggleMusic() {
+    if (auto* sound = Quillmoor::SoundManager::Instance()) sound->ToggleMusic();
+}
+
+void UIManager::PlayButtonSound() {
+    if (auto* sound = Quillmoor::SoundManager::Instance()) sound->PlaySound(sound->button, true, 1);
+}
+
+// Sharing, the store page and the ad videos join with the share manager, the app's store
+// settings and the ad kits.
+void UIManager::NativeShareBtn() {
+    engine().log().Info("ui: share pressed");
+}
+void UIManager::FacebookShareBtn() {
+    engine().log().Info("ui: social share pressed");
+}
+void UIManager::RateAppBtn() {
+    engine().log().Info("ui: rate pressed");
+}
+
+void UIManager::DailyRewardBtn() {
+    auto* daily = Quillmoor::DailyRewardManager::Instance();
+    if (!daily) return;
+    daily->ResetNextRewardTime();
+    StartSequence(RewardingCoins(0.5f, daily->GetRandomReward()), "RewardingCoins");
+}
+
+void UIManager::FreeCoinsBtn() {
+    SetActive(freeCoinsBtn, false);
+}
+
+void UIManager::ReviveBtn() {
+    SetActive(reviveUI, false);
+    engine().log().Info("ui: revive pressed");
+    engine().time().SetTimeScale(1);
+}
+
+void UIManager::SkipBtn() {
+    engine().log().Info("ui: revive skipped");
+    SetActive(reviveUI, false);
+    if (GameManager* gm = GameManager::Instance()) gm->GameOver();
+}
+
+// The game has no ad kit yet, so no rewarded video is ever loaded and the offer ends the run.
+bool UIManager::RewardedVideoLoaded() const {
+    return false;
+}
+
+// --- Sequences -------------------------------------------------------------------------------
+
+Sequence UIManager::ShowReviveUI(float delay) {
+    engine().log().Info("ui: revive offer");
+    co_await Seconds{delay};
+    if (RewardedVideoLoaded()) {
+        SetActive(reviveUI, true);
+        StartSequence(ReviveCountDown(), "ReviveCountDown");
+    } else {
+        SkipBtn();
+    }
+}
+
+Sequence UIManager::ReviveCountDown() {
+    float t = 0;
+    GameManager* gm = GameManager::Instance();
+    const float wait = gm ? gm->ReviveWaitTime() : 0;
+    for (;;) {
+        if (t >= wait) {
+            SetActive(reviveUI, false);
+            if (gm) gm->GameOver();
+            co_return;
+        }
+        if (!reviveUI || !reviveUI->activeSelf()) co_return;
+        t += engine().time().deltaTime();
+        if (reviveCoverImg) reviveCoverImg->fillAmount = platform::Lerp(1.0f, 0.0f, t / wait);
+        co_await NextFrame{};
+    }
+}
+
+Sequence UIManager::ShowGameOverUI(float delay) {
+    co_await Seconds{delay};
+    SetActive(gameplayUI, false);
+    SetActive(endGameUI, true);
+    if (gameNameTxt) gameNameTxt->gameObject().SetActive(false);
+    SetActive(playBtn, false);
+    SetActive(restartBtn, true);
+    engine().log().Info("ui: game over screen");
+    SetActive(freeCoinsBtn, false);
+    if (dailyRewardBtn) dailyRewardBtn->gameObject().SetActive(true);
+    SetActive(shareBtn, true);
+}
+
+Sequence UIManager::CountingDownUnPauseGame() {
+    if (panelImage) {
+        panelImage->gameObject().SetActive(true);
+        platform::Color c = panelImage->color;
+        c.a = 0.65f;
+        panelImage->color = c;
+    }
+    if (unPauseCountDownTxt) unPauseCountDownTxt->gameObject().SetActive(true);
+    int n = 3;
+    if (unPauseCountDownTxt) unPauseCountDownTxt->SetNumber(n);
+    co_await Seconds{1};
+    while (n > 0) {
+        --n;
+        if (unPauseCountDownTxt) unPauseCountDownTxt->SetNumber(n);
+        co_await Seconds{1};
+    }
+    if (unPauseCountDownTxt) unPauseCountDownTxt->gameObject().SetActive(false);
+    if (panelImage) panelImage->gameObject().SetActive(false);
+    if (GameManager* gm = GameManager::Instance()) gm->UnPauseGame();
+}
+
+Sequence UIManager::FadingInPanel(float time) {
+    if (!panelImage) co_return;
+    panelImage->gameObject().SetActive(true);
+    platform::Color start = panelImage->color, end = panelImage->color;
+    start.a = 0;
+    end.a = 1;
+    panelImage->color = start;
+    float t = 0;
+    while (t < time) {
+        t += engine().time().deltaTime();
+        float k = platform::Clamp01(t / time);
+        panelImage->color = {platform::Lerp(start.r, end.r, k), platform::Lerp(start.g, end.g, k),
+                             platform::Lerp(start.b, end.b, k), platform::Lerp(start.a, end.a, k)};
+        co_await NextFrame{};
+    }
+}
+
+Sequence UIManager::RewardingCoins(float delay, int coins) {
+    co_await Seconds{delay};
+    if (!rewardedCoinsControl) co_return;
+    rewardedCoinsControl->gameObject().SetActive(true);
+    rewardedCoinsControl->StartReward(coins);
+}

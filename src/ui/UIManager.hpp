@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+
+#include "game/GameState.hpp"
+#include "platform/Behaviour.hpp"
+#include "platform/Event.hpp"
+#include "platform/SingleInstance.hpp"
+#include "platform/ui/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RawImage.hpp"
+#include "platform/ui/Text.hpp"
+
+class RewardedCoinsController;
+
+// The gameplay scene's screens: title, in-game display, pause countdown, revive offer, game
+// over, level fade, audio switches and the reward panel. It follows the game state and hands
+// button presses to the managers.
+class UIManager final : public platform::Behaviour, public platform::SingleInstance<UIManager> {
+  public:
+    // Hides the in-game display before the game manager can enter play on a reload.
+    static constexpr int kExecutionOrder = -5;
+
+    platform::GameObject* gameplayUI = nullptr;
+    platform::Text* levelTxt = nullptr;
+    platform::GameObject* pauseBtn = nullptr;
+    platform::GameObject* unPauseBtn = nullptr;
+    platform::Text* coinsTxt = nullptr;
+    platform::GameObject* reviveUI = nullptr;
+    platform::Image* reviveCoverImg = nullptr;
+    platform::GameObject* endGameUI = nullptr;
+    platform::Image* gameNameTxt = nullptr;
+    platform::RawImage* shareImage = nullptr;
+    platform::GameObject* freeCoinsBtn = nullptr;
+    platform::Button* dailyRewardBtn = nullptr;
+    platform::Text* dailyRewardText = nullptr;
+    platform::GameObject* playBtn = nullptr;
+    platform::GameObject* restartBtn = nullptr;
+    platform::GameObject* shareBtn = nullptr;
+    platform::GameObject* soundOnBtn = nullptr;
+    platform::GameObject* soundOffBtn = nullptr;
+    platform::GameObject* musicOnBtn = nullptr;
+    platform::GameObject* musicOffBtn = nullptr;
+    RewardedCoinsController* rewardedCoinsControl = nullptr;
+    platform::Image* panelImage = nullptr;
+    platform::Text* unPauseCountDownTxt = nullptr;
+    std::string servicesBtns_Show = "ServicesShow";
+    std::string servicesBtns_Hide = "ServicesHide";
+    std::string settingBtns_Hide = "SettingsHide";
+    std::string settingBtns_Show = "SettingsShow";
+    platform::Animator* settingAnim = nullptr;
+    platform::Animator* servicesAnim = nullptr;
+
+    void StartReward(float delay, int coins);
+    void FadeInPanel(float time);
+    void ShowRR();
+
+    void PlayBtn();
+    void PauseBtn();
+    void UnPauseBtn();
+    void RestartBtn(float delay);
+    void CharacterBtn();
+    void SettingBtn();
+    void BackBtn();
+    void ToggleSound();
+    void ToggleMusic();
+    void PlayButtonSound();
+    void NativeShareBtn();
+    void FacebookShareBtn();
+    void RateAppBtn();
+    void DailyRewardBtn();
+    void FreeCoinsBtn();
+    void ReviveBtn();
+    void SkipBtn();
+
+    platform::Sequence ShowReviveUI(float delay);
+    platform::Sequence ReviveCountDown();
+    platform::Sequence ShowGameOverUI(float delay);
+    platform::Sequence CountingDownUnPauseGame();
+    platform::Sequence FadingInPanel(float time);
+    platform::Sequence RewardingCoins(float delay, int coins);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    void GameManager_GameStateChanged(GameState state);
+    void UpdateMuteButtons();
+    void UpdateMusicButtons();
+    void UpdateDailyReward();
+    bool RewardedVideoLoaded() const;
+    static void SetActive(platform::GameObject* o, bool active) {
+        if (o) o->SetActive(active);
+    }
+
+    platform::Event<GameState>::Token subscription_ = 0;
+};

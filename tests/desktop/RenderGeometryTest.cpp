@@ -1,0 +1,207 @@
+// The renderer's CPU side (culling, world matrices, effect geometry), the trail's path and the
+// engine's draw hook; none of it needs a GL context.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.hpp"
+#include "platform/MeshRenderer.hpp"
+#include "platform/TrailRenderer.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/render/FrameGeometry.hpp"
+
+namespace platform {
+namespace {
+
+using render::EffectVertex;
+
+void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+// A camera at the origin looking along +z, as Camera::ViewMatrix builds it.
+render::Frustum ForwardFrustum() {
+    const Matrix4 view = Matrix4::Scale({1, 1, -1});
+    return render::Frustum::FromViewProjection(Matrix4::Perspective(60, 1, 0.3f, 100) * view);
+}
+
+TEST(FrustumTest, KeepsBoxesInViewAndDropsThoseOutside) {
+    const render::Frustum f = ForwardFrustum();
+    EXPECT_TRUE(f.Intersects({{0, 0, 10}, {1, 1, 1}}));
+    EXPECT_FALSE(f.Intersects({{0, 0, -10}, {1, 1, 1}}));   // behind
+    EXPECT_FALSE(f.Intersects({{100, 0, 10}, {1, 1, 1}}));  // far to the right
+    EXPECT_FALSE(f.Intersects({{0, 0, 200}, {1, 1, 1}}));   // past the far plane
+    EXPECT_TRUE(f.Intersects({{0, 0, -0.5f}, {1, 1, 1}}));  // straddles the near plane
+    EXPECT_TRUE(f.Intersects({{6.5f, 0, 10}, {1, 1, 1}}));  // pokes in from the edge
+}
+
+class RenderWorldTest : public ::testing::Test {
+  protected:
+    RenderWorldTest() {
+        SceneRegistry scenes;
+        scenes.Add("Empty", 0, [](Scene&) {});
+        harness = std::make_unique<SceneHarness>(std::move(scenes));
+        EXPECT_TRUE(harness->Load("Empty"));
+    }
+    Scene& scene() { return harness->scene(); }
+    std::unique_ptr<SceneHarness> harness;
+};
+
+TEST_F(RenderWorldTest, WorldMatrixMatchesTheTransformChain) {
+    GameObject& parent = scene().CreateObject("parent");
+    parent.transform().SetLocalPosition({1, 2, 3});
+    parent.transform().SetLocalEulerAngles({10, 40, 0});
+    parent.transform().SetLocalScale({2, 1, 0.5f});
+    GameObject& child = parent.CreateChild("child");
+    child.transform().SetLocalPosition({0.5f, -1, 2});
+    child.transform().SetLocalEulerAngles({0, 0, 90});
+    const Matrix4 m = render::WorldMatrix(child.transform());
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.3f, -2, 5}}) {
+        ExpectNear(m.MultiplyPoint3x4(p), child.transform().TransformPoint(p));
+    }
+    EXPECT_GT(render::Determinant3x3(m), 0);
+    child.transform().SetLocalScale({-1, 1, 1});
+    EXPECT_LT(render::Determinant3x3(render::WorldMatrix(child.transform())), 0);
+}
+
+TEST_F(RenderWorldTest, WorldBoundsAgreeWithTheMeshRenderersOwn) {
+    GameObject& o = scene().CreateObject("box");
+    o.transform().SetLocalPosition({4, 0, 1});
+    o.transform().SetLocalEulerAngles({0, 30, 0});
+    const Bounds local{{0, 0.5f, 0}, {1, 0.5f, 2}};
+    const Bounds mine = render::TransformBounds(render::WorldMatrix(o.transform()), local);
+    const Bounds theirs = platform::TransformBounds(o.transform(), local);
+    ExpectNear(mine.center, theirs.center);
+    ExpectNear(mine.extents, theirs.extents);
+}
+
+TEST(EffectGeometryTest, BillboardIsASquareAroundItsCentre) {
+    std::vector<EffectVertex> vertices;
+    std::vector<std::uint32_t> indices{7};  // appends after what is there
+    render::AppendBillboard(vertices, indices, {1, 2, 3}, {1, 0, 0}, {0, 1, 0}, 0.5f,
+                            {1, 0, 0, 0.5f});
+    ASSERT_EQ(vertices.size(), 4u);
+    ASSERT_EQ(indices.size(), 7u);
+    ExpectNear(vertices[0].position, {0.75f, 1.75f, 3});
+    ExpectNear(vertices[2].position, {1.25f, 2.25f, 3});
+    EXPECT_EQ(vertices[2].u, 1);
+    EXPECT_EQ(vertices[2].v, 1);
+    EXPECT_EQ(vertices[1].color.a, 0.5f);
+}
+
+TEST(EffectGeometryTest, RibbonFollowsThePathAndNarrowsWithAge) {
+    TrailRenderer trail;
+    trail.time = 1;
+    trail.startWidth = 1;
+    trail.endWidth = 0;
+    const std::vector<TrailRenderer::Point> points{
+        {{0, 0, 0}, 0.0f}, {{0, 0, 1}, 0.5f}, {{0, 0, 1}, 0.5f}, {{0, 0, 2}, 0.75f}};
+    std::vector<EffectVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    // Seen from high above: the ribbon lies across x.
+    render::AppendRibbon(vertices, indices, trail, points, {0, 0, 3}, 1.0f, {0, 50, 1});
+    // Head plus three distinct points (the repeated one is dropped).
+    ASSERT_EQ(vertices.size(), 8u);
+    EXPECT_EQ(indices.size(), 18u);
+    // The head at full width, the oldest (age 1) at none.
+    EXPECT_NEAR(Distance(vertices[0].position, vertices[1].position), 1.0f, 1e-4f);
+    EXPECT_NEAR(Distance(vertices[6].position, vertices[7].position), 0.0f, 1e-4f);
+    EXPECT_NEAR(vertices[2].u, 0.25f, 1e-4f);  // the point at z = 2 is a quarter of its life old
+    EXPECT_NEAR(vertices[0].position.z, 3, 1e-4f);
+    EXPECT_NEAR(vertices[0].position.y, 0, 1e-3f);
+    for (std::uint32_t i : indices) EXPECT_LT(i, vertices.size());
+}
+
+TEST(EffectGeometryTest, RibbonNeedsTwoDistinctPoints) {
+    TrailRenderer trail;
+    std::vector<EffectVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const std::vector<TrailRenderer::Point> still{{{0, 0, 3}, 0.0f}};
+    render::AppendRibbon(vertices, indices, trail, still, {0, 0, 3}, 0.1f, {0, 5, -5});
+    render::AppendRibbon(vertices, indices, trail, {}, {0, 0, 3}, 0.1f, {0, 5, -5});
+    EXPECT_TRUE(vertices.empty());
+    EXPECT_TRUE(indices.empty());
+}
+
+// Moves its object forward each frame before the trail records it.
+struct Mover : Behaviour {
+    static constexpr int kExecutionOrder = -10;
+    float step = 0.5f;
+    void Update() override { transform().Translate({0, 0, step}); }
+};
+
+TEST_F(RenderWorldTest, TrailKeepsTheRecentPathOldestFirst) {
+    GameObject& o = scene().CreateObject("ball");
+    Mover& mover = o.AddComponent<Mover>();
+    TrailRenderer& trail = o.AddComponent<TrailRenderer>();
+    trail.time = 0.25f;  // 15 frames at 60 per second
+    trail.minVertexDistance = 0.1f;
+    harness->Step(60);
+    ASSERT_GE(trail.points().size(), 14u);
+    ASSERT_LE(trail.points().size(), 16u);
+    for (std::size_t i = 1; i < trail.points().size(); ++i) {
+        EXPECT_LT(trail.points()[i - 1].position.z, trail.points()[i].position.z);
+    }
+    ExpectNear(trail.points().back().position, o.transform().position());
+    EXPECT_LT(trail.NormalizedAge(trail.points().front()), 1.0f);
+
+    // Standing still adds nothing new; the old points run out.
+    mover.step = 0;
+    harness->Step(30);
+    EXPECT_LE(trail.points().size(), 2u);
+
+    // Switched off and on, it forgets the old path.
+    mover.step = 0.5f;
+    harness->Step(10);
+    o.SetActive(false);
+    o.SetActive(true);
+    EXPECT_TRUE(trail.points().empty());
+}
+
+TEST_F(RenderWorldTest, TrailHonoursItsPointLimit) {
+    GameObject& o = scene().CreateObject("ball");
+    o.AddComponent<Mover>();
+    TrailRenderer& trail = o.AddComponent<TrailRenderer>();
+    trail.time = 10;
+    trail.maxPoints = 8;
+    harness->Step(40);
+    EXPECT_EQ(trail.points().size(), 8u);
+}
+
+// Notes the order of the frame's phases.
+struct PhaseNotes : Behaviour {
+    std::vector<std::string>* notes = nullptr;
+    void Update() override {
+        notes->push_back("update");
+        StartSequence(AtEnd());
+    }
+    Sequence AtEnd() {
+        co_await EndOfFrame{};
+        notes->push_back("endOfFrame");
+    }
+};
+
+struct NoteDrawer final : FrameDrawer {
+    std::vector<std::string>* notes = nullptr;
+    void DrawFrame(Engine&) override { notes->push_back("draw"); }
+};
+
+TEST_F(RenderWorldTest, EngineDrawsAfterUpdateAndBeforeEndOfFrame) {
+    std::vector<std::string> notes;
+    scene().CreateObject("notes").AddComponent<PhaseNotes>().notes = &notes;
+    NoteDrawer drawer;
+    drawer.notes = &notes;
+    harness->engine().SetFrameDrawer(&drawer);
+    harness->Step();
+    harness->engine().SetFrameDrawer(nullptr);
+    harness->Step();
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"update", "draw", "endOfFrame", "update", "endOfFrame"}));
+}
+
+}  // namespace
+}  // namespace platform

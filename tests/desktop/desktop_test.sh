@@ -1,0 +1,69 @@
+#!/bin/sh
+# Desktop end-to-end checks: the real window under Xvfb, checked through its screenshots.
+#   desktop_test.sh CHECK ROLLWAY CHECKER WORKDIR
+# Exits 77 (reported as skipped) when Xvfb is missing.
+set -u
+check=$1
+rollway=$2
+checker=$3
+work=$4
+rm -rf "$work"
+mkdir -p "$work"
+
+# Mesa unloads its drivers before LeakSanitizer looks, so their leftovers show as unknown
+# modules that no suppression can name; leaks in our own code are covered by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+if [ "$check" = "no-display" ]; then
+    # Without a display the program must fail cleanly and point at --headless.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$rollway" --frames 1 --data-dir "$work/data" \
+        >"$work/out.txt" 2>&1
+    status=$?
+    cat "$work/out.txt"
+    if [ "$status" -eq 0 ]; then
+        echo "FAIL: exited 0 without a display"
+        exit 1
+    fi
+    if ! grep -q -- "--headless" "$work/out.txt"; then
+        echo "FAIL: the message does not mention --headless"
+        exit 1
+    fi
+    echo "ok  : exit status $status and a hint"
+    exit 0
+fi
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "SKIP: xvfb-run is not installed (tools/setup installs the xvfb package)"
+    exit 77
+fi
+
+# shot FRAMES FILE
+shot() {
+    xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --frames "$1" \
+        --screenshot "$2" --size 720x1280 --data-dir "$work/data-$1"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: rollway exited $status"
+        exit 1
+    fi
+    if [ ! -s "$2" ]; then
+        echo "FAIL: no screenshot at $2"
+        exit 1
+    fi
+}
+
+case "$check" in
+    shows-game)
+        shot 240 "$work/out.png"
+        exec "$checker" show "$work/out.png" 720 1280
+        ;;
+    frames-differ)
+        shot 60 "$work/early.png"
+        shot 240 "$work/late.png"
+        exec "$checker" differ "$work/early.png" "$work/late.png"
+        ;;
+    *)
+        echo "unknown check $check"
+        exit 2
+        ;;
+esac
