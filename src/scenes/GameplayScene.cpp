@@ -152,12 +152,17 @@ void BuildObstacle(GameObject& root, const Look& l) {
     box.size = {1.6f, 1.2f, 1.0f};
 }
 
-void BuildCoin(GameObject& root, const Look& l) {
-    root.AddComponent<ItemController>().itemType = ItemType::COIN;
+// A collectible: the item and the trigger the ball touches, centred at ball height.
+void BuildItem(GameObject& root, ItemType type, float radius) {
+    root.AddComponent<ItemController>().itemType = type;
     auto& trigger = root.AddComponent<platform::SphereCollider>();
     trigger.isTrigger = true;
     trigger.center = {0, 0.3f, 0};
-    trigger.radius = 0.45f;
+    trigger.radius = radius;
+}
+
+void BuildCoin(GameObject& root, const Look& l) {
+    BuildItem(root, ItemType::COIN, 0.45f);
     GameObject& model = root.CreateChild("Model");
     model.transform().SetLocalPosition({0, 0.3f, 0});
     model.transform().SetLocalEulerAngles({90, 0, 0});  // face the ball
@@ -165,11 +170,7 @@ void BuildCoin(GameObject& root, const Look& l) {
 }
 
 void BuildMagnet(GameObject& root, const Look& l) {
-    root.AddComponent<ItemController>().itemType = ItemType::MAGNET;
-    auto& trigger = root.AddComponent<platform::SphereCollider>();
-    trigger.isTrigger = true;
-    trigger.center = {0, 0.3f, 0};
-    trigger.radius = 0.5f;
+    BuildItem(root, ItemType::MAGNET, 0.5f);
     GameObject& model = root.CreateChild("Model");
     model.transform().SetLocalPosition({0, 0.25f, 0});
     model.transform().SetLocalEulerAngles({0, 0, 180});  // open end down

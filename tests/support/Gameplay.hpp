@@ -5,12 +5,12 @@
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
 #include "game/PlatformController.hpp"
+#include "platform/backends/headless/SceneHarness.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
-#include "ui/CoinManager.hpp"
-#include "platform/backends/headless/SceneHarness.hpp"
 #include "scenes/GameScenes.hpp"
+#include "ui/CoinManager.hpp"
 
 // Drawing the screens' art takes seconds in a sanitizer build; every test shares one copy.
 inline std::shared_ptr<GameArt> SharedTestArt() {
