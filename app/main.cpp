@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
     platform::EngineConfig config;
     config.seed = options.seed;
+    config.dataFolder = options.dataDir;
     SceneOptions sceneOptions;
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);

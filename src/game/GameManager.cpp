@@ -3,6 +3,8 @@
 #include "game/EndPlatformController.hpp"
 #include "game/PlatformController.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Files.hpp"
+#include "platform/Image.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
@@ -283,6 +285,22 @@ void GameManager::StartBackgroundMusic(float delay) {
 
 void GameManager::StopBackgroundMusic(float delay) {
     StartSequence(PauseBackgroundMusic(delay), "PauseBackgroundMusic");
+}
+
+platform::UiTexture GameManager::LoadedScrenshot() {
+    platform::UiTexture texture;
+    texture.name = "screenshot";
+    texture.width = engine().screen().width;
+    texture.height = engine().screen().height;
+    texture.rgba.assign(static_cast<std::size_t>(texture.width) * texture.height * 4, 0);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    const std::filesystem::path file = engine().dataFolder() / kScreenshotFile;
+    if (!platform::ReadFileBytes(file, bytes, error) ||
+        !platform::DecodeImage(bytes, texture, error)) {
+        engine().log().Warning("screenshot: ", error);
+    }
+    return texture;
 }
 
 void GameManager::ReStart() {

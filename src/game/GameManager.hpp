@@ -12,6 +12,7 @@
 #include "platform/Material.hpp"
 #include "platform/ParticleSystem.hpp"
 #include "platform/SingleInstance.hpp"
+#include "platform/ui/UiDrawList.hpp"
 
 class EndPlatformController;
 class ItemController;
@@ -85,6 +86,9 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void StartBackgroundMusic(float delay);
     void StopBackgroundMusic(float delay);
     void ReStart();
+    // The last death's screenshot as a texture of the screen's size (blank when there is none).
+    platform::UiTexture LoadedScrenshot();
+    static constexpr std::string_view kScreenshotFile = "screenshot.png";
 
     PlatformController& GetPlatformControl();
     ObstacleController& GetObstacleControl();

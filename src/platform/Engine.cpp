@@ -18,6 +18,7 @@ Engine::Engine(EngineConfig config)
       prefs_(config.prefs ? std::move(config.prefs) : std::make_unique<MemoryPreferenceStore>()),
       audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioDevice>()),
       clock_(config.clock ? std::move(config.clock) : std::make_unique<SystemClock>()),
+      dataFolder_(std::move(config.dataFolder)),
       physics_(std::make_unique<PhysicsWorld>(log_)),
       scheduler_(log_),
       sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <vector>
@@ -37,6 +38,7 @@ struct EngineConfig {
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
+    std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
     SceneRegistry scenes;
 };
 
@@ -65,6 +67,8 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
     void DestroyAtEndOfFrame(GameObject& object);
 
@@ -110,6 +114,7 @@ class Engine {
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<Clock> clock_;
+    std::filesystem::path dataFolder_;
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
