@@ -54,7 +54,8 @@ void Autopilot::Update() {
             break;
         case GameState::GameOver:
             if (ui) {
-                if (stateTime_ >= 0.5f) Tap(ui->restartBtn);
+                // The screen comes a second after the run ends; a person looks at it a while.
+                if (stateTime_ >= 2.5f) Tap(ui->restartBtn);
             } else if (stateTime_ >= 1.0f) {
                 PressEnter();
             }
