@@ -252,6 +252,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& preview = Node(end, "SharePreview", {0.5f, 0.5f}, {0, 0}, {540, 960});
     ui.shareImage = &preview.AddComponent<platform::RawImage>();
     ui.shareImage->raycastTarget = false;
+    preview.SetActive(false);  // authored hidden; nothing shows it
 }
 
 void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
