@@ -210,6 +210,16 @@ void Autopilot::Jump(float verticalSpeed) {
     PlayerController* ball = PlayerController::Instance();
     platform::Camera* camera = platform::Camera::main(engine());
     if (!ball || !camera) return;
+    // Land where nothing stands: jump further while the landing spot holds a block.
+    const Vector3 p = ball->transform().position();
+    const float lane = std::round(p.x / 2) * 2;
+    const float speed = std::max(0.1f, ball->movingSpeed);
+    const float g = -ball->fallingSpeed;
+    for (int tries = 0; tries < 8 && verticalSpeed < ball->maxJumpVelocity; ++tries) {
+        float landing = p.z + speed * (2 * verticalSpeed / g);
+        if (LaneClear(lane, landing - 1.2f, landing + 1.0f)) break;
+        verticalSpeed += 3;
+    }
     // The ball measures the drag at a depth of 10 in front of the camera.
     float dy = std::clamp(verticalSpeed, 0.0f, ball->maxJumpVelocity) / ball->jumpVelocity;
     Vector3 a = camera->ScreenToWorldPoint({0, 0, 10});
