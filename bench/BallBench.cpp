@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "AllocationCounter.hpp"
+#include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "player/PlayerController.hpp"
@@ -38,20 +39,13 @@ void BM_BallRollingFrame(benchmark::State& state) {
     GameContent content = EndlessSafeLevel();
     GameManager::IsRestart = false;
     GameManager::CurrentLevel = 0;
-    platform::SceneHarness h(MakeGameScenes(content));
+    platform::SceneHarness h(MakeGameScenes(content), BareSimulation());
     h.Load("Gameplay");
     h.Step();
     GameManager::Instance()->PlayingGame();
     h.Step(300);  // warm: pools, coins, the recycler
     if (PlayerController::Instance()->PlayerState() != PlayerState::Living) std::abort();
-    std::size_t before = HeapAllocations();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] =
-        static_cast<double>(HeapAllocations() - before) / static_cast<double>(frames);
+    TimeFrames(state, h);
 }
 BENCHMARK(BM_BallRollingFrame);
 
@@ -60,7 +54,8 @@ void BM_BallAutopilotLevel(benchmark::State& state) {
     GameContent content = Authored();
     GameManager::IsRestart = false;
     GameManager::CurrentLevel = 0;
-    platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}));
+    platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
+                             BareSimulation());
     h.Load("Gameplay");
     int ended = 0;
     auto token = GameManager::GameStateChanged.Subscribe(

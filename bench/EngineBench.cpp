@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.hpp"
+#include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "scenes/GameScenes.hpp"
@@ -21,17 +22,10 @@ GameContent& Content() {
 
 void BM_IdleGameplayFrame(benchmark::State& state) {
     GameManager::IsRestart = false;
-    platform::SceneHarness h(MakeGameScenes(Content()));
+    platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
     h.Load("Gameplay");
     h.Step(120);  // warm
-    std::size_t before = HeapAllocations();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] =
-        static_cast<double>(HeapAllocations() - before) / static_cast<double>(frames);
+    TimeFrames(state, h);
 }
 BENCHMARK(BM_IdleGameplayFrame);
 
@@ -68,7 +62,7 @@ BENCHMARK(BM_ThousandSequences);
 
 // A pass-level reload: from the request to the new scene's first frame.
 void BM_LevelReload(benchmark::State& state) {
-    platform::SceneHarness h(MakeGameScenes(Content()));
+    platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
     h.Load("Gameplay");
     h.Step(2);
     for (auto _ : state) {

@@ -588,7 +588,7 @@ void Renderer::Impl::DrawUi() {
     // Every canvas's triangles in one upload; each keeps its batches and its order.
     uiVertexData.clear();
     uiIndexData.clear();
-    for (const Canvas* canvas : canvases) {
+    for (Canvas* canvas : canvases) {
         const UiDrawList& list = canvas->drawList();
         const auto base = static_cast<std::uint32_t>(uiVertexData.size());
         uiVertexData.insert(uiVertexData.end(), list.vertices.begin(), list.vertices.end());
@@ -609,7 +609,7 @@ void Renderer::Impl::DrawUi() {
                      static_cast<GLsizeiptr>(uiIndexData.size() * sizeof(std::uint32_t)));
     glActiveTexture(GL_TEXTURE0);
     std::size_t indexBase = 0;
-    for (const Canvas* canvas : canvases) {
+    for (Canvas* canvas : canvases) {
         const UiDrawList& list = canvas->drawList();
         for (const UiBatch& batch : list.batches) {
             if (batch.indexCount == 0 ||

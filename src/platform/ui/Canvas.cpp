@@ -187,12 +187,14 @@ void Canvas::Update() {
     // A click handler may have switched this canvas off or destroyed it.
     if (!isActiveAndEnabled() || gameObject().destroyed()) {
         drawList_.Clear();
+        drawListStale_ = false;
         return;
     }
-    Rebuild();
+    drawListStale_ = true;
 }
 
 void Canvas::Rebuild() {
+    drawListStale_ = false;
     drawList_.Clear();
     UiMeshBuilder out(drawList_);
     BuildNode(gameObject(), rootPlacement(), 1, true, true, out);

@@ -20,8 +20,8 @@ class UiMeshBuilder;
 // divided by that factor and its origin is the screen's bottom-left.
 //
 // Each frame, after game code (execution order 1000), it hands this frame's pointer press and
-// release to its buttons, then rebuilds its draw list. A Canvas inside another canvas's tree
-// is its own root: the outer one skips it.
+// release to its buttons; its draw list is rebuilt when the renderer asks for it. A Canvas inside
+// another canvas's tree is its own root: the outer one skips it.
 class Canvas : public Behaviour {
   public:
     static constexpr int kExecutionOrder = 1000;
@@ -46,9 +46,13 @@ class Canvas : public Behaviour {
     UiPlacement rootPlacement() const;
     RectTransform& rectTransform() const { return *rt_; }
 
-    // This frame's triangles in screen pixels, back to front.
-    const UiDrawList& drawList() const { return drawList_; }
-    // Rebuilds the draw list now (Update does it every frame).
+    // This frame's triangles in screen pixels, back to front. Built when first asked for in a
+    // frame, so a run without a picture (headless) never builds them.
+    const UiDrawList& drawList() {
+        if (drawListStale_) Rebuild();
+        return drawList_;
+    }
+    // Rebuilds the draw list now (drawList() does it once a frame when asked).
     void Rebuild();
     // The topmost raycast target of this canvas under a screen pixel.
     Hit Raycast(Vector3 pixel) const;
@@ -80,6 +84,7 @@ class Canvas : public Behaviour {
 
     RectTransform* rt_ = nullptr;
     UiDrawList drawList_;
+    bool drawListStale_ = true;
     std::vector<Canvas*> scratch_;
     Button* pressed_ = nullptr;
     std::uint64_t pressFrame_ = 0;  // frame of the last press this canvas saw

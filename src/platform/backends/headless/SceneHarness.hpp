@@ -7,6 +7,7 @@
 
 #include "platform/Engine.hpp"
 #include "platform/backends/headless/InputScript.hpp"
+#include "platform/ui/Canvas.hpp"
 
 namespace platform {
 
@@ -20,6 +21,9 @@ class SceneHarness {
         std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
         bool echoLog = false;
         std::int64_t clockMicros = 1'700'000'000'000'000;  // where the fake clock starts
+        // Build the UI's triangles at the draw point of each frame, as a renderer would, so
+        // tests can read them. Benchmarks of the bare simulation turn it off.
+        bool buildUi = true;
     };
 
     explicit SceneHarness(SceneRegistry scenes);
@@ -59,6 +63,16 @@ class SceneHarness {
     }
 
   private:
+    // Asks every canvas for its draw list in the frame's draw phase.
+    class UiBuilder final : public FrameDrawer {
+      public:
+        void DrawFrame(Engine& engine) override;
+
+      private:
+        std::vector<Canvas*> canvases_;
+    };
+
+    UiBuilder uiBuilder_;
     FakeClock* clock_ = nullptr;  // owned by the engine
     std::unique_ptr<Engine> engine_;
     float step_;
