@@ -182,18 +182,33 @@ void BuildMagnet(GameObject& root, const Look& l) {
     }
 }
 
-void BuildCoinBurst(GameObject& root) {
-    auto& p = root.AddComponent<platform::ParticleSystem>();
+// A one-shot burst: `count` particles living `lifetime` seconds (the multiplier the game waits).
+struct BurstLook {
+    float lifetime;
+    float speedMin, speedMax;
+    float sizeMin, sizeMax;
+    Color color;
+    float gravity;
+    int count;
+};
+
+platform::ParticleSystem& AddBurst(GameObject& o, const BurstLook& b) {
+    auto& p = o.AddComponent<platform::ParticleSystem>();
     p.main.startLifetimeMin = p.main.startLifetimeMax = 1;
-    p.main.startLifetimeMultiplier = 0.5f;
-    p.main.startSpeedMin = 2.5f;
-    p.main.startSpeedMax = 4.5f;
-    p.main.startSizeMin = 0.08f;
-    p.main.startSizeMax = 0.16f;
-    p.main.startColor = Hex(0xFFD65C);
-    p.main.gravityModifier = 0.6f;
-    p.main.maxParticles = 24;
-    p.emission.burstCount = 16;
+    p.main.startLifetimeMultiplier = b.lifetime;
+    p.main.startSpeedMin = b.speedMin;
+    p.main.startSpeedMax = b.speedMax;
+    p.main.startSizeMin = b.sizeMin;
+    p.main.startSizeMax = b.sizeMax;
+    p.main.startColor = b.color;
+    p.main.gravityModifier = b.gravity;
+    p.main.maxParticles = b.count + b.count / 2;
+    p.emission.burstCount = b.count;
+    return p;
+}
+
+void BuildCoinBurst(GameObject& root) {
+    auto& p = AddBurst(root, {0.5f, 2.5f, 4.5f, 0.08f, 0.16f, Hex(0xFFD65C), 0.6f, 16});
     p.shape.kind = platform::ParticleSystem::Shape::Sphere;
     p.shape.radius = 0.15f;
 }
@@ -270,17 +285,7 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
     ball.trail = &trail;
 
     GameObject& explode = root.CreateChild("Explode");
-    auto& burst = explode.AddComponent<platform::ParticleSystem>();
-    burst.main.startLifetimeMin = burst.main.startLifetimeMax = 1;
-    burst.main.startLifetimeMultiplier = 1;
-    burst.main.startSpeedMin = 3;
-    burst.main.startSpeedMax = 7;
-    burst.main.startSizeMin = 0.12f;
-    burst.main.startSizeMax = 0.25f;
-    burst.main.startColor = l.ball->color();
-    burst.main.gravityModifier = 1;
-    burst.main.maxParticles = 40;
-    burst.emission.burstCount = 32;
+    auto& burst = AddBurst(explode, {1, 3, 7, 0.12f, 0.25f, l.ball->color(), 1, 32});
     ball.playerExplode = &burst;
     return ball;
 }

@@ -96,32 +96,27 @@ InputScript& InputScript::KeyUp(platform::Key key) {
     return *this;
 }
 
-InputScript& InputScript::TouchPress(int fingerId, float x, float y) {
+InputScript& InputScript::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {
     int f = Start();
-    AddTouch(f, fingerId, TouchPhase::Began, x, y);
+    AddTouch(f, fingerId, phase, x, y);
     cursor_ = f + 1;
     return *this;
+}
+
+InputScript& InputScript::TouchPress(int fingerId, float x, float y) {
+    return TouchEvent(fingerId, TouchPhase::Began, x, y);
 }
 
 InputScript& InputScript::TouchMove(int fingerId, float x, float y) {
-    int f = Start();
-    AddTouch(f, fingerId, TouchPhase::Moved, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return TouchEvent(fingerId, TouchPhase::Moved, x, y);
 }
 
 InputScript& InputScript::TouchRelease(int fingerId, float x, float y) {
-    int f = Start();
-    AddTouch(f, fingerId, TouchPhase::Ended, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return TouchEvent(fingerId, TouchPhase::Ended, x, y);
 }
 
 InputScript& InputScript::TouchCancel(int fingerId, float x, float y) {
-    int f = Start();
-    AddTouch(f, fingerId, TouchPhase::Canceled, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return TouchEvent(fingerId, TouchPhase::Canceled, x, y);
 }
 
 InputScript& InputScript::TouchTap(int fingerId, float x, float y) {
