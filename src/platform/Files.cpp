@@ -18,7 +18,8 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>&
     }
     bytes.resize(static_cast<std::size_t>(size));
     in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    if (size > 0 &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = path.string() + ": cannot be read";
         return false;
     }
