@@ -34,12 +34,6 @@
     }
   }
 
-  if (!hasWebGL2()) {
-    showProblem("Rollway needs WebGL 2, which this browser does not offer (or has turned off). " +
-                "A current Chrome, Firefox, Edge or Safari has it; check that hardware " +
-                "acceleration is on.");
-    return;
-  }
 
   // Browsers start Web Audio suspended until the player touches the page: remember every
   // context the module makes and resume them on the first touch, click or key.
@@ -89,8 +83,9 @@
   function showProgress() {
     progress.style.width = Math.min(100, (100 * received) / expected).toFixed(1) + "%";
   }
+  const aborter = new AbortController();
   async function fetchCounted(name) {
-    const response = await fetch(name);
+    const response = await fetch(name, { signal: aborter.signal });
     if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
     if (!response.body || !response.body.getReader) {
       const buffer = await response.arrayBuffer();
@@ -128,7 +123,18 @@
   }
 
   async function start() {
-    const [wasm, data] = await Promise.all([fetchCounted("rollway.wasm"), fetchCounted("rollway.data")]);
+    // The downloads start first: making the first WebGL context can take a while.
+    const downloads = Promise.all([fetchCounted("rollway.wasm"), fetchCounted("rollway.data")]);
+    downloads.catch(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (!hasWebGL2()) {
+      aborter.abort();
+      showProblem("Rollway needs WebGL 2, which this browser does not offer (or has turned " +
+                  "off). A current Chrome, Firefox, Edge or Safari has it; check that " +
+                  "hardware acceleration is on.");
+      return;
+    }
+    const [wasm, data] = await downloads;
     loadingText.textContent = "Starting…";
     window.Module = {
       canvas: document.getElementById("canvas"),

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
+#include "scenes/GameSounds.hpp"
 #include "ui/CoinManager.hpp"
 
 namespace {
@@ -29,10 +31,13 @@ struct WebApp {
     std::string stateText;
 };
 
-// An integer from the page address's query (?seed=5), else the fallback.
+// The page's side of the module, in JavaScript. Left as written: the C++ formatter would break it.
+// clang-format off
+
+// A number from the page address's query (?seed=5), else the fallback.
 EM_JS(double, rollway_query_number, (const char* name, double fallback), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-    const number = value == = null ? NaN : Number(value);
+    const number = value === null ? NaN : Number(value);
     return Number.isFinite(number) ? number : fallback;
 });
 
@@ -45,11 +50,13 @@ EM_JS(void, rollway_page_failed, (const char* reason), {
 // window.rollway: the read-only query. Each call returns a fresh JSON text.
 EM_JS(void, rollway_install_query, (void* app), {
     const query = Object.freeze({
-        state : function() { return UTF8ToString(_rollway_state(app)); },
+        state: function() { return UTF8ToString(_rollway_state(app)); },
+    });
+    Object.defineProperty(window, "rollway", {value: query, writable: false, configurable: false});
+    if (window.rollwayPage && window.rollwayPage.started) window.rollwayPage.started();
 });
-Object.defineProperty(window, "rollway", {value : query, writable : false, configurable : false});
-if (window.rollwayPage && window.rollwayPage.started) window.rollwayPage.started();
-});
+
+// clang-format on
 
 void AppendField(std::string& out, const char* name, long value) {
     char buffer[64];
@@ -69,6 +76,25 @@ void AppendField(std::string& out, const char* name, const char* value) {
     out += "\":\"";
     out += value;  // names of our own: no characters that need escaping
     out += "\",";
+}
+
+// The sounds are made here rather than downloaded (they are most of the desktop's content by
+// size): written into the module's file system where the scenes look for them.
+bool MakeSounds(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const GameSounds::Made& sound : GameSounds::MakeAll()) {
+        const std::filesystem::path file = folder / (std::string(sound.name) + ".wav");
+        const std::vector<std::uint8_t> wav = GameSounds::EncodeWav(sound.samples);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()),
+                  static_cast<std::streamsize>(wav.size()));
+        if (!out) {
+            error = file.string() + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -103,6 +129,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
 
 int main() {
     std::string error;
+    const double soundsStartMs = emscripten_get_now();
+    if (!MakeSounds(DefaultContentDirectory() / "sounds", error)) {
+        std::fprintf(stderr, "[error] rollway: cannot make the sounds: %s\n", error.c_str());
+    }
+    const double soundsMs = emscripten_get_now() - soundsStartMs;
     std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
     if (!content) {
         std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error.c_str());
@@ -135,8 +166,9 @@ int main() {
         rollway_page_failed(error.c_str());
         return 1;
     }
-    std::printf("rollway: %s, seed %llu\n", canvas->contextDescription().c_str(),
-                static_cast<unsigned long long>(seed));
+    std::printf("rollway: %s, seed %llu, sounds made in %.0f ms\n",
+                canvas->contextDescription().c_str(), static_cast<unsigned long long>(seed),
+                soundsMs);
 
     platform::Font labelFont;
     const bool haveLabelFont =

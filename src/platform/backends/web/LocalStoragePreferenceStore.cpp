@@ -14,7 +14,10 @@ namespace {
 
 // Values are stored as text with a type letter in front: "i:42" or "s:some text".
 
-// Every entry under the prefix as one JSON object, or "" when localStorage cannot be read.
+// The browser's side, in JavaScript. Left as written: the C++ formatter would break it.
+// clang-format off
+
+// Every entry under the prefix as one JSON object, or null when localStorage cannot be read.
 // The caller frees the text.
 EM_JS(char*, rollway_storage_read_all, (const char* prefix), {
     const p = UTF8ToString(prefix);
@@ -23,8 +26,7 @@ EM_JS(char*, rollway_storage_read_all, (const char* prefix), {
         const storage = window.localStorage;
         for (let i = 0; i < storage.length; ++i) {
             const key = storage.key(i);
-            if (key != = null && key.startsWith(p))
-                out[key.substring(p.length)] = storage.getItem(key);
+            if (key !== null && key.startsWith(p)) out[key.substring(p.length)] = storage.getItem(key);
         }
     } catch (e) {
         return 0;
@@ -37,16 +39,14 @@ EM_JS(char*, rollway_storage_read_all, (const char* prefix), {
 });
 
 // 1 when written; 0 when the browser refused (quota, or storage blocked).
-EM_JS(int, rollway_storage_set,
-      (const char* key, int keyLength, const char* value, int valueLength), {
-          try {
-              window.localStorage.setItem(UTF8ToString(key, keyLength),
-                                          UTF8ToString(value, valueLength));
-              return 1;
-          } catch (e) {
-              return 0;
-          }
-      });
+EM_JS(int, rollway_storage_set, (const char* key, int keyLength, const char* value, int valueLength), {
+    try {
+        window.localStorage.setItem(UTF8ToString(key, keyLength), UTF8ToString(value, valueLength));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 
 EM_JS(int, rollway_storage_remove, (const char* key, int keyLength), {
     try {
@@ -56,6 +56,8 @@ EM_JS(int, rollway_storage_remove, (const char* key, int keyLength), {
         return 0;
     }
 });
+
+// clang-format on
 
 }  // namespace
 

@@ -13,15 +13,17 @@ namespace platform {
 namespace {
 
 // The canvas's box on the page: left, top, width, height in CSS pixels. The box, not the CSS
-// size alone, because pointer events come in page coordinates.
+// size alone, because pointer events come in page coordinates. (JavaScript, left unformatted.)
+// clang-format off
 EM_JS(void, rollway_canvas_box, (const char* selector, double* out), {
     const canvas = document.querySelector(UTF8ToString(selector));
-    const r = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, width : 0, height : 0};
+    const r = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0, width: 0, height: 0};
     HEAPF64[(out >> 3) + 0] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
 });
+// clang-format on
 
 struct KeyName {
     std::string_view code;
