@@ -66,7 +66,6 @@ add_dependencies(rollway rollway_web_content)
 
 # The site: module, page, icons, service worker; prints each file's size and the gzip total.
 set(ROLLWAY_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the web build's site goes")
-find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 add_custom_target(rollway_site ALL
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/build_site.js ${CMAKE_BINARY_DIR}
             ${ROLLWAY_WEB_SITE} ${CMAKE_SOURCE_DIR}

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -19,7 +18,6 @@
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
-#include "scenes/GameSounds.hpp"
 #include "ui/CoinManager.hpp"
 
 namespace {
@@ -78,25 +76,6 @@ void AppendField(std::string& out, const char* name, const char* value) {
     out += "\",";
 }
 
-// The sounds are made here rather than downloaded (they are most of the desktop's content by
-// size): written into the module's file system where the scenes look for them.
-bool MakeSounds(const std::filesystem::path& folder, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    for (const GameSounds::Made& sound : GameSounds::MakeAll()) {
-        const std::filesystem::path file = folder / (std::string(sound.name) + ".wav");
-        const std::vector<std::uint8_t> wav = GameSounds::EncodeWav(sound.samples);
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(wav.data()),
-                  static_cast<std::streamsize>(wav.size()));
-        if (!out) {
-            error = file.string() + ": cannot be written";
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, frame,
@@ -129,11 +108,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
 
 int main() {
     std::string error;
-    const double soundsStartMs = emscripten_get_now();
-    if (!MakeSounds(DefaultContentDirectory() / "sounds", error)) {
-        std::fprintf(stderr, "[error] rollway: cannot make the sounds: %s\n", error.c_str());
-    }
-    const double soundsMs = emscripten_get_now() - soundsStartMs;
     std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
     if (!content) {
         std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error.c_str());
@@ -166,9 +140,8 @@ int main() {
         rollway_page_failed(error.c_str());
         return 1;
     }
-    std::printf("rollway: %s, seed %llu, sounds made in %.0f ms\n",
-                canvas->contextDescription().c_str(), static_cast<unsigned long long>(seed),
-                soundsMs);
+    std::printf("rollway: %s, seed %llu\n", canvas->contextDescription().c_str(),
+                static_cast<unsigned long long>(seed));
 
     platform::Font labelFont;
     const bool haveLabelFont =
