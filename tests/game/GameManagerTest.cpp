@@ -52,20 +52,20 @@ TEST(GameManagerStart, ALevelNoRecordCoversPlaysTheNearestCoveredLevel) {
         int expected;
     };
     const Case cases[] = {
-        {20, 0, false, 0, 9},              // stored beyond the table
-        {0, 0, false, 0, 1},               // a game over with no stored progress
-        {-7, 0, false, 0, 1},              //
-        {1, 40, false, 0, 9},              // testing level beyond the table
-        {1, 0, true, 10, 9},               // passed the table's last level
-        {1, 0, true, 2147483647, 9},       //
-        {1, -2147483647 - 1, false, 0, 1}, //
+        {20, 0, false, 0, 9},               // stored beyond the table
+        {0, 0, false, 0, 1},                // a game over with no stored progress
+        {-7, 0, false, 0, 1},               //
+        {1, 40, false, 0, 9},               // testing level beyond the table
+        {1, 0, true, 10, 9},                // passed the table's last level
+        {1, 0, true, 2147483647, 9},        //
+        {1, -2147483647 - 1, false, 0, 1},  //
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         SCOPED_TRACE(c.testing);
         SCOPED_TRACE(c.current);
-        GameplayHarness g(ContentWith({TestLevel(1, 3, 0.11f), TestLevel(3, 10, 0.22f)}, {},
-                                      c.testing));
+        GameplayHarness g(
+            ContentWith({TestLevel(1, 3, 0.11f), TestLevel(3, 10, 0.22f)}, {}, c.testing));
         g.h().prefs().SetInt("MaxPassedLevel", c.stored);
         GameManager::IsRestart = c.restart;
         GameManager::CurrentLevel = c.current;

@@ -78,7 +78,8 @@ TEST(LevelTable, NamesTheProblem) {
          "\"savedLevels\" must hold integers only"},
         {Table(std::string(kRecord) + ", 7"), "levels[1]: \"record\" must be an object"},
         // Numbers the game cannot run with.
-        {Table(Replace(kRecord, "\"MaxObstacleMovingSpeed\": 2", "\"MaxObstacleMovingSpeed\": 1e39")),
+        {Table(
+             Replace(kRecord, "\"MaxObstacleMovingSpeed\": 2", "\"MaxObstacleMovingSpeed\": 1e39")),
          "levels[0].ObstacleData: \"MaxObstacleMovingSpeed\" must be a finite number"},
         {Table(Replace(kRecord, "\"MaxPlatformSpace\": 3", "\"MaxPlatformSpace\": -1e300")),
          "levels[0].PlatformSpaceData: \"MaxPlatformSpace\" must be a finite number"},
@@ -129,7 +130,8 @@ TEST(LevelTable, RangesMayOverlapAndComeInAnyOrder) {
     std::string error;
     EXPECT_TRUE(ParseLevelTable(Table(later + ", " + kRecord), error)) << error;
     EXPECT_TRUE(ParseLevelTable(Table(below + ", " + kRecord), error)) << error;
-    const std::string edge = Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 2147483647");
+    const std::string edge =
+        Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 2147483647");
     EXPECT_TRUE(ParseLevelTable(Table(edge, R"(, "testingLevel": -2147483648)"), error)) << error;
 }
 
