@@ -116,6 +116,46 @@ function chunk(type, data) {
   return Buffer.concat([head, data, crc]);
 }
 
+// Each row takes the PNG filter that leaves the smallest bytes (the usual heuristic), so the
+// smooth gradients compress well.
+function filterRows(pixels, width, height) {
+  const stride = width * 4;
+  const out = Buffer.alloc((stride + 1) * height);
+  const row = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const at = y * stride;
+    let bestType = 0, bestScore = Infinity, best = null;
+    for (let type = 0; type <= 4; ++type) {
+      let score = 0;
+      for (let i = 0; i < stride; ++i) {
+        const x = pixels[at + i];
+        const a = i >= 4 ? pixels[at + i - 4] : 0;
+        const b = y > 0 ? pixels[at - stride + i] : 0;
+        const c = i >= 4 && y > 0 ? pixels[at - stride + i - 4] : 0;
+        let p = 0;
+        if (type === 1) p = a;
+        else if (type === 2) p = b;
+        else if (type === 3) p = (a + b) >> 1;
+        else if (type === 4) {
+          const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+          p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        const v = (x - p) & 0xff;
+        row[i] = v;
+        score += v < 128 ? v : 256 - v;
+      }
+      if (score < bestScore) {
+        bestScore = score;
+        bestType = type;
+        best = Buffer.from(row);
+      }
+    }
+    out[y * (stride + 1)] = bestType;
+    best.copy(out, y * (stride + 1) + 1);
+  }
+  return out;
+}
+
 // An 8-bit RGBA PNG.
 function encodePng({ width, height, pixels }) {
   const header = Buffer.alloc(13);
@@ -123,15 +163,10 @@ function encodePng({ width, height, pixels }) {
   header.writeUInt32BE(height, 4);
   header[8] = 8;  // bits per channel
   header[9] = 6;  // RGBA
-  const rows = Buffer.alloc((width * 4 + 1) * height);
-  for (let y = 0; y < height; ++y) {
-    rows[y * (width * 4 + 1)] = 0;  // no filter
-    pixels.copy(rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
-  }
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
-    chunk("IDAT", zlib.deflateSync(rows, { level: 9 })),
+    chunk("IDAT", zlib.deflateSync(filterRows(pixels, width, height), { level: 9 })),
     chunk("IEND", Buffer.alloc(0)),
   ]);
 }
