@@ -1,8 +1,8 @@
 #include "game/LevelTable.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/Files.hpp"
 
 namespace {
 
@@ -194,14 +194,10 @@ std::optional<LevelTable> ParseLevelTable(std::string_view text, std::string& er
 }
 
 std::optional<LevelTable> LoadLevelTable(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<LevelTable> table = ParseLevelTable(text.str(), error);
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadFileBytes(file, bytes, error)) return std::nullopt;
+    std::optional<LevelTable> table = ParseLevelTable(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!table) error = file.string() + ": " + error;
     return table;
 }

@@ -92,7 +92,7 @@ TEST(LevelTable, FileErrorsNameTheFile) {
     std::filesystem::create_directories(dir);
     std::string error;
     EXPECT_FALSE(LoadGameContent(dir / "missing", error));
-    EXPECT_NE(error.find("levels.json: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("levels.json: does not exist"), std::string::npos) << error;
 
     std::ofstream(dir / "levels.json") << "{ not json";
     EXPECT_FALSE(LoadGameContent(dir, error));
