@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/Audio.hpp"
 #include "platform/Clock.hpp"
+#include "platform/DrawRegistry.hpp"
+#include "platform/FrameDrawer.hpp"
 #include "platform/Input.hpp"
 #include "platform/Log.hpp"
+#include "platform/ObjectTable.hpp"
 #include "platform/Physics.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/Random.hpp"
+#include "platform/RunState.hpp"
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
@@ -22,16 +25,6 @@ namespace platform {
 
 class Behaviour;
 class Engine;
-
-// Drawing, supplied by a backend that has a screen. Step calls it once per frame, after waiting
-// sequences resume and before end-of-frame sequences.
-class FrameDrawer {
-  public:
-    virtual void DrawFrame(Engine& engine) = 0;
-
-  protected:
-    ~FrameDrawer() = default;
-};
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -67,18 +60,19 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    DrawRegistry& drawables() { return drawables_; }
+    // What the game keeps between scenes for this run.
+    RunState& runState() { return runState_; }
+    // Every live object by handle.
+    ObjectTable& objects() { return objects_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
+    // Destroys the object after this frame's drawing, unless something destroyed it first.
     void DestroyAtEndOfFrame(GameObject& object);
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
-    // Every object of the scene, children included, so a drawer can walk them without
-    // allocating.
-    static std::span<const std::unique_ptr<GameObject>> ObjectsOf(const Scene& scene) {
-        return scene.objects_;
-    }
 
     // Object building: Awake/OnEnable of components created between Begin and End wait until End.
     void BeginBuild() { ++buildDepth_; }
@@ -109,6 +103,8 @@ class Engine {
     void CompactEntries();
 
     Log log_;
+    RunState runState_;
+    ObjectTable objects_;
     Random random_;
     Time time_;
     std::unique_ptr<PreferenceStore> prefs_;
@@ -118,6 +114,7 @@ class Engine {
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    DrawRegistry drawables_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
     FrameDrawer* frameDrawer_ = nullptr;
@@ -125,7 +122,9 @@ class Engine {
     std::vector<Entry> entries_;     // sorted by (order, serial)
     std::vector<Entry> newEntries_;  // joined at the next callback pass
     std::vector<Behaviour*> buildQueue_;
-    std::vector<GameObject*> destroyAtEnd_;
+    // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
+    // scene unload, say) and its memory reused.
+    std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;
