@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
@@ -138,16 +139,19 @@ void PlayerController::Update() {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
-    // kits.
+    // The screenshot joins these paths with the share manager.
     UIManager* ui = UIManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
@@ -251,6 +255,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {

@@ -47,9 +47,10 @@ inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
 // reset first (a fresh process has them at 0 and false).
 class GameplayHarness {
   public:
-    explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
+    explicit GameplayHarness(GameContent content, std::uint64_t seed = 7,
+                             platform::SceneHarness::Options options = {})
         : content_(WithSharedArt(std::move(content))),
-          harness_(MakeGameScenes(content_), Options(seed)) {
+          harness_(MakeGameScenes(content_), Options(seed, std::move(options))) {
         GameManager::CurrentLevel = 0;
         GameManager::IsRestart = false;
     }
@@ -70,8 +71,8 @@ class GameplayHarness {
         if (!c.art) c.art = SharedTestArt();
         return c;
     }
-    static platform::SceneHarness::Options Options(std::uint64_t seed) {
-        platform::SceneHarness::Options o;
+    static platform::SceneHarness::Options Options(std::uint64_t seed,
+                                                   platform::SceneHarness::Options o) {
         o.seed = seed;
         return o;
     }
