@@ -58,8 +58,8 @@ void UnityBanner::TakeDownloadedIds(const platform::HttpRequest& request) {
         why = request.error();
     }
     if (!ids) {
-        log.Warning("ads: banner configuration from ", url, " not used (", why,
-                    "); keeping the stored ids");
+        log.Info("ads: banner configuration from ", url, " not used (", why,
+                 "); keeping the stored ids");
         gameId = U_BannerAppid();
         placementId = U_bannerid();
         return;

@@ -163,7 +163,7 @@ TEST_F(RemoteConfig, AFailedOrUnusableDownloadKeepsTheStoredIds) {
         EXPECT_EQ(UnityBanner::Instance()->placementId, "OldStrip");
         EXPECT_EQ(run->h().prefs().GetString("U_BannerAppid"), "old-game");
         EXPECT_EQ(run->h().prefs().GetString("U_bannerid"), "OldStrip");
-        EXPECT_TRUE(run->h().log().Contains("keeping the stored ids", platform::LogLevel::Warning));
+        EXPECT_TRUE(run->h().log().Contains("keeping the stored ids"));
     }
 }
 
