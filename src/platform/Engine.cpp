@@ -25,12 +25,15 @@ Engine::Engine(EngineConfig config)
       ads_(std::make_unique<TestAdNetwork>(*reachability_, log_, std::move(config.ads))),
       physics_(std::make_unique<PhysicsWorld>(log_)),
       scheduler_(log_),
-      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}
+      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
+    runState_.MakeCurrent();
+}
 
 Engine::~Engine() {
     // Components' OnDestroy may still use the services, so the objects go first.
     sceneManager_->UnloadAll();
     graveyard_.clear();
+    runState_.Retire();
 }
 
 void Engine::Step(float unscaledDelta) {
@@ -63,8 +66,7 @@ void Engine::Step(float unscaledDelta) {
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
-        GameObject* o = destroyAtEnd_[i];
-        if (!o->destroyed()) o->scene().Destroy(*o);
+        if (GameObject* o = objects_.Resolve(destroyAtEnd_[i])) o->scene().Destroy(*o);
     }
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
@@ -73,8 +75,10 @@ void Engine::Step(float unscaledDelta) {
 }
 
 void Engine::DestroyAtEndOfFrame(GameObject& object) {
-    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), &object) == destroyAtEnd_.end()) {
-        destroyAtEnd_.push_back(&object);
+    if (object.destroyed()) return;
+    const ObjectHandle handle = object.handle();
+    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), handle) == destroyAtEnd_.end()) {
+        destroyAtEnd_.push_back(handle);
     }
 }
 
