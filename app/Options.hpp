@@ -16,6 +16,7 @@ struct Options {
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
+    bool skipSplash = false;
     int width = 540;
     int height = 960;
 };

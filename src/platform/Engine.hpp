@@ -16,6 +16,7 @@
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
+#include "platform/Sharing.hpp"
 #include "platform/Time.hpp"
 
 namespace platform {
@@ -39,6 +40,7 @@ struct EngineConfig {
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
     std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
+    std::unique_ptr<ShareBackend> share;     // records requests when empty
     SceneRegistry scenes;
 };
 
@@ -67,10 +69,15 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    Sharing& sharing() { return *sharing_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
     void DestroyAtEndOfFrame(GameObject& object);
+
+    // Asks the app to end; the backend's loop stops after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
@@ -106,6 +113,7 @@ class Engine {
     void DestroyBehaviour(Behaviour& behaviour);
     void Bury(std::unique_ptr<GameObject> object);
     void MergeNewEntries();
+    void DropUncapturedFrame();
     void CompactEntries();
 
     Log log_;
@@ -118,6 +126,7 @@ class Engine {
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Sharing> sharing_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
     FrameDrawer* frameDrawer_ = nullptr;
@@ -131,6 +140,8 @@ class Engine {
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool quitRequested_ = false;
+    bool uncapturedLogged_ = false;
 };
 
 }  // namespace platform
