@@ -302,8 +302,9 @@ void BuildPersistentManagers(Scene& scene, const GameContent& content) {
     share.feedDialogAddress = content.app.feedDialog;
 
     GameObject& soundObject = scene.CreateObject("SoundManager");
-    soundObject.AddComponent<platform::AudioSource>();
     auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
+    sound.audioSource = &soundObject.AddComponent<platform::AudioSource>();
+    sound.musicSource = &soundObject.AddComponent<platform::AudioSource>();
     platform::AudioDevice& audio = scene.engine().audio();
     platform::Log& log = scene.engine().log();
     const std::filesystem::path dir = content.directory / "sounds";
