@@ -24,7 +24,7 @@
 using platform::Color;
 using platform::GameObject;
 using platform::IconKind;
-using platform::UiTexture;
+using platform::Texture;
 using platform::Vector2;
 
 namespace {
@@ -62,7 +62,7 @@ GameObject& Stretched(GameObject& parent, std::string name) {
     return o;
 }
 
-platform::Image& Picture(GameObject& o, const UiTexture* sprite, Color color, bool hits = false) {
+platform::Image& Picture(GameObject& o, const Texture* sprite, Color color, bool hits = false) {
     auto& image = o.AddComponent<platform::Image>();
     image.sprite = sprite;
     image.color = color;

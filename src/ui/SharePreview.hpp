@@ -2,7 +2,7 @@
 
 #include "platform/Behaviour.hpp"
 #include "platform/ui/RawImage.hpp"
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 // The last death's screenshot on the game-over screen, next to the share button it goes with.
 // The card shows while `shownWith` does and a screenshot file is there; the picture is cropped
@@ -22,7 +22,7 @@ class SharePreview final : public platform::Behaviour {
   private:
     void Load();
 
-    platform::UiTexture texture_;
+    platform::Texture texture_;
     bool tried_ = false;
     bool loaded_ = false;
 };
