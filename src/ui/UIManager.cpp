@@ -86,8 +86,8 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
             SetActive(unPauseBtn, false);
             if (levelTxt) {
                 char buffer[32] = "Level: ";
-                auto [end, ec] =
-                    std::to_chars(buffer + 7, buffer + sizeof buffer, GameManager::CurrentLevel);
+                auto [end, ec] = std::to_chars(buffer + 7, buffer + sizeof buffer,
+                                               GameManager::CurrentLevel.get());
                 (void)ec;
                 levelTxt->SetText({buffer, static_cast<std::size_t>(end - buffer)});
             }
