@@ -315,7 +315,7 @@ Sequence UIManager::ShowGameOverUI(float delay) {
         restartLevelTxt->gameObject().SetActive(true);
         // A start-up never plays below level 1.
         restartLevelTxt->SetText(
-            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel, 1)));
+            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel.get(), 1)));
     }
 }
 
