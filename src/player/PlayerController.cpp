@@ -9,6 +9,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -150,11 +151,17 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
+<<<<<<< HEAD
     // The screenshot joins these paths with the share manager.
+=======
+    // The interstitial joins these paths with the ad kits.
+>>>>>>> main
     UIManager* ui = UIManager::Instance();
+    auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
         StartSequence(AdsLoad(), "AdsLoad");
@@ -164,6 +171,7 @@ void PlayerController::Die(Death how) {
             StartSequence(AdsLoad(), "AdsLoad");
         }
         SetPlayerState(::PlayerState::Die);
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }
