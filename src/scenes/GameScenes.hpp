@@ -29,3 +29,5 @@ void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
 // The gameplay scene's screens (part of the gameplay scene).
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
+// The gameplay scene's ad components; after the screens, whose canvas it adds to.
+void BuildGameplayAds(platform::Scene& scene, const GameContent& content);
