@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
 #include "game/TrackMeasures.hpp"
 #include "platform/Camera.hpp"
@@ -9,6 +10,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -150,17 +152,24 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
+    // The screenshot joins these paths with the share manager, the interstitial with the ad
     // kits.
     UIManager* ui = UIManager::Instance();
+    auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }
@@ -263,6 +272,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {
