@@ -59,8 +59,20 @@ async function launch(extraArgs = []) {
 }
 
 // A fresh phone-shaped context (its own storage) with a page that records console errors.
+// The banner's remote configuration, as its server would answer.
+const remoteConfig = JSON.stringify({ U_bannerGameID: "rollway-test-game", U_bannerid: "Banner" });
+
 async function openPhone(browser, options = {}) {
   const context = await browser.newContext({ ...phone, ...options });
+  // Nothing leaves this machine: the configuration server is played here, anything else that
+  // is not the loopback server is refused.
+  await context.route((url) => url.hostname !== "127.0.0.1", (route) => {
+    if (new URL(route.request().url()).pathname.endsWith("/Zephyrine.php")) {
+      return route.fulfill({ status: 200, contentType: "application/json", body: remoteConfig,
+                             headers: { "Access-Control-Allow-Origin": "*" } });
+    }
+    return route.abort();
+  });
   const page = await context.newPage();
   const problems = [];
   page.on("console", (m) => {
