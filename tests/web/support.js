@@ -99,10 +99,10 @@ async function waitForState(page, test, what, timeoutMs = 20000) {
   }
 }
 
-// Waits for a number of the game's frames to pass.
+// Waits for a number of the game's frames to pass (allowing a slow machine five a second).
 async function frames(page, n) {
   const start = (await state(page)).frame;
-  await waitForState(page, (s) => s.frame >= start + n, n + " frames");
+  await waitForState(page, (s) => s.frame >= start + n, n + " frames", Math.max(20000, n * 200));
 }
 
 // Touches in CSS pixels of the page, as a finger would: start, moves, end.
