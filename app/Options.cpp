@@ -40,7 +40,9 @@ void PrintUsage() {
         "  --levels N           with --autoplay: play N level attempts, then stop\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
-        "  --offline            behave as if no network were reachable\n",
+        "  --offline            behave as if no network were reachable\n"
+        "  --stats              print the GL context and per-frame figures when the window "
+        "closes\n",
         stderr);
 }
 
@@ -68,6 +70,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.autoplay = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
         } else if (arg == "--seed") {
             if (!value() || !ParseNumber(v, o.seed)) return bad("a non-negative integer");
         } else if (arg == "--frames") {

@@ -17,6 +17,7 @@ struct Options {
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
+    bool stats = false;  // per-frame figures of a desktop run, printed at its end
     int width = 540;
     int height = 960;
 };

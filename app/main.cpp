@@ -30,6 +30,8 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line is out as soon as it is written, also into a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     Options options;
     bool exitNow = false;
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;

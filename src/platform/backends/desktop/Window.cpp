@@ -175,6 +175,11 @@ void Window::SwapBuffers() {
     glfwSwapBuffers(handle_);
 }
 
+void Window::Hide() {
+    glfwHideWindow(handle_);
+    glfwPollEvents();
+}
+
 bool Window::closeRequested() const {
     return glfwWindowShouldClose(handle_) == GLFW_TRUE;
 }

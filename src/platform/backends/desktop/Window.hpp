@@ -33,6 +33,8 @@ class Window {
     void PollEvents();
     void SwapBuffers();
     bool closeRequested() const;
+    // Takes the window off the screen at once; it is destroyed with this object.
+    void Hide();
     bool focused() const { return focused_; }
 
     // Drawable size in pixels (larger than the window size on high-DPI screens).
