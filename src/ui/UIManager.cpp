@@ -311,8 +311,8 @@ Sequence UIManager::ShowGameOverUI(float delay) {
     if (restartLevelTxt) {
         restartLevelTxt->gameObject().SetActive(true);
         // A start-up never plays below level 1.
-        restartLevelTxt->SetText(LevelLabel("Restart from level ",
-                                            std::max<std::int32_t>(GameManager::CurrentLevel, 1)));
+        restartLevelTxt->SetText(
+            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel.get(), 1)));
     }
 }
 
