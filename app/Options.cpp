@@ -41,6 +41,8 @@ void PrintUsage() {
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
+        "  --skip-splash        open the game without the splash screen (headless and\n"
+        "                       autoplay runs always do)\n"
         "  --stats              print the GL context and per-frame figures when the window "
         "closes\n",
         stderr);
@@ -72,6 +74,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.offline = true;
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--skip-splash") {
+            o.skipSplash = true;
         } else if (arg == "--seed") {
             if (!value() || !ParseNumber(v, o.seed)) return bad("a non-negative integer");
         } else if (arg == "--frames") {

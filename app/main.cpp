@@ -1,6 +1,7 @@
 // The rollway program: the game in a window, or headless for tests, soak runs and the
 // autopilot.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/Engine.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
+#include "platform/backends/desktop/DesktopSharing.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -32,6 +34,7 @@ struct ScratchFolder {
 int main(int argc, char** argv) {
     // Each line is out as soon as it is written, also into a pipe or a file.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
@@ -85,11 +88,21 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
-    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    if (!options.headless) {
+        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.share = std::make_unique<platform::DesktopShareBackend>();
+    }
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+    engine.sharing().SetApp(content->app.Identity());
+    // Test, soak and autopilot runs go straight to the game.
+    const bool skipSplash = options.skipSplash || options.headless || options.autoplay;
+    const platform::SceneRegistry& scenes = engine.scenes().registry();
+    const platform::SceneRegistry::Entry* first =
+        scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
+    if (!first) first = scenes.Find(SceneIndex::Gameplay);
+    engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
+    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);
 }

@@ -35,6 +35,8 @@ class Window {
     bool closeRequested() const;
     // Takes the window off the screen at once; it is destroyed with this object.
     void Hide();
+    // The clipboard of the desktop; false when no window is open to own it.
+    static bool SetClipboardText(const std::string& text);
     bool focused() const { return focused_; }
 
     // Drawable size in pixels (larger than the window size on high-DPI screens).
