@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test setup build-dev build-release bench format clean
+.PHONY: play test setup build-dev build-release bench format clean web play-web
 
 setup:
 	@tools/setup
@@ -21,11 +21,19 @@ play: build-release
 test: build-dev
 	ctest --preset dev -j $(JOBS)
 
+# The browser build: the site in build/web (module, page, service worker), with its sizes.
+web: setup
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+play-web: web
+	tools/serve build/web 8080
+
 bench: build-release
 	./build/release/rollway_bench
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')
 
 clean:
 	rm -rf build

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
@@ -150,7 +152,8 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The interstitial joins these paths with the ad kits.
+    // The screenshot joins these paths with the share manager, the interstitial with the ad
+    // kits.
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
@@ -159,8 +162,12 @@ void PlayerController::Die(Death how) {
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
@@ -173,8 +180,8 @@ platform::Sequence PlayerController::MovingOnXAxis(Vector3 direction) {
     float t = 0;
     const float startX = transform().position().x;
     float endX = startX;
-    if (direction.x < 0 && startX > -2) endX = startX - 2;
-    if (direction.x > 0 && startX < 2) endX = startX + 2;
+    if (direction.x < 0 && startX > -track::kOuterLaneX) endX = startX - track::kLaneWidth;
+    if (direction.x > 0 && startX < track::kOuterLaneX) endX = startX + track::kLaneWidth;
     const Vector3 side = endX > startX ? Vector3::Right() : -Vector3::Right();
     const Vector3 diagonal = platform::Normalized(side + Vector3::Forward());
 
@@ -265,6 +272,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {
