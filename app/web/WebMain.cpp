@@ -157,7 +157,10 @@ int main() {
         rollway_page_failed(error.c_str());
         return 1;
     }
-    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+    // As the app: the splash first, unless the page asks to go straight to the game.
+    const bool skipSplash = sceneOptions.autopilot || rollway_query_number("skip-splash", 0) != 0;
+    engine.scenes().LoadNow(
+        *engine.scenes().registry().Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash));
 
     WebApp app;
     app.engine = &engine;
