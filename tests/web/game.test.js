@@ -17,10 +17,12 @@ test.after(async () => {
   if (server) await server.stop();
 });
 
-// Loads the page and waits for the title screen's first frames.
+// Loads the page and waits past the splash for the title screen.
 async function openGame(phone, query = "") {
   await phone.page.goto(server.url + query);
-  return waitForState(phone.page, (s) => s.scene === "Gameplay" && s.frame > 30, "the title screen");
+  await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
+  await frames(phone.page, 10);
+  return state(phone.page);
 }
 
 // The play button sits in the middle of the title screen, a little below the centre.
@@ -43,6 +45,13 @@ test("the page loads without errors and draws the title screen", async () => {
     assert.ok(commonestColourShare(picture) < 0.5, "the screen is not one flat colour");
     const loading = await phone.page.isVisible("#loading");
     assert.equal(loading, false, "the loading panel is gone");
+
+    // Turned sideways: the canvas becomes a portrait column and its backing store follows.
+    await phone.page.setViewportSize({ width: 915, height: 412 });
+    const turned = await canvasBox(phone.page);
+    assert.ok(turned.width < turned.height, "a portrait column on a landscape screen");
+    const after = await waitForState(phone.page, (x) => x.height === Math.round(turned.height * 2), "the canvas to follow the rotation");
+    assert.equal(after.width, Math.round(turned.width * 2));
     assert.deepEqual(phone.problems, []);
   } finally {
     await phone.context.close();
@@ -117,8 +126,7 @@ test("after one visit the game starts with the network cut", { timeout: 60000 },
     await own.stop();
     await phone.context.setOffline(true);
     await phone.page.reload();
-    const s = await waitForState(phone.page, (x) => x.scene === "Gameplay" && x.frame > 30, "the game to start offline");
-    assert.equal(s.state, "Prepare");
+    await waitForState(phone.page, (x) => x.scene === "Gameplay" && x.state === "Prepare", "the game to start offline");
     assert.deepEqual(phone.problems, []);
   } finally {
     await phone.context.close();
