@@ -1,9 +1,12 @@
 // The web build in Debian's Chromium, driven as a phone is: real touch events on the page.
 "use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const {
-  startServer, launch, openPhone, state, waitForState, frames, tap, swipe, canvasBox, decodePng,
+  site, startServer, launch, openPhone, state, waitForState, frames, tap, swipe, canvasBox, decodePng,
   commonestColourShare,
 } = require("./support.js");
 
@@ -131,6 +134,45 @@ test("after one visit the game starts with the network cut", { timeout: 60000 },
   } finally {
     await phone.context.close();
     await own.stop();
+  }
+});
+
+test("a new build on the server replaces the offline copy", { timeout: 90000 }, async () => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "rollway-site-"));
+  fs.cpSync(site, copy, { recursive: true });
+  const own = await startServer(copy);
+  const phone = await openPhone(browser);
+  try {
+    await phone.page.goto(own.url);
+    await waitForState(phone.page, (s) => s.frame > 10, "the first visit");
+    await phone.page.evaluate(() => navigator.serviceWorker.ready);
+    const first = await phone.page.evaluate(() => caches.keys());
+    assert.equal(first.length, 1);
+
+    // The next build: another worker version and a changed page.
+    const worker = path.join(copy, "sw.js");
+    fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const VERSION = "[^"]*"/, 'const VERSION = "next"'));
+    const page = path.join(copy, "index.html");
+    fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("<title>", '<meta name="build" content="next">\n<title>'));
+
+    await phone.page.reload();
+    const keys = await phone.page.evaluate(async () => {
+      for (let i = 0; i < 200; ++i) {
+        const names = await caches.keys();
+        if (names.length === 1 && names[0] === "rollway-next") return names;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return caches.keys();
+    });
+    assert.deepEqual(keys, ["rollway-next"], "the new build's cache replaced the old one");
+    await phone.page.reload();
+    assert.equal(await phone.page.getAttribute('meta[name="build"]', "content"), "next");
+    await waitForState(phone.page, (s) => s.frame > 10, "the new build to run");
+    assert.deepEqual(phone.problems, []);
+  } finally {
+    await phone.context.close();
+    await own.stop();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 
