@@ -36,7 +36,8 @@ void PrintUsage() {
         "  --levels N           with --autoplay: play N level attempts, then stop\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
-        "  --offline            behave as if no network were reachable\n",
+        "  --offline            behave as if no network were reachable\n"
+        "  --scene NAME         open the scene NAME first (Gameplay, Character)\n",
         stderr);
 }
 
@@ -83,6 +84,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--content-dir") {
             if (!value()) return false;
             o.contentDir = std::filesystem::path(v);
+        } else if (arg == "--scene") {
+            if (!value()) return false;
+            o.scene = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value()) return false;
             o.screenshot = std::filesystem::path(v);

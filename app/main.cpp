@@ -12,6 +12,26 @@
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
 
+namespace {
+
+// The scene named on the command line, or the game's own first scene. An unknown name is
+// refused with the list of scenes there are.
+bool OpeningScene(const platform::SceneRegistry& scenes, const std::string& name,
+                  const platform::SceneRegistry::Entry*& entry) {
+    entry = name.empty() ? scenes.Find(SceneIndex::Gameplay) : scenes.Find(name);
+    if (entry) return true;
+    std::string known;
+    for (const platform::SceneRegistry::Entry& e : scenes.entries()) {
+        known += known.empty() ? "" : ", ";
+        known += e.name;
+    }
+    std::fprintf(stderr, "rollway: --scene: no scene named '%s'; the scenes are: %s\n",
+                 name.c_str(), known.c_str());
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     Options options;
     bool exitNow = false;
@@ -47,7 +67,9 @@ int main(int argc, char** argv) {
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+    const platform::SceneRegistry::Entry* first = nullptr;
+    if (!OpeningScene(engine.scenes().registry(), options.scene, first)) return 2;
+    engine.scenes().LoadNow(*first);
 
     return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
 }

@@ -70,6 +70,8 @@ class PlayerController final : public platform::Behaviour,
 
   private:
     enum class Death { Fall, Front, Side };
+    // The mesh and material of the stored character (clamped into the roster).
+    void WearSelectedCharacter();
     void Die(Death how);
     float ProbeLength() const;
     platform::Vector3 PointerWorld() const;

@@ -5,5 +5,7 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
     scenes.Add("Gameplay", SceneIndex::Gameplay, [&content, options](platform::Scene& scene) {
         BuildGameplayScene(scene, content, options);
     });
+    scenes.Add("Character", SceneIndex::Character,
+               [&content](platform::Scene& scene) { BuildCharacterScene(scene, content); });
     return scenes;
 }

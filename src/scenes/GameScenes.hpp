@@ -21,7 +21,12 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
 
 class UIManager;
 
+// The managers that live for the whole run; every scene places them.
+void BuildAppManagers(platform::Scene& scene, const GameContent& content);
+
 void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
 // The gameplay scene's screens (part of the gameplay scene).
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
+// The character screen: the roster's row, its camera, stage and widgets.
+void BuildCharacterScene(platform::Scene& scene, const GameContent& content);
