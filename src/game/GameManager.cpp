@@ -51,6 +51,7 @@ void GameManager::ChooseLevelRecord() {
         CurrentLevel = prefs.GetInt(MaxPassedLevel_PPK, 1);
     }
     if (testingLevel != 0) CurrentLevel = testingLevel;
+    BringLevelIntoTable();
 
     const LevelData* record = FindLevelRecord(levelsData, CurrentLevel);
     if (!record) {
@@ -85,6 +86,17 @@ void GameManager::ChooseLevelRecord() {
         ball->SetTurnTime(ballTurnTime_);
     }
     WarnAboutStillObstacles();
+}
+
+// A level no record covers would leave the track empty and the run without an end: a stored
+// level or testing level outside the table plays the nearest level the table has.
+void GameManager::BringLevelIntoTable() {
+    if (FindLevelRecord(levelsData, CurrentLevel)) return;
+    std::optional<std::int32_t> nearest = NearestCoveredLevel(levelsData, CurrentLevel);
+    if (!nearest) return;
+    engine().log().Warning("no level record covers level ", CurrentLevel, "; playing level ",
+                           *nearest, " instead");
+    CurrentLevel = *nearest;
 }
 
 void GameManager::WarnAboutStillObstacles() {

@@ -117,6 +117,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
   private:
     void ChooseLevelRecord();
+    void BringLevelIntoTable();
     void WarnAboutStillObstacles();
     void BuildTrackStart();
     void StoreCheckpoint();

@@ -2,6 +2,7 @@
 
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
+#include "ui/RewardedCoinsController.hpp"
 #include "ui/UIManager.hpp"
 
 using platform::Key;
@@ -20,6 +21,10 @@ void DesktopControls::Update() {
         }
     }
     UIManager* ui = UIManager::Instance();
+    // The reward panel covers the screens behind it for keys as for taps.
+    if (ui && ui->rewardedCoinsControl &&
+        ui->rewardedCoinsControl->gameObject().activeInHierarchy())
+        ui = nullptr;
     if (input.GetKeyDown(Key::P) && ui) {
         // The same as the on-screen buttons, countdown included.
         if (state == GameState::Playing && ui->pauseBtn && ui->pauseBtn->activeInHierarchy()) {

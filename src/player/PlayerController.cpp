@@ -136,7 +136,7 @@ void PlayerController::Update() {
     platform::RaycastHit hit;
     bool hitSomething = physics.Raycast(p, Vector3::Down(), length, hit);
     if (p.y == 0 && !hitSomething) {
-        if (!isFlashing) Die(Death::Fall);
+        if (CanDie()) Die(Death::Fall);
         return;
     }
     if (hitSomething && !hit.collider->gameObject().CompareTag("Finish")) hitSomething = false;
@@ -144,10 +144,17 @@ void PlayerController::Update() {
     if (!hitSomething) return;
     platform::GameObject& what = hit.collider->gameObject();
     if (what.CompareTag("Finish")) {
-        if (!isFlashing) Die(Death::Front);
+        if (CanDie()) Die(Death::Front);
     } else if (what.CompareTag("EndWall") && gm->GameState() == GameState::Playing) {
         gm->PassLevel();
     }
+}
+
+bool PlayerController::CanDie() const {
+    if (isFlashing) return false;
+    // A passed level stays passed: the ball rolls on until the reload.
+    GameManager* gm = GameManager::Instance();
+    return !gm || gm->GameState() != GameState::PassLevel;
 }
 
 void PlayerController::Die(Death how) {
@@ -193,7 +200,7 @@ platform::Sequence PlayerController::MovingOnXAxis(Vector3 direction) {
         const platform::PhysicsWorld& physics = engine().physics();
         bool hitSomething =
             physics.Raycast(p, side, length, hit) || physics.Raycast(p, diagonal, length, hit);
-        if (hitSomething && hit.collider->gameObject().CompareTag("Finish") && !isFlashing) {
+        if (hitSomething && hit.collider->gameObject().CompareTag("Finish") && CanDie()) {
             Die(Death::Side);
             isMovingOnXAxis = false;
             co_return;

@@ -72,6 +72,7 @@ class PlayerController final : public platform::Behaviour,
     enum class Death { Fall, Front, Side };
     // The mesh and material of the stored character (clamped into the roster).
     void WearSelectedCharacter();
+    bool CanDie() const;
     void Die(Death how);
     float ProbeLength() const;
     platform::Vector3 PointerWorld() const;

@@ -19,8 +19,9 @@ namespace {
 
 void BuildSoundManager(Scene& scene, const GameContent& content) {
     GameObject& soundObject = scene.CreateObject("SoundManager");
-    soundObject.AddComponent<platform::AudioSource>();
     auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
+    sound.audioSource = &soundObject.AddComponent<platform::AudioSource>();
+    sound.musicSource = &soundObject.AddComponent<platform::AudioSource>();
     platform::AudioDevice& audio = scene.engine().audio();
     platform::Log& log = scene.engine().log();
     const std::filesystem::path dir = content.directory / "sounds";

@@ -1,5 +1,6 @@
 #include "ui/UIManager.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/GameManager.hpp"
@@ -28,6 +29,12 @@ void UIManager::OnEnable() {
 
 void UIManager::OnDisable() {
     GameManager::GameStateChanged.Unsubscribe(subscription_);
+    // A reward still waiting for its panel when the scene goes is paid at once.
+    if (pendingRewardCoins_ > 0) {
+        if (auto* wallet = Quillmoor::CoinManager::Instance())
+            wallet->AddCoins(pendingRewardCoins_);
+        pendingRewardCoins_ = 0;
+    }
 }
 
 void UIManager::Start() {
@@ -147,12 +154,17 @@ void UIManager::PlayBtn() {
 }
 
 void UIManager::PauseBtn() {
-    if (GameManager* gm = GameManager::Instance()) gm->PauseGame();
+    // Only a run in play pauses: the resume would bring back a run that has ended or passed.
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Playing) return;
+    gm->PauseGame();
     SetActive(pauseBtn, false);
     SetActive(unPauseBtn, true);
 }
 
 void UIManager::UnPauseBtn() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Pause) return;
     StartSequence(CountingDownUnPauseGame(), "CountingDownUnPauseGame");
     SetActive(pauseBtn, true);
     SetActive(unPauseBtn, false);
@@ -312,8 +324,14 @@ Sequence UIManager::FadingInPanel(float time) {
 }
 
 Sequence UIManager::RewardingCoins(float delay, int coins) {
+    const int owed = std::max(coins, 0);
+    pendingRewardCoins_ += owed;
     co_await Seconds{delay};
-    if (!rewardedCoinsControl) co_return;
+    pendingRewardCoins_ -= owed;
+    if (!rewardedCoinsControl) {
+        if (auto* wallet = Quillmoor::CoinManager::Instance()) wallet->AddCoins(owed);
+        co_return;
+    }
     rewardedCoinsControl->gameObject().SetActive(true);
     rewardedCoinsControl->StartReward(coins);
 }

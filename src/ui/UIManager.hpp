@@ -99,4 +99,5 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     }
 
     platform::Event<GameState>::Token subscription_ = 0;
+    int pendingRewardCoins_ = 0;  // rewards drawn, waiting for the panel
 };

@@ -3,8 +3,8 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "platform/Files.hpp"
 
 namespace platform {
 
@@ -73,13 +73,12 @@ void Font::MakeBoxFont() {
 }
 
 bool Font::Load(const std::filesystem::path& path, Log& log, int pixelSize) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log.Error("font: cannot open '", path.string(), "'; using the box font");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadFileBytes(path, bytes, error)) {
+        log.Error("font: ", error, "; using the box font");
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
     return LoadFromMemory(bytes, log, pixelSize, path.filename().string());
 }
 
