@@ -11,6 +11,7 @@ struct Options {
     long frames = -1;  // -1: until the window closes (headless: a default run)
     std::filesystem::path dataDir;
     bool dataDirGiven = false;
+    bool dataDirTemporary = false;  // made for this run; removed at exit
     std::filesystem::path contentDir;
     bool autoplay = false;
     int levels = 1;

@@ -2,12 +2,15 @@
 // autopilot.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Options.hpp"
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
+#include "platform/backends/desktop/DataFolderLock.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -30,6 +33,16 @@ bool OpeningScene(const platform::SceneRegistry& scenes, const std::string& name
     return false;
 }
 
+// The autopilot's own temporary data folder, removed at exit. Made before the lock and the
+// store, so it goes after both have closed.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +52,28 @@ int main(int argc, char** argv) {
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
     if (!ResolveDataDir(options)) return 2;
+    ScratchFolder scratch;
+    if (options.dataDirTemporary) scratch.path = options.dataDir;
+    if (options.headless && !options.screenshot.empty()) {
+        std::fprintf(stderr,
+                     "rollway: warning: --headless draws nothing, so --screenshot %s is not "
+                     "written\n",
+                     options.screenshot.string().c_str());
+    }
+
+    // One copy of the game per data folder: each would write its own totals over the other's.
+    platform::DataFolderLock lock(options.dataDir);
+    if (lock.state() == platform::DataFolderLock::State::InUse) {
+        std::fprintf(stderr, "rollway: the game is already running with the data folder %s\n",
+                     options.dataDir.string().c_str());
+        return 1;
+    }
+    if (lock.state() == platform::DataFolderLock::State::Unavailable) {
+        std::fprintf(stderr,
+                     "rollway: warning: cannot lock the data folder (%s); a second copy of the "
+                     "game could write over this one's progress\n",
+                     lock.reason().c_str());
+    }
 
     std::string error;
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
@@ -50,6 +85,7 @@ int main(int argc, char** argv) {
                 options.headless ? "headless (fixed 1/60 s steps)" : "desktop window",
                 static_cast<unsigned long long>(options.seed), options.dataDir.string().c_str(),
                 options.contentDir.string().c_str());
+    std::fflush(stdout);  // seen even if the run then crashes or is killed
 
     // The store reports into a log that outlives the engine.
     platform::Log storeLog;

@@ -110,7 +110,11 @@ void PlayerController::Update() {
         } else {
             MobileInputSwipe* swipe = MobileInputSwipe::Instance();
             if (transform().position().y == 0 || (swipe && swipe->SwipeUP())) {
-                float dy = std::fabs(std::fabs(up.y) - std::fabs(mouseDownPos.y));
+                // The drag's own height. Folding both ends onto their distance from y = 0, as
+                // the sideways measure does, would shrink every drag that crosses the height
+                // where the pointer plane meets y = 0, a line across the lower half of the
+                // screen for a camera looking down at the track.
+                float dy = std::fabs(up.y - mouseDownPos.y);
                 if (dy >= thresholdY) {
                     PlayEffect(&Quillmoor::SoundManager::jump);
                     currentJumpVelocity = std::min(dy * jumpVelocity, maxJumpVelocity);

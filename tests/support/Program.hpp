@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -67,7 +68,8 @@ struct ProgramResult {
 class ProgramRun {
   public:
     struct Options {
-        std::optional<uid_t> uid;  // run as this user and group (needs root)
+        std::optional<uid_t> uid;      // run as this user and group (needs root)
+        std::vector<std::string> env;  // NAME=value pairs added to the environment
     };
 
     ProgramRun(const std::vector<std::string>& args, Options options = {}) {
@@ -82,6 +84,7 @@ class ProgramRun {
         if (pid_ == 0) {
             ::dup2(fds[1], 1);
             ::dup2(fds[1], 2);
+            for (std::string& pair : options.env) ::putenv(pair.data());
             if (options.uid && (::setgroups(0, nullptr) != 0 || ::setgid(*options.uid) != 0 ||
                                 ::setuid(*options.uid) != 0)) {
                 ::_exit(126);
@@ -125,10 +128,15 @@ class ProgramRun {
         return result;
     }
 
-    // Reads output until `fragment` shows (true) or the program ends (false).
-    bool WaitForOutput(std::string_view fragment) {
+    // Reads output until `fragment` shows (true), or the program ends or stays silent for
+    // `seconds` (false).
+    bool WaitForOutput(std::string_view fragment, int seconds = 60) {
         char c;
         while (seen_.find(fragment) == std::string::npos) {
+            pollfd ready{out_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, seconds * 1000);
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled <= 0) return false;
             const ssize_t n = ::read(out_, &c, 1);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
