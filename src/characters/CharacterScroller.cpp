@@ -96,7 +96,8 @@ void CharacterScroller::ReadPointer() {
     if (input.GetMouseButtonUp(0) && isMoving) {
         lastCurrentCharacter = currentCharacter;
         currentCharacter = GetNearestCharacter();
-        if (currentCharacter) Snap(characterPosition.x - currentCharacter->transform().position().x);
+        if (currentCharacter)
+            Snap(characterPosition.x - currentCharacter->transform().position().x);
     }
 }
 
@@ -203,8 +204,8 @@ platform::Sequence CharacterScroller::SnappingAndRotating(float snapDistance) {
     while (std::fabs(movedDistance) < snapDistanceAbs) {
         const float r = std::fabs(snapDistanceAbs - std::fabs(movedDistance));
         // An authored snapping time of 0 snaps in one frame.
-        const float wanted = snappingTime > 0 ? sign * snapSpeed * engine().time().deltaTime()
-                                              : sign * r;
+        const float wanted =
+            snappingTime > 0 ? sign * snapSpeed * engine().time().deltaTime() : sign * r;
         const float step = std::clamp(wanted, -r, r);
         MoveRow({step, 0, 0});
         movedDistance += step;

@@ -299,8 +299,8 @@ void GameManager::StopBackgroundMusic(float delay) {
     StartSequence(PauseBackgroundMusic(delay), "PauseBackgroundMusic");
 }
 
-platform::UiTexture GameManager::LoadedScrenshot() {
-    platform::UiTexture texture;
+platform::Texture GameManager::LoadedScrenshot() {
+    platform::Texture texture;
     texture.name = "screenshot";
     texture.width = engine().screen().width;
     texture.height = engine().screen().height;

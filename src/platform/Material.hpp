@@ -6,7 +6,7 @@
 
 namespace platform {
 
-struct UiTexture;
+struct Texture;
 
 // Surface settings shared by every renderer that uses it: changing the colour of a shared
 // material recolours all of them.
@@ -24,14 +24,14 @@ class Material {
 
     // A picture wrapped around the mesh's centre (longitude across, latitude down, the seam at
     // +z), multiplied with the colour; null for a plain colour. Not owned.
-    const UiTexture* texture() const { return texture_; }
-    void SetTexture(const UiTexture* texture) { texture_ = texture; }
+    const Texture* texture() const { return texture_; }
+    void SetTexture(const Texture* texture) { texture_ = texture; }
 
   private:
     std::string name_;
     Color color_;
     Color emission_{0, 0, 0, 1};
-    const UiTexture* texture_ = nullptr;
+    const Texture* texture_ = nullptr;
 };
 
 }  // namespace platform

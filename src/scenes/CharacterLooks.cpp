@@ -41,7 +41,8 @@ float Inside(float distance, float edge = 0.012f) {
 
 // A small integer hash, for tiles and speckles that look random but are the same every run.
 float Hash(int a, int b) {
-    auto h = static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
+    auto h =
+        static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
 }
@@ -67,7 +68,7 @@ float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
 float Digit(int digit, float x, float y) {
     // Segments a..g: top, top right, bottom right, bottom, bottom left, top left, middle.
     static constexpr std::array<std::uint8_t, 10> kSegments{0x3F, 0x06, 0x5B, 0x4F, 0x66,
-                                                           0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+                                                            0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const std::uint8_t lit = kSegments[static_cast<std::size_t>(std::clamp(digit, 0, 9))];
     constexpr float kHalf = 0.16f;  // half the stroke
     auto bar = [&](float x0, float y0, float x1, float y1) {
@@ -92,8 +93,8 @@ float Digit(int digit, float x, float y) {
 
 using Painter = std::function<Color(Vector3 direction, float longitude, float latitude)>;
 
-platform::UiTexture Paint(std::string name, const Painter& painter) {
-    platform::UiTexture picture;
+platform::Texture Paint(std::string name, const Painter& painter) {
+    platform::Texture picture;
     picture.name = std::move(name);
     picture.width = kPictureWidth;
     picture.height = kPictureHeight;
@@ -102,7 +103,8 @@ platform::UiTexture Paint(std::string name, const Painter& painter) {
         const float latitude = (static_cast<float>(row) + 0.5f) / kPictureHeight * kPi;
         for (int col = 0; col < kPictureWidth; ++col) {
             // The inverse of the renderer's wrap: u = atan(x, -z) / 2pi + 0.5.
-            const float longitude = ((static_cast<float>(col) + 0.5f) / kPictureWidth - 0.5f) * 2 * kPi;
+            const float longitude =
+                ((static_cast<float>(col) + 0.5f) / kPictureWidth - 0.5f) * 2 * kPi;
             const Vector3 d{std::sin(latitude) * std::sin(longitude), std::cos(latitude),
                             -std::sin(latitude) * std::cos(longitude)};
             const Color c = painter(d, longitude, latitude);
@@ -183,13 +185,14 @@ Painter PainterFor(const CharacterLook& look) {
                 // The seam: where y = x^2 - z^2 on the ball, a curve that dips and rises twice.
                 const float seam = std::fabs(d.y - (d.x * d.x - d.z * d.z)) - 0.045f;
                 const float fuzz = 0.94f + 0.06f * Hash(static_cast<int>(longitude * 60),
-                                                       static_cast<int>(latitude * 60));
+                                                        static_cast<int>(latitude * 60));
                 return Mix(Shade(a, fuzz), b, Inside(seam, 0.02f));
             };
         case LookPattern::Fruit:
             return [a](Vector3, float longitude, float latitude) {
                 // Dimpled peel: tiny darker pits.
-                const int cx = static_cast<int>(longitude * 40), cy = static_cast<int>(latitude * 40);
+                const int cx = static_cast<int>(longitude * 40),
+                          cy = static_cast<int>(latitude * 40);
                 const float pit = Hash(cx, cy) > 0.6f ? 0.9f : 1.0f;
                 return Shade(a, pit * (0.97f + 0.03f * std::sin(latitude * 3)));
             };
@@ -204,8 +207,7 @@ Painter PainterFor(const CharacterLook& look) {
                 col = Mix(col, b, Inside(Ellipse(f.x, f.y, 0.2f, 0.2f, 0.07f, 0.11f)));
                 // A smile: part of a ring under the eyes.
                 const float r = std::sqrt(f.x * f.x + (f.y - 0.08f) * (f.y - 0.08f));
-                const float smile =
-                    f.y < -0.05f ? std::fabs(r - 0.32f) - 0.035f : 1.0f;
+                const float smile = f.y < -0.05f ? std::fabs(r - 0.32f) - 0.035f : 1.0f;
                 return Mix(col, b, Inside(smile));
             };
         case LookPattern::Panda:
@@ -268,7 +270,7 @@ struct Maker {
         looks.meshes.push_back(std::move(mesh));
         return looks.meshes.back().get();
     }
-    Material* Wear(std::string name, platform::UiTexture picture) {
+    Material* Wear(std::string name, platform::Texture picture) {
         looks.pictures.push_back(std::move(picture));
         looks.materials.push_back(std::make_unique<Material>(std::move(name), Color{1, 1, 1, 1}));
         looks.materials.back()->SetTexture(&looks.pictures.back());
@@ -290,7 +292,8 @@ struct Maker {
         switch (look.pattern) {
             case LookPattern::Planet:
                 // Tilted like the planet it is named after.
-                made.parts.push_back({ring, Solid(entry.name + " ring", color(2)), {}, {70, 0, 20}});
+                made.parts.push_back(
+                    {ring, Solid(entry.name + " ring", color(2)), {}, {70, 0, 20}});
                 break;
             case LookPattern::Panda: {
                 Material* ear = Solid(entry.name + " ears", color(1));
@@ -302,7 +305,8 @@ struct Maker {
             case LookPattern::Fruit:
                 made.parts.push_back(
                     {stalk, Solid(entry.name + " stalk", color(2)), {0, 0.52f, 0}, {0, 0, 8}});
-                made.parts.push_back({bump, Solid(entry.name + " leaf", color(1)),
+                made.parts.push_back({bump,
+                                      Solid(entry.name + " leaf", color(1)),
                                       {0.13f, 0.53f, 0},
                                       {0, 30, -25},
                                       {0.26f, 0.05f, 0.13f}});

@@ -8,7 +8,7 @@
 #include "platform/GameObject.hpp"
 #include "platform/Material.hpp"
 #include "platform/Mesh.hpp"
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 // Every character's ball, made by code once per run and shared by every scene that shows it:
 // the ball's mesh, a material with the look painted into its picture, and the extra pieces some
@@ -32,7 +32,7 @@ struct CharacterLooks {
     std::vector<Look> looks;  // in roster order
     std::vector<std::unique_ptr<platform::Mesh>> meshes;
     std::vector<std::unique_ptr<platform::Material>> materials;
-    std::deque<platform::UiTexture> pictures;  // stable addresses
+    std::deque<platform::Texture> pictures;  // stable addresses
 };
 
 void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster);

@@ -22,7 +22,7 @@
 using platform::Color;
 using platform::GameObject;
 using platform::IconKind;
-using platform::UiTexture;
+using platform::Texture;
 using platform::Vector2;
 
 namespace {

@@ -23,7 +23,7 @@ GameObject& Stretched(GameObject& parent, std::string name) {
     return o;
 }
 
-platform::Image& Picture(GameObject& o, const platform::UiTexture* sprite, platform::Color color,
+platform::Image& Picture(GameObject& o, const platform::Texture* sprite, platform::Color color,
                          bool hits) {
     auto& image = o.AddComponent<platform::Image>();
     image.sprite = sprite;

@@ -36,7 +36,7 @@ platform::GameObject& Node(platform::GameObject& parent, std::string name, platf
 // A child filling its parent's rectangle.
 platform::GameObject& Stretched(platform::GameObject& parent, std::string name);
 
-platform::Image& Picture(platform::GameObject& o, const platform::UiTexture* sprite,
+platform::Image& Picture(platform::GameObject& o, const platform::Texture* sprite,
                          platform::Color color, bool hits = false);
 // A rounded rectangle, 9-sliced.
 platform::Image& Panel(platform::GameObject& o, const GameArt& art, platform::Color color,

@@ -119,8 +119,7 @@ TEST(CharacterDrag, ADragLeftScrollsToALaterCharacterAndTheSnapCentresItInSnappi
         EXPECT_NEAR(run.x(chosen), run.centreX(), 1e-4f);
         EXPECT_NEAR(chosen.transform().localScale().x, s.originalScale.x * s.maxCharacterScale,
                     1e-3f);
-        EXPECT_NEAR(chosen.transform().position().z, s.characterPosition.z + s.movingAmount,
-                    1e-3f);
+        EXPECT_NEAR(chosen.transform().position().z, s.characterPosition.z + s.movingAmount, 1e-3f);
         EXPECT_TRUE(s.isCurrentCharRotating);
         // Neighbours are back to the small scale at the row's depth.
         const int i = run.currentIndex();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Behaviour.hpp"
+#include "platform/Drawable.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"
@@ -22,7 +23,7 @@ class UiMeshBuilder;
 // Each frame, after game code (execution order 1000), it hands this frame's pointer press and
 // release to its buttons; its draw list is rebuilt when the renderer asks for it. A Canvas inside
 // another canvas's tree is its own root: the outer one skips it.
-class Canvas : public Behaviour {
+class Canvas : public Behaviour, public Drawable {
   public:
     static constexpr int kExecutionOrder = 1000;
 
@@ -64,10 +65,13 @@ class Canvas : public Behaviour {
     static bool PointerOverUi(Engine& engine);
 
     void Update() override;
+    // Hands this frame's draw list over as a screen layer.
+    void Draw(DrawContext& out) override;
 
   protected:
     void OnAttached() override;
     void OnDetached() override;
+    void OnEnable() override;
     void OnDisable() override;
 
   private:
@@ -83,6 +87,7 @@ class Canvas : public Behaviour {
                    bool root, UiMeshBuilder& out);
 
     RectTransform* rt_ = nullptr;
+    std::uint64_t order_ = 0;  // creation order among canvases
     UiDrawList drawList_;
     bool drawListStale_ = true;
     std::vector<Canvas*> scratch_;
