@@ -55,15 +55,27 @@ platform::Text& Label(GameObject& o, const GameArt& art, std::string_view text, 
 
 platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::string name,
                               Vector2 anchor, Vector2 position, float size, platform::Color color,
-                              platform::IconKind icon) {
+                              platform::IconKind icon, WhenDisabled disabledLook) {
     GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
     GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
     Picture(shadow, art.circle, Hex(0x000000, 0.18f));
     Picture(o, art.circle, color, true);
+    platform::Graphic* grey = nullptr;
+    if (disabledLook == WhenDisabled::GreyedOut) {
+        // A flat grey face over the colour, seen only while disabled: a tinted colour reads as
+        // dirty rather than off.
+        GameObject& cover = Node(o, "Disabled", {0.5f, 0.5f}, {0, 0}, {size, size});
+        grey = &Picture(cover, art.circle, Hex(0xA7ADBE));
+    }
     GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
     Picture(glyph, art.Icon(icon), kWhite);
     auto& button = o.AddComponent<platform::Button>();
     button.pressedScale = 0.93f;
+    if (grey) {
+        button.targetGraphic = grey;
+        button.normalColor = button.pressedColor = {1, 1, 1, 0};
+        button.disabledColor = {1, 1, 1, 1};
+    }
     return button;
 }
 

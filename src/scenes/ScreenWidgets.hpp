@@ -25,6 +25,7 @@ constexpr platform::Color Hex(unsigned rgb, float alpha = 1) {
 inline constexpr platform::Color kOrange = Hex(0xFF8C42);
 inline constexpr platform::Color kTeal = Hex(0x2EC4B6);
 inline constexpr platform::Color kPurple = Hex(0x6C5CE7);
+inline constexpr platform::Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
 inline constexpr platform::Color kInk = Hex(0x2D3047);
 inline constexpr platform::Color kCream = Hex(0xFFF8E7);
 inline constexpr platform::Color kGold = Hex(0xFFC93C);
@@ -44,10 +45,14 @@ platform::Image& Panel(platform::GameObject& o, const GameArt& art, platform::Co
 platform::Text& Label(platform::GameObject& o, const GameArt& art, std::string_view text,
                       float size, platform::Color color = kWhite, float outline = 4);
 
+// How a round button looks while it cannot be pressed.
+enum class WhenDisabled { Dimmed, GreyedOut };
+
 // A round button with a shadow and an icon.
 platform::Button& RoundButton(platform::GameObject& parent, const GameArt& art, std::string name,
                               platform::Vector2 anchor, platform::Vector2 position, float size,
-                              platform::Color color, platform::IconKind icon);
+                              platform::Color color, platform::IconKind icon,
+                              WhenDisabled disabledLook = WhenDisabled::Dimmed);
 // A wide rounded button with a text.
 platform::Button& PillButton(platform::GameObject& parent, const GameArt& art, std::string name,
                              platform::Vector2 anchor, platform::Vector2 position,

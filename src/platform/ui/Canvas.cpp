@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.hpp"
@@ -60,9 +61,10 @@ float Canvas::scaleFactor() const {
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) {
         return 1;
     }
-    const float fitWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
-    const float fitHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
-    return std::exp2(Lerp(fitWidth, fitHeight, matchWidthOrHeight));
+    const float byWidth = static_cast<float>(s.width) / referenceResolution.x;
+    const float byHeight = static_cast<float>(s.height) / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
+    return std::exp2(Lerp(std::log2(byWidth), std::log2(byHeight), matchWidthOrHeight));
 }
 
 Vector2 Canvas::size() const {
