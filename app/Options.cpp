@@ -41,7 +41,9 @@ void PrintUsage() {
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
-        "  --scene NAME         open the scene NAME first (Gameplay, Character)\n",
+        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n"
+        "  --skip-splash        open the game without the splash screen (headless and\n"
+        "                       autoplay runs always do)\n",
         stderr);
 }
 
@@ -69,6 +71,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.autoplay = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--skip-splash") {
+            o.skipSplash = true;
         } else if (arg == "--seed") {
             if (!value() || !ParseNumber(v, o.seed)) return bad("a non-negative integer");
         } else if (arg == "--frames") {

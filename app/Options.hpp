@@ -17,6 +17,7 @@ struct Options {
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
+    bool skipSplash = false;
     int width = 540;
     int height = 960;
     std::string scene;  // the scene to open first, by name; empty: the game's own start

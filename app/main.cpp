@@ -1,6 +1,7 @@
 // The rollway program: the game in a window, or headless for tests, soak runs and the
 // autopilot.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,18 +12,22 @@
 #include "platform/Engine.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
+#include "platform/backends/desktop/DesktopSharing.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {
 
-// The scene named on the command line, or the game's own first scene. An unknown name is
-// refused with the list of scenes there are.
-bool OpeningScene(const platform::SceneRegistry& scenes, const std::string& name,
-                  const platform::SceneRegistry::Entry*& entry) {
-    entry = name.empty() ? scenes.Find(SceneIndex::Gameplay) : scenes.Find(name);
-    if (entry) return true;
+// The scene named on the command line. An unknown name is refused with the list of scenes
+// there are.
+bool FindScene(const platform::SceneRegistry& scenes, const std::string& name,
+               const platform::SceneRegistry::Entry*& entry) {
+    const platform::SceneRegistry::Entry* found = scenes.Find(name);
+    if (found) {
+        entry = found;
+        return true;
+    }
     std::string known;
     for (const platform::SceneRegistry::Entry& e : scenes.entries()) {
         known += known.empty() ? "" : ", ";
@@ -46,6 +51,7 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
@@ -99,13 +105,22 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
-    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    if (!options.headless) {
+        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.share = std::make_unique<platform::DesktopShareBackend>();
+    }
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    const platform::SceneRegistry::Entry* first = nullptr;
-    if (!OpeningScene(engine.scenes().registry(), options.scene, first)) return 2;
+    engine.sharing().SetApp(content->app.Identity());
+    // Test, soak and autopilot runs go straight to the game; --scene opens the one it names.
+    const bool skipSplash = options.skipSplash || options.headless || options.autoplay;
+    const platform::SceneRegistry& scenes = engine.scenes().registry();
+    const platform::SceneRegistry::Entry* first =
+        scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
+    if (!first) first = scenes.Find(SceneIndex::Gameplay);
+    if (!options.scene.empty() && !FindScene(scenes, options.scene, first)) return 2;
     engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
+    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);
 }

@@ -20,6 +20,7 @@ Engine::Engine(EngineConfig config)
       clock_(config.clock ? std::move(config.clock) : std::make_unique<SystemClock>()),
       dataFolder_(std::move(config.dataFolder)),
       physics_(std::make_unique<PhysicsWorld>(log_)),
+      sharing_(std::make_unique<Sharing>(log_, std::move(config.share))),
       scheduler_(log_),
       sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
     runState_.MakeCurrent();
@@ -56,6 +57,7 @@ void Engine::Step(float unscaledDelta) {
     audio_->Update(unscaledDelta);
     if (frameDrawer_) frameDrawer_->DrawFrame(*this);
     scheduler_.ResumeEndOfFrame();
+    DropUncapturedFrame();
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
@@ -65,6 +67,18 @@ void Engine::Step(float unscaledDelta) {
     sceneManager_->ApplyPendingLoad();
     CompactEntries();
     graveyard_.clear();
+}
+
+// Without a backend that draws there are no pixels to capture: say so once, write nothing.
+void Engine::DropUncapturedFrame() {
+    if (!screen_.capturePending() || screen_.canCapture) return;
+    std::filesystem::path file;
+    screen_.TakeCapture(file);
+    if (!uncapturedLogged_) {
+        uncapturedLogged_ = true;
+        log_.Info("screen capture: no frame is drawn here, so nothing is written to ",
+                  file.string());
+    }
 }
 
 void Engine::DestroyAtEndOfFrame(GameObject& object) {

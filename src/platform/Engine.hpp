@@ -19,6 +19,7 @@
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
+#include "platform/Sharing.hpp"
 #include "platform/Time.hpp"
 
 namespace platform {
@@ -32,6 +33,7 @@ struct EngineConfig {
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
     std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
+    std::unique_ptr<ShareBackend> share;     // records requests when empty
     SceneRegistry scenes;
 };
 
@@ -60,6 +62,7 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    Sharing& sharing() { return *sharing_; }
     DrawRegistry& drawables() { return drawables_; }
     // What the game keeps between scenes for this run.
     RunState& runState() { return runState_; }
@@ -70,6 +73,10 @@ class Engine {
 
     // Destroys the object after this frame's drawing, unless something destroyed it first.
     void DestroyAtEndOfFrame(GameObject& object);
+
+    // Asks the app to end; the backend's loop stops after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
@@ -100,6 +107,7 @@ class Engine {
     void DestroyBehaviour(Behaviour& behaviour);
     void Bury(std::unique_ptr<GameObject> object);
     void MergeNewEntries();
+    void DropUncapturedFrame();
     void CompactEntries();
 
     Log log_;
@@ -114,6 +122,7 @@ class Engine {
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Sharing> sharing_;
     DrawRegistry drawables_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
@@ -130,6 +139,8 @@ class Engine {
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool quitRequested_ = false;
+    bool uncapturedLogged_ = false;
 };
 
 }  // namespace platform

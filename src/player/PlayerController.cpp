@@ -9,6 +9,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -162,17 +163,19 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
-    // kits.
+    // The interstitial joins these paths with the ad kits.
     UIManager* ui = UIManager::Instance();
+    auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
     } else {
         if (how == Death::Front && ui) ui->ShowRR();
         SetPlayerState(::PlayerState::Die);
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }

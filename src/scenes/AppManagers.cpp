@@ -10,6 +10,7 @@
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::GameObject;
@@ -67,6 +68,12 @@ void BuildCharacterManager(Scene& scene, const GameContent& content) {
 void BuildAppManagers(Scene& scene, const GameContent& content) {
     scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
     scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
+    auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
+    share.appUrl = content.app.AppUrl();
+    share.titterAddress = content.app.tweetComposer;
+    share.fbAppID = content.app.facebookAppId;
+    share.pictureUrl = content.app.feedPicture;
+    share.feedDialogAddress = content.app.feedDialog;
     BuildSoundManager(scene, content);
     BuildCharacterManager(scene, content);
 }

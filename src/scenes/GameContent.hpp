@@ -7,6 +7,7 @@
 
 #include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
+#include "scenes/AppSettings.hpp"
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 
@@ -15,6 +16,7 @@ struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
     CharacterRoster characters;
+    AppSettings app;
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 

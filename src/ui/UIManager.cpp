@@ -8,6 +8,7 @@
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
 #include "ui/RewardedCoinsController.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::NextFrame;
@@ -225,16 +226,18 @@ void UIManager::PlayButtonSound() {
     if (auto* sound = Quillmoor::SoundManager::Instance()) sound->PlaySound(sound->button, true, 1);
 }
 
-// Sharing, the store page and the ad videos join with the share manager, the app's store
-// settings and the ad kits.
 void UIManager::NativeShareBtn() {
-    engine().log().Info("ui: share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->NativeShare();
 }
+
 void UIManager::FacebookShareBtn() {
-    engine().log().Info("ui: social share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->FacebookShare();
 }
+
 void UIManager::RateAppBtn() {
-    engine().log().Info("ui: rate pressed");
+    const platform::AppIdentity& app = engine().sharing().app();
+    engine().log().Info("ui: rate ", app.packageIdentifier);
+    engine().sharing().OpenAddress(app.storeWebPage + app.packageIdentifier);
 }
 
 void UIManager::DailyRewardBtn() {
