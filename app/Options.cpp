@@ -41,9 +41,10 @@ void PrintUsage() {
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
-        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n"
+        "  --config-url URL     download the banner's configuration from URL for this run\n"
         "  --skip-splash        open the game without the splash screen (headless and\n"
-        "                       autoplay runs always do)\n",
+        "                       autoplay runs always do)\n"
+        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n",
         stderr);
 }
 
@@ -98,6 +99,12 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--scene") {
             if (!value()) return false;
             o.scene = std::string(v);
+        } else if (arg == "--config-url") {
+            if (!value()) return false;
+            if (!v.starts_with("http://") && !v.starts_with("https://")) {
+                return bad("an http:// or https:// address");
+            }
+            o.configUrl = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value()) return false;
             o.screenshot = std::filesystem::path(v);

@@ -10,8 +10,10 @@
 #include "Options.hpp"
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
+#include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
+#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
         return 2;
     }
+    if (!options.configUrl.empty()) content->ads.configUrl = options.configUrl;
     std::printf("rollway: %s, seed %llu, data in %s, content from %s\n",
                 options.headless ? "headless (fixed 1/60 s steps)" : "desktop window",
                 static_cast<unsigned long long>(options.seed), options.dataDir.string().c_str(),
@@ -109,6 +112,11 @@ int main(int argc, char** argv) {
         config.audio = platform::OpenDesktopAudio(storeLog);
         config.share = std::make_unique<platform::DesktopShareBackend>();
     }
+    config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
+                                          : platform::OpenInterfaceReachability();
+    config.http = platform::OpenCurlHttpClient(storeLog);
+    // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
+    if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/CharacterManager.hpp"
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
@@ -163,7 +164,7 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The interstitial joins these paths with the ad kits.
+    // The screenshot and the interstitial join these paths with the share manager and the ad kits.
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
@@ -172,8 +173,12 @@ void PlayerController::Die(Death how) {
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
@@ -278,6 +283,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {

@@ -18,6 +18,9 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
         LoadCharacterRoster(directory / "characters.json", error);
     if (!characters) return std::nullopt;
     content.characters = std::move(*characters);
+    std::optional<AdContent> ads = LoadAdContent(directory / "ads.json", error);
+    if (!ads) return std::nullopt;
+    content.ads = std::move(*ads);
     std::optional<AppSettings> app = LoadAppSettings(directory / "app.json", error);
     if (!app) return std::nullopt;
     content.app = std::move(*app);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "characters/CharacterRoster.hpp"
+#include "ads/AdContent.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/AppSettings.hpp"
 #include "scenes/CharacterLooks.hpp"
@@ -16,6 +17,7 @@ struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
     CharacterRoster characters;
+    AdContent ads;
     AppSettings app;
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;

@@ -23,6 +23,9 @@ class UIManager;
 
 // The managers that live for the whole run; every scene places them.
 void BuildAppManagers(platform::Scene& scene, const GameContent& content);
+// The splash that opens the app (build index 0) and the scene that quits it (3).
+void BuildSplashScene(platform::Scene& scene, const GameContent& content);
+void BuildQuitScene(platform::Scene& scene, const GameContent& content);
 
 void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
@@ -30,3 +33,5 @@ void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
 // The character screen: the roster's row, its camera, stage and widgets.
 void BuildCharacterScene(platform::Scene& scene, const GameContent& content);
+// The gameplay scene's ad components; after the screens, whose canvas it adds to.
+void BuildGameplayAds(platform::Scene& scene, const GameContent& content);
