@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "characters/CharacterRoster.hpp"
 #include "ads/AdContent.hpp"
+#include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/AppSettings.hpp"
 #include "scenes/CharacterLooks.hpp"
