@@ -44,7 +44,9 @@ void PrintUsage() {
         "  --config-url URL     download the banner's configuration from URL for this run\n"
         "  --skip-splash        open the game without the splash screen (headless and\n"
         "                       autoplay runs always do)\n"
-        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n",
+        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n"
+        "  --stats              print the GL context and per-frame figures when the window "
+        "closes\n",
         stderr);
 }
 
@@ -72,6 +74,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.autoplay = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
         } else if (arg == "--skip-splash") {
             o.skipSplash = true;
         } else if (arg == "--seed") {
