@@ -203,26 +203,33 @@ platform::Animator& ButtonRow(GameObject& row, const std::string& show, const st
     return anim;
 }
 
-// The last death's screenshot as a snapshot card where the title stood, with the feed-post
-// button on its lower edge; both show with the share button (the card only when there is a
-// screenshot).
+// The last death's screenshot as a snapshot card beside the share button, where the free-coins
+// button (never offered on the game-over screen) would stand, with a round feed-post button on
+// its corner; both show
+// with the share button, the card only when there is a screenshot.
 void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     GameObject& holder = Stretched(end, "SharePreviewHolder");
     auto& preview = holder.AddComponent<SharePreview>();
-    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {0, -470}, {360, 600});
-    card.transform().SetLocalEulerAngles({0, 0, -4});
-    GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -12}, {360, 600});
+    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 0.5f}, {300, -480}, {210, 340});
+    card.transform().SetLocalEulerAngles({0, 0, -6});
+    GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -10}, {210, 340});
     Panel(shadow, kit, Hex(0x000000, 0.2f), false);
     Panel(card, kit, kCream, false);
-    GameObject& shot = Node(card, "Shot", {0.5f, 1}, {0, -262}, {300, 484});
+    GameObject& shot = Node(card, "Shot", {0.5f, 1}, {0, -150}, {180, 272});
     preview.picture = &shot.AddComponent<platform::RawImage>();
     preview.picture->raycastTarget = false;
     preview.card = &card;
     preview.shownWith = ui.shareBtn;
-    preview.postButton =
-        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {0, -742}, {300, 96}, Hex(0x1877F2),
-                    "Facebook", [&ui] { ui.FacebookShareBtn(); })
-             .gameObject();
+
+    GameObject& post = Node(holder, "FacebookBtn", {0.5f, 0.5f}, {395, -610}, {100, 100});
+    Picture(post, kit.circle, Hex(0x1877F2), true);
+    GameObject& letter = Node(post, "Letter", {0.5f, 0.5f}, {3, 2}, {70, 84});
+    Label(letter, kit, "f", 74, kWhite, 0);
+    auto& button = post.AddComponent<platform::Button>();
+    button.pressedScale = 0.93f;
+    button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
+    button.onClick.Subscribe([&ui] { ui.FacebookShareBtn(); });
+    preview.postButton = &post;
 }
 
 void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSettings& app) {
@@ -361,7 +368,8 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
 
     GameObject& notes = Stretched(canvas, "ShareNotes");
     auto& shareNote = notes.AddComponent<ShareNote>();
-    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {0, -300}, {700, 120});
+    // Between the game-over title and the restart button, clear of both.
+    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {0, -700}, {700, 120});
     Panel(pill, kit, Hex(0x2D3047, 0.92f), false);
     GameObject& noteText = Stretched(pill, "Text");
     shareNote.label = &Label(noteText, kit, "Copied to clipboard", 56, kWhite, 0);
