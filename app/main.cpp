@@ -13,8 +13,8 @@
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
-#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
+#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -34,6 +34,8 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line is out as soon as it is written, also into a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;
