@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    if (!CheckContentFolder(options.contentDir, error)) {
+        std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
+        return 2;
+    }
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
     if (!content) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());

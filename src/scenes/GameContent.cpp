@@ -1,10 +1,40 @@
 #include "scenes/GameContent.hpp"
 
 #include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "platform/ContentManifest.hpp"
+#include "platform/Files.hpp"
 
 std::filesystem::path DefaultContentDirectory() {
     if (const char* dir = std::getenv("ROLLWAY_CONTENT_DIR"); dir && *dir) return dir;
     return ROLLWAY_CONTENT_DIR;
+}
+
+bool CheckContentFolder(const std::filesystem::path& directory, std::string& error) {
+    const std::filesystem::path own = directory / "content.manifest";
+    std::vector<std::uint8_t> ownText;
+    std::string_view text = BuiltContentManifest();
+    std::string source = "the built content manifest";
+    std::error_code ec;
+    if (std::filesystem::exists(own, ec)) {
+        if (!platform::ReadFileBytes(own, ownText, error)) return false;
+        text = {reinterpret_cast<const char*>(ownText.data()), ownText.size()};
+        source = own.string();
+    }
+    std::optional<std::vector<platform::ContentManifestEntry>> entries =
+        platform::ParseContentManifest(text, error);
+    if (!entries) {
+        error = source + ": " + error;
+        return false;
+    }
+    if (!platform::CheckContent(directory, *entries, error)) {
+        error += " (checked against " + source +
+                 "); reinstall the content, or give a changed folder its own content.manifest";
+        return false;
+    }
+    return true;
 }
 
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/LevelTable.hpp"
 #include "scenes/GameArt.hpp"
@@ -20,6 +21,13 @@ struct GameContent {
 
 // The content folder of this build (overridable with --content-dir).
 std::filesystem::path DefaultContentDirectory();
+
+// The manifest of content/ written when this program was built.
+std::string_view BuiltContentManifest();
+
+// Checks the content folder against its manifest: the folder's own "content.manifest" when it
+// has one (a modded copy), else the build's. False, naming the damaged or missing file.
+bool CheckContentFolder(const std::filesystem::path& directory, std::string& error);
 
 // Loads everything; on failure says which file and what is wrong.
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Files.hpp"
+#include "platform/ui/TrueTypeCheck.hpp"
 
 namespace platform {
 
@@ -88,6 +89,12 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
         log.Error("font '", name, "': pixel size ", pixelSize, " is out of range");
         return false;
     }
+    // The TrueType reader trusts every offset in the file; they are all checked first.
+    std::string problem;
+    if (!CheckTrueTypeFont(ttf, BakedCodepoints(), problem)) {
+        log.Error("font '", name, "': ", problem, "; using the box font");
+        return false;
+    }
     const unsigned char* data = ttf.data();
     if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
         log.Error("font '", name, "': not a TrueType font; using the box font");
@@ -98,6 +105,8 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
         log.Error("font '", name, "': cannot read its tables; using the box font");
         return false;
     }
+    // Pair positioning is not among what was checked, so it is never read; the kern table is.
+    info.gpos = 0;
 
     std::vector<int> cps = BakedCodepoints();
     std::vector<stbtt_packedchar> packed(cps.size());
