@@ -1,5 +1,7 @@
 #include "game/GameManager.hpp"
 
+#include <algorithm>
+
 #include "game/EndPlatformController.hpp"
 #include "game/PlatformController.hpp"
 #include "platform/Engine.hpp"
@@ -272,7 +274,12 @@ void GameManager::PassLevel() {
     if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
     if (UIManager* ui = UIManager::Instance()) ui->FadeInPanel(uIFadingTime);
     StartSequence(WaitAndReloadScene(uIFadingTime), "WaitAndReloadScene");
-    if (testingLevel == 0) StoreCheckpoint();
+    if (testingLevel == 0) {
+        StoreCheckpoint();
+        if (std::find(savedLevels.begin(), savedLevels.end(), CurrentLevel) != savedLevels.end()) {
+            if (UIManager* ui = UIManager::Instance()) ui->ShowCheckpointNote();
+        }
+    }
     CurrentLevel = CurrentLevel + 1;
 }
 
@@ -299,8 +306,8 @@ void GameManager::StopBackgroundMusic(float delay) {
     StartSequence(PauseBackgroundMusic(delay), "PauseBackgroundMusic");
 }
 
-platform::UiTexture GameManager::LoadedScrenshot() {
-    platform::UiTexture texture;
+platform::Texture GameManager::LoadedScrenshot() {
+    platform::Texture texture;
     texture.name = "screenshot";
     texture.width = engine().screen().width;
     texture.height = engine().screen().height;

@@ -12,7 +12,7 @@
 #include "platform/Material.hpp"
 #include "platform/ParticleSystem.hpp"
 #include "platform/SingleInstance.hpp"
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 class EndPlatformController;
 class ItemController;
@@ -87,7 +87,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void StopBackgroundMusic(float delay);
     void ReStart();
     // The last death's screenshot as a texture of the screen's size (blank when there is none).
-    platform::UiTexture LoadedScrenshot();
+    platform::Texture LoadedScrenshot();
     static constexpr std::string_view kScreenshotFile = "screenshot.png";
 
     PlatformController& GetPlatformControl();

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/Audio.hpp"
 #include "platform/Clock.hpp"
+#include "platform/DrawRegistry.hpp"
+#include "platform/FrameDrawer.hpp"
 #include "platform/Input.hpp"
 #include "platform/Log.hpp"
 #include "platform/Physics.hpp"
@@ -22,16 +23,6 @@ namespace platform {
 
 class Behaviour;
 class Engine;
-
-// Drawing, supplied by a backend that has a screen. Step calls it once per frame, after waiting
-// sequences resume and before end-of-frame sequences.
-class FrameDrawer {
-  public:
-    virtual void DrawFrame(Engine& engine) = 0;
-
-  protected:
-    ~FrameDrawer() = default;
-};
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -67,6 +58,7 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    DrawRegistry& drawables() { return drawables_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
@@ -74,11 +66,6 @@ class Engine {
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
-    // Every object of the scene, children included, so a drawer can walk them without
-    // allocating.
-    static std::span<const std::unique_ptr<GameObject>> ObjectsOf(const Scene& scene) {
-        return scene.objects_;
-    }
 
     // Object building: Awake/OnEnable of components created between Begin and End wait until End.
     void BeginBuild() { ++buildDepth_; }
@@ -118,6 +105,7 @@ class Engine {
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    DrawRegistry drawables_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
     FrameDrawer* frameDrawer_ = nullptr;

@@ -21,7 +21,7 @@
 using platform::Color;
 using platform::GameObject;
 using platform::IconKind;
-using platform::UiTexture;
+using platform::Texture;
 using platform::Vector2;
 
 namespace {
@@ -36,6 +36,7 @@ Color Hex(unsigned rgb, float alpha = 1) {
 const Color kOrange = Hex(0xFF8C42);
 const Color kTeal = Hex(0x2EC4B6);
 const Color kPurple = Hex(0x6C5CE7);
+const Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
 const Color kInk = Hex(0x2D3047);
 const Color kCream = Hex(0xFFF8E7);
 const Color kGold = Hex(0xFFC93C);
@@ -59,7 +60,7 @@ GameObject& Stretched(GameObject& parent, std::string name) {
     return o;
 }
 
-platform::Image& Picture(GameObject& o, const UiTexture* sprite, Color color, bool hits = false) {
+platform::Image& Picture(GameObject& o, const Texture* sprite, Color color, bool hits = false) {
     auto& image = o.AddComponent<platform::Image>();
     image.sprite = sprite;
     image.color = color;
@@ -88,18 +89,34 @@ platform::Text& Label(GameObject& o, const Kit& kit, std::string_view text, floa
     return label;
 }
 
+// How a round button looks while it cannot be pressed.
+enum class WhenDisabled { Dimmed, GreyedOut };
+
 // A round button with an icon; every press also plays the button sound.
 platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
                               Vector2 anchor, Vector2 position, float size, Color color,
-                              IconKind icon, std::function<void()> onClick) {
+                              IconKind icon, std::function<void()> onClick,
+                              WhenDisabled disabledLook = WhenDisabled::Dimmed) {
     GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
     GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
     Picture(shadow, kit.circle, Hex(0x000000, 0.18f));
     Picture(o, kit.circle, color, true);
+    platform::Graphic* grey = nullptr;
+    if (disabledLook == WhenDisabled::GreyedOut) {
+        // A flat grey face over the colour, seen only while disabled: a tinted colour reads as
+        // dirty rather than off.
+        GameObject& cover = Node(o, "Disabled", {0.5f, 0.5f}, {0, 0}, {size, size});
+        grey = &Picture(cover, kit.circle, Hex(0xA7ADBE));
+    }
     GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
     Picture(glyph, kit.Icon(icon), kWhite);
     auto& button = o.AddComponent<platform::Button>();
     button.pressedScale = 0.93f;
+    if (grey) {
+        button.targetGraphic = grey;
+        button.normalColor = button.pressedColor = {1, 1, 1, 0};
+        button.disabledColor = {1, 1, 1, 1};
+    }
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
@@ -193,6 +210,24 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& tagline = Node(title, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
     Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
 
+    // The game-over heading takes the title's place.
+    GameObject& heading = Node(end, "GameOverHeading", {0.5f, 1}, {0, -420}, {900, 300});
+    Panel(heading, kit, kInk, false);
+    GameObject& headingText = Node(heading, "Text", {0.5f, 0.5f}, {0, 40}, {820, 170});
+    Label(headingText, kit, "Game over", 140, kWhite, 6);
+    GameObject& reached = Node(heading, "LevelReached", {0.5f, 0}, {0, 60}, {800, 80});
+    ui.levelReachedTxt = &Label(reached, kit, "Level 1", 64, kGold, 0);
+    ui.gameOverHeading = &heading;
+
+    // The wallet, where the in-game display keeps it.
+    GameObject& wallet = Node(end, "Balance", {1, 1}, {-180, -130}, {280, 110});
+    Panel(wallet, kit, Hex(0x000000, 0.22f), false);
+    GameObject& walletIcon = Node(wallet, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
+    Picture(walletIcon, kit.Icon(IconKind::Coin), kGold);
+    GameObject& walletText = Node(wallet, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
+    ui.balanceTxt = &Label(walletText, kit, "0", 64);
+    ui.balanceTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+
     auto& play = RoundButton(end, ui, kit, "PlayBtn", {0.5f, 0.5f}, {0, -40}, 380, kTeal,
                              IconKind::Play, [&ui] { ui.PlayBtn(); });
     auto& pulse = play.gameObject().AddComponent<platform::Animator>();
@@ -207,13 +242,17 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
                                  IconKind::Restart, [&ui] { ui.RestartBtn(0.5f); })
                          .gameObject();
 
+    GameObject& restartFrom = Node(end, "RestartLevel", {0.5f, 0.5f}, {0, -262}, {800, 76});
+    ui.restartLevelTxt = &Label(restartFrom, kit, "Restart from level 1", 54, kWhite, 4);
+
     // The reward row under the big button.
-    auto& daily = RoundButton(end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200,
-                              kGold, IconKind::Gift, [&ui] { ui.DailyRewardBtn(); });
+    auto& daily = RoundButton(
+        end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200, kGold, IconKind::Gift,
+        [&ui] { ui.DailyRewardBtn(); }, WhenDisabled::GreyedOut);
     ui.dailyRewardBtn = &daily;
     GameObject& dailyText = Node(daily.gameObject(), "Text", {0.5f, 0}, {0, -50}, {320, 80});
     ui.dailyRewardText = &Label(dailyText, kit, "Grap", 52);
-    ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kPurple,
+    ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kBlue,
                                IconKind::Share, [&ui] { ui.NativeShareBtn(); })
                        .gameObject();
     ui.freeCoinsBtn = &RoundButton(end, ui, kit, "FreeCoinsBtn", {0.5f, 0.5f}, {300, -420}, 200,
@@ -221,9 +260,11 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
                            .gameObject();
 
     // Services and settings share the bottom row; one slides out as the other slides in.
+    // A hidden row waits beyond the side of the widest window.
+    constexpr float kOffSide = 3200;
     GameObject& services = Node(end, "Services", {0.5f, 0}, {0, 190}, {900, 180});
     ui.servicesAnim =
-        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {1200, 190});
+        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {kOffSide, 190});
     RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-260, 0}, 160, kInk, IconKind::Gear,
                 [&ui] { ui.SettingBtn(); });
     RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Heart,
@@ -231,9 +272,9 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Star,
                 [&ui] { ui.RateAppBtn(); });
 
-    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-1200, 190}, {900, 180});
+    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-kOffSide, 190}, {900, 180});
     ui.settingAnim =
-        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-1200, 190});
+        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-kOffSide, 190});
     ui.soundOnBtn = &RoundButton(settings, ui, kit, "SoundOnBtn", {0.5f, 0.5f}, {-260, 0}, 160,
                                  kTeal, IconKind::Speaker, [&ui] { ui.ToggleSound(); })
                          .gameObject();
@@ -259,11 +300,19 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& panel = Stretched(canvas, "Panel");
     ui.panelImage = &Picture(panel, kit.solid, Hex(0x141627, 0), true);
 
+    // Over the level's fade, so it is read as the screen darkens.
+    GameObject& checkpoint = Node(canvas, "CheckpointNote", {0.5f, 0.5f}, {0, 300}, {760, 200});
+    Panel(checkpoint, kit, kTeal, false);
+    GameObject& checkpointText = Stretched(checkpoint, "Text");
+    Label(checkpointText, kit, "Checkpoint", 110, kWhite, 6);
+    ui.checkpointNote = &checkpoint;
+
     GameObject& count = Node(canvas, "UnPauseCountDown", {0.5f, 0.5f}, {0, 80}, {600, 400});
     ui.unPauseCountDownTxt = &Label(count, kit, "3", 320, kWhite, 10);
 
     GameObject& reward = Stretched(canvas, "RewardedCoins");
-    Picture(reward, kit.solid, Hex(0x000000, 0.7f), true);
+    // Opaque: the screen behind must not show through the coin.
+    Picture(reward, kit.solid, Hex(0x1B1D33), true);
     auto& controller = reward.AddComponent<RewardedCoinsController>();
     GameObject& burst = Node(reward, "Sunburst", {0.5f, 0.5f}, {0, 120}, {1100, 1100});
     Picture(burst, kit.sunburst, Hex(0xFFE08A, 0.55f));
@@ -281,7 +330,9 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
 
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     GameObject& canvasObject = scene.CreateObject("Canvas");
-    canvasObject.AddComponent<platform::Canvas>();
+    // Every screen holds from wide landscape windows to tall phones.
+    canvasObject.AddComponent<platform::Canvas>().screenMatchMode =
+        platform::Canvas::ScreenMatchMode::Expand;
     const Kit& kit = content.Art(scene.engine().log());
 
     GameObject& managerObject = scene.CreateObject("UIManager");

@@ -11,6 +11,21 @@
 #include "ui/SoundManager.hpp"
 
 using platform::NextFrame;
+
+namespace {
+// "Level 7": a prefix and a level number, built without allocating.
+struct LevelLabel {
+    LevelLabel(std::string_view prefix, std::int32_t level) {
+        const std::size_t n = std::min(prefix.size(), sizeof data - 12);
+        std::copy_n(prefix.data(), n, data);
+        size =
+            static_cast<std::size_t>(std::to_chars(data + n, data + sizeof data, level).ptr - data);
+    }
+    operator std::string_view() const { return {data, size}; }
+    char data[48];
+    std::size_t size = 0;
+};
+}  // namespace
 using platform::Seconds;
 using platform::Sequence;
 
@@ -44,6 +59,9 @@ void UIManager::Start() {
     SetActive(gameplayUI, false);
     SetActive(reviveUI, false);
     if (rewardedCoinsControl) rewardedCoinsControl->gameObject().SetActive(false);
+    SetActive(gameOverHeading, false);
+    SetActive(checkpointNote, false);
+    if (restartLevelTxt) restartLevelTxt->gameObject().SetActive(false);
     if (restart) {
         SetActive(endGameUI, false);
         return;
@@ -78,6 +96,8 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
             StartSequence(ShowReviveUI(1.0f), "ShowReviveUI");
             break;
         case GameState::GameOver:
+            // Raised before the game manager sends CurrentLevel back to the checkpoint.
+            levelReached_ = GameManager::CurrentLevel;
             StartSequence(ShowGameOverUI(1.0f), "ShowGameOverUI");
             break;
         default:
@@ -88,10 +108,9 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
 void UIManager::Update() {
     UpdateMusicButtons();
     UpdateMuteButtons();
-    if (coinsTxt) {
-        auto* wallet = Quillmoor::CoinManager::Instance();
-        coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
-    }
+    auto* wallet = Quillmoor::CoinManager::Instance();
+    if (coinsTxt) coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
+    if (balanceTxt) balanceTxt->SetNumber(wallet ? wallet->Coins() : 0);
     UpdateDailyReward();
 }
 
@@ -145,6 +164,10 @@ void UIManager::FadeInPanel(float time) {
 
 void UIManager::ShowRR() {
     engine().log().Info("ui: ball died");
+}
+
+void UIManager::ShowCheckpointNote() {
+    SetActive(checkpointNote, true);
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
@@ -283,6 +306,14 @@ Sequence UIManager::ShowGameOverUI(float delay) {
     SetActive(freeCoinsBtn, false);
     if (dailyRewardBtn) dailyRewardBtn->gameObject().SetActive(true);
     SetActive(shareBtn, true);
+    SetActive(gameOverHeading, true);
+    if (levelReachedTxt) levelReachedTxt->SetText(LevelLabel("Level ", levelReached_));
+    if (restartLevelTxt) {
+        restartLevelTxt->gameObject().SetActive(true);
+        // A start-up never plays below level 1.
+        restartLevelTxt->SetText(
+            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel, 1)));
+    }
 }
 
 Sequence UIManager::CountingDownUnPauseGame() {

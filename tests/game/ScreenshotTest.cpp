@@ -33,14 +33,14 @@ TEST_F(ScreenshotTest, AWrittenScreenshotReadsBackAtTheScreensSize) {
     std::string error;
     ASSERT_TRUE(platform::WritePng(dir_ / "screenshot.png", 90, 160, rgba, error)) << error;
 
-    platform::UiTexture shot = g_.manager().LoadedScrenshot();
+    platform::Texture shot = g_.manager().LoadedScrenshot();
     EXPECT_EQ(shot.width, 90);
     EXPECT_EQ(shot.height, 160);
     EXPECT_EQ(shot.rgba, rgba);
 }
 
 TEST_F(ScreenshotTest, NoScreenshotYetGivesABlankScreenSizedTextureAndAWarning) {
-    platform::UiTexture shot = g_.manager().LoadedScrenshot();
+    platform::Texture shot = g_.manager().LoadedScrenshot();
     EXPECT_EQ(shot.width, 90);
     EXPECT_EQ(shot.height, 160);
     EXPECT_EQ(shot.rgba.size(), 90u * 160u * 4u);

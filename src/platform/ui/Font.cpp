@@ -36,7 +36,7 @@ void Font::MakeBoxFont() {
     descent_ = -0.2f;
     lineGap_ = 0;
     std::uint32_t version = atlas_.version + 1;
-    atlas_ = UiTexture{};
+    atlas_ = Texture{};
     atlas_.name = "font:box";
     atlas_.width = atlas_.height = kBoxSize;
     atlas_.rgba.assign(static_cast<std::size_t>(kBoxSize * kBoxSize * 4), 255);
@@ -139,7 +139,7 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
 
     std::uint32_t version = atlas_.version + 1;
-    atlas_ = UiTexture{};
+    atlas_ = Texture{};
     atlas_.name = "font:" + std::string(name);
     atlas_.width = width;
     atlas_.height = height;
