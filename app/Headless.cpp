@@ -86,7 +86,7 @@ int RunAutoplay(platform::Engine& engine, const Options& options) {
         idle = log.inAttempt() ? 0 : idle + 1;
         if (log.framesInAttempt() > kMaxFramesPerAttempt || idle > kMaxFramesPerAttempt) {
             std::fprintf(stderr, "rollway: the run is stuck (level %d)\n",
-                         GameManager::CurrentLevel);
+                         GameManager::CurrentLevel.get());
             return 3;
         }
     }
@@ -101,7 +101,7 @@ int RunHeadless(platform::Engine& engine, const Options& options) {
     long frames = options.frames >= 0 ? options.frames : 600;
     for (long frame = 0; frame < frames; ++frame) engine.Step(kStep);
     GameManager* manager = GameManager::Instance();
-    std::printf("rollway: %ld frames, level %d, state %s\n", frames, GameManager::CurrentLevel,
-                manager ? ToString(manager->GameState()) : "none");
+    std::printf("rollway: %ld frames, level %d, state %s\n", frames,
+                GameManager::CurrentLevel.get(), manager ? ToString(manager->GameState()) : "none");
     return 0;
 }

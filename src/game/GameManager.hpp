@@ -11,6 +11,7 @@
 #include "platform/Event.hpp"
 #include "platform/Material.hpp"
 #include "platform/ParticleSystem.hpp"
+#include "platform/RunState.hpp"
 #include "platform/SingleInstance.hpp"
 #include "platform/Texture.hpp"
 
@@ -28,9 +29,15 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
     static constexpr std::string_view MaxPassedLevel_PPK = "MaxPassedLevel";
 
-    // Survive reloads of the gameplay scene.
-    static inline std::int32_t CurrentLevel = 0;
-    static inline bool IsRestart = false;
+    // Survive reloads of the gameplay scene: kept in the engine's run state, so a new run (a
+    // new engine) starts at 0 and false.
+    struct RunProgress {
+        std::int32_t currentLevel = 0;
+        bool isRestart = false;
+    };
+    static inline platform::RunValue<RunProgress, std::int32_t, &RunProgress::currentLevel>
+        CurrentLevel;
+    static inline platform::RunValue<RunProgress, bool, &RunProgress::isRestart> IsRestart;
 
     // Raised synchronously after the state has been stored, only on a real change.
     static inline platform::Event<::GameState> GameStateChanged;

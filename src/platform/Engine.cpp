@@ -21,12 +21,15 @@ Engine::Engine(EngineConfig config)
       dataFolder_(std::move(config.dataFolder)),
       physics_(std::make_unique<PhysicsWorld>(log_)),
       scheduler_(log_),
-      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}
+      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
+    runState_.MakeCurrent();
+}
 
 Engine::~Engine() {
     // Components' OnDestroy may still use the services, so the objects go first.
     sceneManager_->UnloadAll();
     graveyard_.clear();
+    runState_.Retire();
 }
 
 void Engine::Step(float unscaledDelta) {
@@ -56,8 +59,7 @@ void Engine::Step(float unscaledDelta) {
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
-        GameObject* o = destroyAtEnd_[i];
-        if (!o->destroyed()) o->scene().Destroy(*o);
+        if (GameObject* o = objects_.Resolve(destroyAtEnd_[i])) o->scene().Destroy(*o);
     }
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
@@ -66,8 +68,10 @@ void Engine::Step(float unscaledDelta) {
 }
 
 void Engine::DestroyAtEndOfFrame(GameObject& object) {
-    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), &object) == destroyAtEnd_.end()) {
-        destroyAtEnd_.push_back(&object);
+    if (object.destroyed()) return;
+    const ObjectHandle handle = object.handle();
+    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), handle) == destroyAtEnd_.end()) {
+        destroyAtEnd_.push_back(handle);
     }
 }
 

@@ -11,9 +11,11 @@
 #include "platform/FrameDrawer.hpp"
 #include "platform/Input.hpp"
 #include "platform/Log.hpp"
+#include "platform/ObjectTable.hpp"
 #include "platform/Physics.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/Random.hpp"
+#include "platform/RunState.hpp"
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
@@ -59,9 +61,14 @@ class Engine {
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
     DrawRegistry& drawables() { return drawables_; }
+    // What the game keeps between scenes for this run.
+    RunState& runState() { return runState_; }
+    // Every live object by handle.
+    ObjectTable& objects() { return objects_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
+    // Destroys the object after this frame's drawing, unless something destroyed it first.
     void DestroyAtEndOfFrame(GameObject& object);
 
     // Not owned; null draws nothing (headless).
@@ -96,6 +103,8 @@ class Engine {
     void CompactEntries();
 
     Log log_;
+    RunState runState_;
+    ObjectTable objects_;
     Random random_;
     Time time_;
     std::unique_ptr<PreferenceStore> prefs_;
@@ -113,7 +122,9 @@ class Engine {
     std::vector<Entry> entries_;     // sorted by (order, serial)
     std::vector<Entry> newEntries_;  // joined at the next callback pass
     std::vector<Behaviour*> buildQueue_;
-    std::vector<GameObject*> destroyAtEnd_;
+    // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
+    // scene unload, say) and its memory reused.
+    std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;

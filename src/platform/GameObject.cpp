@@ -133,7 +133,10 @@ Transform& Transform::root() {
 // --- GameObject ------------------------------------------------------------------------------
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene),
+      handle_(scene.engine().objects().Add(*this)),
+      name_(std::move(name)),
+      transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -195,6 +198,7 @@ GameObject& GameObject::CreateChild(std::string name) {
 
 void GameObject::MarkDestroyed() {
     for (Transform* child : transform_.children_) child->owner_->MarkDestroyed();
+    if (!destroyed_) engine().objects().Remove(handle_);
     destroyed_ = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/Math.hpp"
 #include "platform/Matrix4.hpp"
+#include "platform/ObjectTable.hpp"
 
 namespace platform {
 
@@ -147,6 +148,8 @@ class GameObject {
     Scene& scene() const { return *scene_; }
     Engine& engine() const;
     bool destroyed() const { return destroyed_; }
+    // What to keep instead of a pointer when the object may be gone by the time it is used.
+    ObjectHandle handle() const { return handle_; }
 
     template <class T>
     T& AddComponent() {
@@ -225,6 +228,7 @@ class GameObject {
     void MoveToScene(Scene& scene);
 
     Scene* scene_;
+    ObjectHandle handle_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

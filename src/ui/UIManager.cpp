@@ -85,8 +85,8 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
             SetActive(unPauseBtn, false);
             if (levelTxt) {
                 char buffer[32] = "Level: ";
-                auto [end, ec] =
-                    std::to_chars(buffer + 7, buffer + sizeof buffer, GameManager::CurrentLevel);
+                auto [end, ec] = std::to_chars(buffer + 7, buffer + sizeof buffer,
+                                               GameManager::CurrentLevel.get());
                 (void)ec;
                 levelTxt->SetText({buffer, static_cast<std::size_t>(end - buffer)});
             }
@@ -312,7 +312,7 @@ Sequence UIManager::ShowGameOverUI(float delay) {
         restartLevelTxt->gameObject().SetActive(true);
         // A start-up never plays below level 1.
         restartLevelTxt->SetText(
-            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel, 1)));
+            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel.get(), 1)));
     }
 }
 

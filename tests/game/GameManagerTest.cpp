@@ -307,3 +307,24 @@ TEST(GameManagerScenes, TheAuthoredContentStartsCleanly) {
 }
 
 }  // namespace
+
+TEST(GameManagerRun, LevelAndRestartBelongToTheRunNotTheProcess) {
+    {
+        GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+        g.Start();
+        GameManager::CurrentLevel = 5;
+        GameManager::IsRestart = true;
+        {
+            // A second engine inside the first has its own values and leaves the first's alone.
+            GameplayHarness inner(ContentWith({TestLevel(1, 100)}));
+            EXPECT_EQ(GameManager::CurrentLevel, 0);
+            EXPECT_FALSE(GameManager::IsRestart);
+            GameManager::CurrentLevel = 9;
+        }
+        EXPECT_EQ(GameManager::CurrentLevel, 5);
+        EXPECT_TRUE(GameManager::IsRestart);
+    }
+    GameplayHarness next(ContentWith({TestLevel(1, 100)}));
+    EXPECT_EQ(GameManager::CurrentLevel, 0);
+    EXPECT_FALSE(GameManager::IsRestart);
+}

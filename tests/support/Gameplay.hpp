@@ -43,16 +43,13 @@ inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
     return d;
 }
 
-// The real gameplay scene in the headless harness, with the statics that survive reloads
-// reset first (a fresh process has them at 0 and false).
+// The real gameplay scene in the headless harness. Its engine is new, so what survives reloads
+// (GameManager::CurrentLevel and IsRestart) starts as in a fresh process.
 class GameplayHarness {
   public:
     explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
         : content_(WithSharedArt(std::move(content))),
-          harness_(MakeGameScenes(content_), Options(seed)) {
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
-    }
+          harness_(MakeGameScenes(content_), Options(seed)) {}
 
     // Loads the gameplay scene and runs its first frame (start-up happens there).
     void Start() {

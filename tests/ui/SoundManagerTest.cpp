@@ -61,8 +61,6 @@ class ListeningDevice final : public platform::AudioDevice {
 class SoundRun {
   public:
     explicit SoundRun(std::unique_ptr<platform::PreferenceStore> prefs = nullptr) {
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
         auto device = std::make_unique<ListeningDevice>();
         device_ = device.get();
         platform::EngineConfig config;
