@@ -1,6 +1,7 @@
 // The rollway program: the game in a window, or headless for tests, soak runs and the
 // autopilot.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,8 +10,14 @@
 #include "Options.hpp"
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
+#include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
+<<<<<<< HEAD
+#include "platform/backends/desktop/InterfaceReachability.hpp"
+=======
+#include "platform/backends/desktop/DesktopSharing.hpp"
+>>>>>>> main
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -30,6 +37,7 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
         return 2;
     }
+    if (!options.configUrl.empty()) content->ads.configUrl = options.configUrl;
     std::printf("rollway: %s, seed %llu, data in %s, content from %s\n",
                 options.headless ? "headless (fixed 1/60 s steps)" : "desktop window",
                 static_cast<unsigned long long>(options.seed), options.dataDir.string().c_str(),
@@ -87,11 +96,30 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
+<<<<<<< HEAD
     if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
+                                          : platform::OpenInterfaceReachability();
+    config.http = platform::OpenCurlHttpClient(storeLog);
+    // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
+    if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+=======
+    if (!options.headless) {
+        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.share = std::make_unique<platform::DesktopShareBackend>();
+    }
+>>>>>>> main
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+    engine.sharing().SetApp(content->app.Identity());
+    // Test, soak and autopilot runs go straight to the game.
+    const bool skipSplash = options.skipSplash || options.headless || options.autoplay;
+    const platform::SceneRegistry& scenes = engine.scenes().registry();
+    const platform::SceneRegistry::Entry* first =
+        scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
+    if (!first) first = scenes.Find(SceneIndex::Gameplay);
+    engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
+    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);
 }

@@ -10,6 +10,7 @@
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -312,10 +313,15 @@ platform::Texture GameManager::LoadedScrenshot() {
     texture.width = engine().screen().width;
     texture.height = engine().screen().height;
     texture.rgba.assign(static_cast<std::size_t>(texture.width) * texture.height * 4, 0);
+    auto* share = Quillmoor::ShareManager::Instance();
+    const std::string path = share ? share->ScreenshotPath() : std::string();
+    if (path.empty()) {
+        engine().log().Warning("screenshot: none taken yet");
+        return texture;
+    }
     std::vector<std::uint8_t> bytes;
     std::string error;
-    const std::filesystem::path file = engine().dataFolder() / kScreenshotFile;
-    if (!platform::ReadFileBytes(file, bytes, error) ||
+    if (!platform::ReadFileBytes(path, bytes, error) ||
         !platform::DecodeImage(bytes, texture, error)) {
         engine().log().Warning("screenshot: ", error);
     }

@@ -95,7 +95,6 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void ReStart();
     // The last death's screenshot as a texture of the screen's size (blank when there is none).
     platform::Texture LoadedScrenshot();
-    static constexpr std::string_view kScreenshotFile = "screenshot.png";
 
     PlatformController& GetPlatformControl();
     ObstacleController& GetObstacleControl();

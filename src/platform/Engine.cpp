@@ -19,7 +19,12 @@ Engine::Engine(EngineConfig config)
       audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioDevice>()),
       clock_(config.clock ? std::move(config.clock) : std::make_unique<SystemClock>()),
       dataFolder_(std::move(config.dataFolder)),
+      reachability_(config.reachability ? std::move(config.reachability)
+                                        : std::make_unique<FixedReachability>(true)),
+      http_(config.http ? std::move(config.http) : std::make_unique<UnavailableHttpClient>()),
+      ads_(std::make_unique<TestAdNetwork>(*reachability_, log_, std::move(config.ads))),
       physics_(std::make_unique<PhysicsWorld>(log_)),
+      sharing_(std::make_unique<Sharing>(log_, std::move(config.share))),
       scheduler_(log_),
       sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
     runState_.MakeCurrent();
@@ -33,10 +38,13 @@ Engine::~Engine() {
 }
 
 void Engine::Step(float unscaledDelta) {
-    time_.Advance(unscaledDelta);
+    time_.Advance(unscaledDelta, ads_->coversScreen());
     scheduler_.BeginFrame(time_.frameCount(), time_.timeAsDouble(), time_.unscaledTimeAsDouble());
 
     input_.BeginFrame();
+    // Downloads and ad events move on before any game code runs.
+    http_->Poll();
+    ads_->BeginFrame(unscaledDelta, input_, screen_);
     physics_->Step();
 
     MergeNewEntries();
@@ -56,6 +64,7 @@ void Engine::Step(float unscaledDelta) {
     audio_->Update(unscaledDelta);
     if (frameDrawer_) frameDrawer_->DrawFrame(*this);
     scheduler_.ResumeEndOfFrame();
+    DropUncapturedFrame();
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
@@ -65,6 +74,18 @@ void Engine::Step(float unscaledDelta) {
     sceneManager_->ApplyPendingLoad();
     CompactEntries();
     graveyard_.clear();
+}
+
+// Without a backend that draws there are no pixels to capture: say so once, write nothing.
+void Engine::DropUncapturedFrame() {
+    if (!screen_.capturePending() || screen_.canCapture) return;
+    std::filesystem::path file;
+    screen_.TakeCapture(file);
+    if (!uncapturedLogged_) {
+        uncapturedLogged_ = true;
+        log_.Info("screen capture: no frame is drawn here, so nothing is written to ",
+                  file.string());
+    }
 }
 
 void Engine::DestroyAtEndOfFrame(GameObject& object) {

@@ -19,7 +19,11 @@
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
+#include "platform/Sharing.hpp"
 #include "platform/Time.hpp"
+#include "platform/ads/TestAdNetwork.hpp"
+#include "platform/net/Http.hpp"
+#include "platform/net/Reachability.hpp"
 
 namespace platform {
 
@@ -28,10 +32,21 @@ class Engine;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
+<<<<<<< HEAD
+    std::unique_ptr<PreferenceStore> prefs;      // memory store when empty
+    std::unique_ptr<AudioDevice> audio;          // silent when empty
+    std::unique_ptr<Clock> clock;                // the system clock when empty
+    std::filesystem::path dataFolder;            // the app's persistent files (screenshots)
+    std::unique_ptr<Reachability> reachability;  // always reachable when empty
+    std::unique_ptr<HttpClient> http;            // every request fails when empty
+    AdScript ads;                                // how the test-mode ad network behaves
+=======
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
     std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
+    std::unique_ptr<ShareBackend> share;     // records requests when empty
+>>>>>>> main
     SceneRegistry scenes;
 };
 
@@ -60,6 +75,15 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+<<<<<<< HEAD
+    Reachability& reachability() { return *reachability_; }
+    HttpClient& http() { return *http_; }
+    AdService& ads() { return *ads_; }
+    // The network behind ads(), for tests and the ad overlay.
+    TestAdNetwork& testAds() { return *ads_; }
+=======
+    Sharing& sharing() { return *sharing_; }
+>>>>>>> main
     DrawRegistry& drawables() { return drawables_; }
     // What the game keeps between scenes for this run.
     RunState& runState() { return runState_; }
@@ -70,6 +94,10 @@ class Engine {
 
     // Destroys the object after this frame's drawing, unless something destroyed it first.
     void DestroyAtEndOfFrame(GameObject& object);
+
+    // Asks the app to end; the backend's loop stops after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
@@ -100,6 +128,7 @@ class Engine {
     void DestroyBehaviour(Behaviour& behaviour);
     void Bury(std::unique_ptr<GameObject> object);
     void MergeNewEntries();
+    void DropUncapturedFrame();
     void CompactEntries();
 
     Log log_;
@@ -111,9 +140,13 @@ class Engine {
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<Clock> clock_;
     std::filesystem::path dataFolder_;
+    std::unique_ptr<Reachability> reachability_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<TestAdNetwork> ads_;
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Sharing> sharing_;
     DrawRegistry drawables_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
@@ -130,6 +163,8 @@ class Engine {
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool quitRequested_ = false;
+    bool uncapturedLogged_ = false;
 };
 
 }  // namespace platform

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -149,17 +151,27 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
-    // kits.
+<<<<<<< HEAD
+    // The screenshot joins these paths with the share manager.
+=======
+    // The interstitial joins these paths with the ad kits.
+>>>>>>> main
     UIManager* ui = UIManager::Instance();
+    auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }
@@ -262,6 +274,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {

@@ -6,13 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "ads/AdContent.hpp"
 #include "game/LevelTable.hpp"
+#include "scenes/AppSettings.hpp"
 #include "scenes/GameArt.hpp"
 
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
+<<<<<<< HEAD
+    AdContent ads;
+=======
+    AppSettings app;
+>>>>>>> main
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 

@@ -25,6 +25,7 @@
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::Color;
@@ -293,6 +294,12 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
 void BuildPersistentManagers(Scene& scene, const GameContent& content) {
     scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
     scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
+    auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
+    share.appUrl = content.app.AppUrl();
+    share.titterAddress = content.app.tweetComposer;
+    share.fbAppID = content.app.facebookAppId;
+    share.pictureUrl = content.app.feedPicture;
+    share.feedDialogAddress = content.app.feedDialog;
 
     GameObject& soundObject = scene.CreateObject("SoundManager");
     auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
@@ -349,6 +356,7 @@ void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOpt
     recycler.AddComponent<FollowTarget>().target = &ball.transform();
 
     BuildGameplayUi(scene, content);
+    BuildGameplayAds(scene, content);
 
     GameObject& managerObject = scene.CreateObject("GameManager");
     auto& manager = managerObject.AddComponent<GameManager>();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ads/BackKeyDialog.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Scene.hpp"
 #include "platform/ui/Animator.hpp"
@@ -16,6 +17,9 @@
 #include "platform/ui/Text.hpp"
 #include "scenes/GameScenes.hpp"
 #include "ui/RewardedCoinsController.hpp"
+#include "ui/ShareButton.hpp"
+#include "ui/ShareNote.hpp"
+#include "ui/SharePreview.hpp"
 #include "ui/UIManager.hpp"
 
 using platform::Color;
@@ -199,7 +203,29 @@ platform::Animator& ButtonRow(GameObject& row, const std::string& show, const st
     return anim;
 }
 
-void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
+// The last death's screenshot as a snapshot card where the title stood, with the feed-post
+// button on its lower edge; both show with the share button (the card only when there is a
+// screenshot).
+void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
+    GameObject& holder = Stretched(end, "SharePreviewHolder");
+    auto& preview = holder.AddComponent<SharePreview>();
+    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {0, -470}, {360, 600});
+    card.transform().SetLocalEulerAngles({0, 0, -4});
+    GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -12}, {360, 600});
+    Panel(shadow, kit, Hex(0x000000, 0.2f), false);
+    Panel(card, kit, kCream, false);
+    GameObject& shot = Node(card, "Shot", {0.5f, 1}, {0, -262}, {300, 484});
+    preview.picture = &shot.AddComponent<platform::RawImage>();
+    preview.picture->raycastTarget = false;
+    preview.card = &card;
+    preview.shownWith = ui.shareBtn;
+    preview.postButton =
+        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {0, -742}, {300, 96}, Hex(0x1877F2),
+                    "Facebook", [&ui] { ui.FacebookShareBtn(); })
+             .gameObject();
+}
+
+void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSettings& app) {
     GameObject& end = Stretched(canvas, "EndGameUI");
     ui.endGameUI = &end;
 
@@ -265,12 +291,18 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& services = Node(end, "Services", {0.5f, 0}, {0, 190}, {900, 180});
     ui.servicesAnim =
         &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {kOffSide, 190});
-    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-260, 0}, 160, kInk, IconKind::Gear,
+    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-330, 0}, 160, kInk, IconKind::Gear,
                 [&ui] { ui.SettingBtn(); });
-    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Heart,
-                [&ui] { ui.CharacterBtn(); });
-    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Star,
+    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {-110, 0}, 160, kInk,
+                IconKind::Heart, [&ui] { ui.CharacterBtn(); });
+    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {110, 0}, 160, kInk, IconKind::Star,
                 [&ui] { ui.RateAppBtn(); });
+    // Tells a friend about the game: the store link as a text share.
+    GameObject& invite = Node(services, "InviteBtn", {0.5f, 0.5f}, {330, 0}, {160, 160});
+    auto& textShare = invite.AddComponent<ShareButton>();
+    textShare.body = app.AppUrl();
+    RoundButton(invite, ui, kit, "Button", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Share,
+                [&textShare] { textShare.OnAndroidTextSharingClick(); });
 
     GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-kOffSide, 190}, {900, 180});
     ui.settingAnim =
@@ -294,6 +326,8 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     ui.shareImage = &preview.AddComponent<platform::RawImage>();
     ui.shareImage->raycastTarget = false;
     preview.SetActive(false);  // authored hidden; nothing shows it
+
+    BuildSharePreview(end, ui, kit);
 }
 
 void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
@@ -324,6 +358,44 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& text = Node(reward, "Count", {0.5f, 0.5f}, {0, -160}, {700, 180});
     controller.coinTxt = &Label(text, kit, "0", 150, kWhite, 8);
     ui.rewardedCoinsControl = &controller;
+
+    GameObject& notes = Stretched(canvas, "ShareNotes");
+    auto& shareNote = notes.AddComponent<ShareNote>();
+    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {0, -300}, {700, 120});
+    Panel(pill, kit, Hex(0x2D3047, 0.92f), false);
+    GameObject& noteText = Stretched(pill, "Text");
+    shareNote.label = &Label(noteText, kit, "Copied to clipboard", 56, kWhite, 0);
+    shareNote.note = &pill;
+}
+
+// A question over the dimmed screen with yes and no, hidden until the back key asks it.
+GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::string name,
+                        std::string_view question, std::function<void()> yes,
+                        std::function<void()> no) {
+    GameObject& dialog = Stretched(canvas, std::move(name));
+    Picture(dialog, kit.solid, Hex(0x000000, 0.55f), true);
+    GameObject& card = Node(dialog, "Card", {0.5f, 0.5f}, {0, 40}, {840, 560});
+    Panel(card, kit, kCream);
+    GameObject& text = Node(card, "Question", {0.5f, 1}, {0, -160}, {740, 140});
+    Label(text, kit, question, 88, kInk, 0);
+    PillButton(card, ui, kit, "YesBtn", {0.5f, 0}, {-195, 140}, {330, 140}, kOrange, "Yes",
+               std::move(yes));
+    PillButton(card, ui, kit, "NoBtn", {0.5f, 0}, {195, 140}, {330, 140}, kTeal, "No",
+               std::move(no));
+    dialog.SetActive(false);
+    return dialog;
+}
+
+// The back key: on the title and game-over screen it asks to quit, in play to restart.
+void BuildBackKeyDialogs(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    auto& exit = ui.endGameUI->AddComponent<ExitGameEscap>();
+    exit.QuitDilog = &YesNoDialog(
+        canvas, ui, kit, "QuitDialog", "Quit the game?", [&exit] { exit.YesQuit(); },
+        [&exit] { exit.NoQuit(); });
+    auto& restart = ui.gameplayUI->AddComponent<QuitGameEscap>();
+    restart.QuitDilog = &YesNoDialog(
+        canvas, ui, kit, "RestartDialog", "Restart the level?", [&restart] { restart.YesQuit(); },
+        [&restart] { restart.NoQuit(); });
 }
 
 }  // namespace
@@ -338,8 +410,9 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     GameObject& managerObject = scene.CreateObject("UIManager");
     auto& ui = managerObject.AddComponent<UIManager>();
     BuildHud(canvasObject, ui, kit);
-    BuildEndGame(canvasObject, ui, kit);
+    BuildEndGame(canvasObject, ui, kit, content.app);
     BuildRevive(canvasObject, ui, kit);
     BuildOverlays(canvasObject, ui, kit);
+    BuildBackKeyDialogs(canvasObject, ui, kit);
     return ui;
 }

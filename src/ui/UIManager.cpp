@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ads/AdmobManagervideo.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
 #include "ui/RewardedCoinsController.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::NextFrame;
@@ -225,16 +227,18 @@ void UIManager::PlayButtonSound() {
     if (auto* sound = Quillmoor::SoundManager::Instance()) sound->PlaySound(sound->button, true, 1);
 }
 
-// Sharing, the store page and the ad videos join with the share manager, the app's store
-// settings and the ad kits.
 void UIManager::NativeShareBtn() {
-    engine().log().Info("ui: share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->NativeShare();
 }
+
 void UIManager::FacebookShareBtn() {
-    engine().log().Info("ui: social share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->FacebookShare();
 }
+
 void UIManager::RateAppBtn() {
-    engine().log().Info("ui: rate pressed");
+    const platform::AppIdentity& app = engine().sharing().app();
+    engine().log().Info("ui: rate ", app.packageIdentifier);
+    engine().sharing().OpenAddress(app.storeWebPage + app.packageIdentifier);
 }
 
 void UIManager::DailyRewardBtn() {
@@ -245,12 +249,14 @@ void UIManager::DailyRewardBtn() {
 }
 
 void UIManager::FreeCoinsBtn() {
+    if (AdmobManagervideo* video = AdmobManagervideo::Instance()) video->ShowRewardAdd();
     SetActive(freeCoinsBtn, false);
 }
 
 void UIManager::ReviveBtn() {
     SetActive(reviveUI, false);
     engine().log().Info("ui: revive pressed");
+    if (AdmobManagervideo* video = AdmobManagervideo::Instance()) video->ShowRewardAdd();
     engine().time().SetTimeScale(1);
 }
 
@@ -260,9 +266,9 @@ void UIManager::SkipBtn() {
     if (GameManager* gm = GameManager::Instance()) gm->GameOver();
 }
 
-// The game has no ad kit yet, so no rewarded video is ever loaded and the offer ends the run.
 bool UIManager::RewardedVideoLoaded() const {
-    return false;
+    const AdmobManagervideo* video = AdmobManagervideo::Instance();
+    return video && video->rewardBasedVideo && video->rewardBasedVideo->IsLoaded();
 }
 
 // --- Sequences -------------------------------------------------------------------------------

@@ -65,6 +65,8 @@ bool MapKey(int glfwKey, Key& key) {
 
 static_assert(static_cast<std::size_t>(Key::Count) <= 16, "every key has a held flag");
 
+int openWindows = 0;
+
 Window* From(GLFWwindow* handle) {
     return static_cast<Window*>(glfwGetWindowUserPointer(handle));
 }
@@ -149,6 +151,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, Input& input, s
 }
 
 Window::Window(Token, GLFWwindow* handle, Input& input) : handle_(handle), input_(&input) {
+    ++openWindows;
     glfwSetWindowUserPointer(handle_, this);
     glfwGetWindowSize(handle_, &windowWidth_, &windowHeight_);
     glfwGetFramebufferSize(handle_, &framebufferWidth_, &framebufferHeight_);
@@ -163,6 +166,7 @@ Window::Window(Token, GLFWwindow* handle, Input& input) : handle_(handle), input
 }
 
 Window::~Window() {
+    --openWindows;
     glfwDestroyWindow(handle_);
     glfwTerminate();
 }
@@ -173,6 +177,12 @@ void Window::PollEvents() {
 
 void Window::SwapBuffers() {
     glfwSwapBuffers(handle_);
+}
+
+bool Window::SetClipboardText(const std::string& text) {
+    if (openWindows == 0) return false;
+    glfwSetClipboardString(nullptr, text.c_str());
+    return true;
 }
 
 bool Window::closeRequested() const {
