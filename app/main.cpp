@@ -13,8 +13,8 @@
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
-#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
+#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -65,9 +65,21 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!CheckContentFolder(options.contentDir, error)) {
-        std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
-        return 2;
+    std::error_code same;
+    const bool shipped =
+        std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
+    switch (CheckContentFolder(options.contentDir, shipped, error)) {
+        case ContentCheck::Failed:
+            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
+            return 2;
+        case ContentCheck::Unchecked:
+            std::fprintf(stderr,
+                         "rollway: the content in %s has no content.manifest; its files are not "
+                         "checked before use\n",
+                         options.contentDir.string().c_str());
+            break;
+        case ContentCheck::Passed:
+            break;
     }
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
     if (!content) {

@@ -12,29 +12,32 @@ std::filesystem::path DefaultContentDirectory() {
     return ROLLWAY_CONTENT_DIR;
 }
 
-bool CheckContentFolder(const std::filesystem::path& directory, std::string& error) {
+ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
+                                std::string& error) {
     const std::filesystem::path own = directory / "content.manifest";
     std::vector<std::uint8_t> ownText;
     std::string_view text = BuiltContentManifest();
     std::string source = "the built content manifest";
     std::error_code ec;
     if (std::filesystem::exists(own, ec)) {
-        if (!platform::ReadFileBytes(own, ownText, error)) return false;
+        if (!platform::ReadFileBytes(own, ownText, error)) return ContentCheck::Failed;
         text = {reinterpret_cast<const char*>(ownText.data()), ownText.size()};
         source = own.string();
+    } else if (!shipped) {
+        return ContentCheck::Unchecked;
     }
     std::optional<std::vector<platform::ContentManifestEntry>> entries =
         platform::ParseContentManifest(text, error);
     if (!entries) {
         error = source + ": " + error;
-        return false;
+        return ContentCheck::Failed;
     }
     if (!platform::CheckContent(directory, *entries, error)) {
         error += " (checked against " + source +
                  "); reinstall the content, or give a changed folder its own content.manifest";
-        return false;
+        return ContentCheck::Failed;
     }
-    return true;
+    return ContentCheck::Passed;
 }
 
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

@@ -29,9 +29,13 @@ std::filesystem::path DefaultContentDirectory();
 // The manifest of content/ written when this program was built.
 std::string_view BuiltContentManifest();
 
-// Checks the content folder against its manifest: the folder's own "content.manifest" when it
-// has one (a modded copy), else the build's. False, naming the damaged or missing file.
-bool CheckContentFolder(const std::filesystem::path& directory, std::string& error);
+enum class ContentCheck { Passed, Unchecked, Failed };
+
+// Checks a content folder against a manifest: the folder's own "content.manifest" when it has
+// one, else, for the folder this build ships (`shipped`), the build's own. Another folder
+// without a manifest is Unchecked. Failed names the damaged or missing file in `error`.
+ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
+                                std::string& error);
 
 // Loads everything; on failure says which file and what is wrong.
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

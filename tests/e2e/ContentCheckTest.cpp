@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/GameContent.hpp"
 #include "support/Program.hpp"
 
 namespace {
@@ -20,10 +21,14 @@ void Cut(const fs::path& file, std::uintmax_t length) {
     fs::resize_file(file, length);
 }
 
-// A copy of the shipped content in a scratch folder, to damage.
+// A copy of the shipped content in a scratch folder, to damage. It carries the build's
+// manifest, as an installed copy of the game would.
 class ContentCopy {
   public:
-    ContentCopy() { fs::copy(kContent, dir(), fs::copy_options::recursive); }
+    explicit ContentCopy(bool withManifest = true) {
+        fs::copy(kContent, dir(), fs::copy_options::recursive);
+        if (withManifest) std::ofstream(dir() / "content.manifest") << BuiltContentManifest();
+    }
     fs::path dir() const { return folder_ / "content"; }
     fs::path operator/(std::string_view name) const { return dir() / name; }
     ProgramResult Run() const {
@@ -51,6 +56,18 @@ TEST(ProgramContent, AnIntactCopyOfTheContentPlays) {
     ContentCopy copy;
     ProgramResult run = copy.Run();
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("not checked"), std::string::npos) << run.output;
+}
+
+TEST(ProgramContent, AnotherFolderWithoutAManifestPlaysUncheckedAndSaysSo) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    ContentCopy copy(false);
+    std::ofstream(copy / "levels.json", std::ios::app) << "\n";
+    ProgramResult run = copy.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("has no content.manifest; its files are not checked"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {

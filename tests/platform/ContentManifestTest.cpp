@@ -45,7 +45,8 @@ TEST(ContentManifest, TheBuiltManifestMatchesTheContentFolder) {
     for (const auto& e : *entries) listsFont |= e.path == "fonts/GameFont.ttf";
     EXPECT_TRUE(listsFont);
     EXPECT_TRUE(platform::CheckContent(DefaultContentDirectory(), *entries, error)) << error;
-    EXPECT_TRUE(CheckContentFolder(DefaultContentDirectory(), error)) << error;
+    EXPECT_EQ(CheckContentFolder(DefaultContentDirectory(), true, error), ContentCheck::Passed)
+        << error;
 }
 
 TEST(ContentManifest, MalformedLinesAndPathsOutsideTheFolderAreRefused) {
