@@ -1,5 +1,8 @@
 #include "platform/ContentManifest.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <charconv>
 
 #include "platform/Files.hpp"
@@ -74,7 +77,9 @@ bool CheckContent(const std::filesystem::path& folder,
     for (const ContentManifestEntry& entry : entries) {
         const std::filesystem::path file = folder / entry.path;
         // A little over the listed size is enough to tell a longer file apart.
-        if (!ReadFileBytes(file, bytes, error, entry.size + 1)) {
+        // Capped to what a size_t holds (32 bits on wasm); no real content file comes near it.
+        const std::uint64_t cap = std::min<std::uint64_t>(entry.size + 1, SIZE_MAX);
+        if (!ReadFileBytes(file, bytes, error, static_cast<std::size_t>(cap))) {
             if (error.find("more than the") != std::string::npos) {
                 error = file.string() + ": is longer than the " + std::to_string(entry.size) +
                         " bytes it shipped with";

@@ -65,8 +65,11 @@ class FontCheck {
     bool Has(std::uint64_t at, std::uint64_t count, const Table& within) const {
         return at >= within.offset && at + count <= within.end() && within.end() <= ttf_.size();
     }
-    std::uint32_t U8(std::uint64_t at) const { return ttf_[at]; }
-    std::uint32_t U16(std::uint64_t at) const { return ttf_[at] << 8 | ttf_[at + 1]; }
+    // Offsets are checked against the file's size first, so they fit a size_t (32 bits on wasm).
+    std::uint32_t U8(std::uint64_t at) const { return ttf_[static_cast<std::size_t>(at)]; }
+    std::uint32_t U16(std::uint64_t at) const {
+        return ttf_[static_cast<std::size_t>(at)] << 8 | ttf_[static_cast<std::size_t>(at + 1)];
+    }
     std::int32_t S16(std::uint64_t at) const { return static_cast<std::int16_t>(U16(at)); }
     std::uint32_t U32(std::uint64_t at) const { return U16(at) << 16 | U16(at + 2); }
 
@@ -385,7 +388,7 @@ class FontCheck {
             at += 2 + U16(at);  // past the instructions
             // Flags, each perhaps repeated, then the x and y coordinates they size.
             std::vector<std::uint8_t>& flags = flags_;
-            flags.assign(points, 0);
+            flags.assign(static_cast<std::size_t>(points), 0);
             std::uint32_t repeat = 0;
             std::uint8_t flag = 0;
             for (std::uint64_t i = 0; i < points; ++i) {
@@ -399,7 +402,7 @@ class FontCheck {
                 } else {
                     --repeat;
                 }
-                flags[i] = flag;
+                flags[static_cast<std::size_t>(i)] = flag;
             }
             std::uint64_t coordinates = 0;
             for (std::uint8_t f : flags) {
@@ -430,7 +433,7 @@ class FontCheck {
             // The reader looks one point ahead of a contour that starts off the curve.
             const std::uint64_t lastStart =
                 contours > 1 ? U16(ends + 2ull * (contours - 2)) + 1ull : 0;
-            if (lastStart == points - 1 && (flags[lastStart] & 1) == 0) {
+            if (lastStart == points - 1 && (flags[static_cast<std::size_t>(lastStart)] & 1) == 0) {
                 return bad("its last contour is a single point off the curve");
             }
             return true;
