@@ -98,8 +98,11 @@ int main(int argc, char** argv) {
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
                                           : platform::OpenInterfaceReachability();
     config.http = platform::OpenCurlHttpClient(storeLog);
-    // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
-    if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+    // Test-mode ads: a person closes them in the window; headless and autopilot runs watch each
+    // to its end.
+    if (options.headless || options.autoplay) {
+        config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+    }
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
