@@ -40,6 +40,7 @@ rollway_desktop_test(Desktop.NoDisplayFailsCleanly no-display)
 rollway_desktop_test(Desktop.ClosesOnRequest closes)
 rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)
+rollway_desktop_test(Desktop.BackKeyDialogQuitsTheGame back-key-quits)
 
 # The test-mode ads drawn over the game: each scenario's picture is checked where the network
 # puts its close button and banner, and the frame cost is printed.
