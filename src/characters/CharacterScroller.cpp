@@ -246,7 +246,7 @@ void CharacterScroller::UnlockBtn() {
 }
 
 void CharacterScroller::SelectBtn() {
-    if (UnityAdsFull* ad = UnityAdsFull::Instance()) ad->ShowAd();
+    if (auto* ad = UnityAdsFull::Instance()) ad->ShowAd();
     PlayEffect(&Quillmoor::SoundManager::button);
     const CharacterInfo* info = InfoOf(currentCharacter);
     auto* manager = CharacterManager::Instance();
