@@ -31,8 +31,10 @@ std::filesystem::path LabelFontPath(const std::filesystem::path& contentDir) {
 
 }  // namespace
 
-int RunDesktop(platform::Engine& engine, const Options& options) {
+int RunDesktop(platform::Engine& engine, const Options& options,
+               std::chrono::steady_clock::time_point launch) {
     platform::DesktopRunConfig config;
+    config.launch = launch;
     config.window.width = options.width;
     config.window.height = options.height;
     config.frames = options.frames;
@@ -61,8 +63,13 @@ int RunDesktop(platform::Engine& engine, const Options& options) {
     std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
                 result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
                 result.lastStats.triangles, result.lastStats.particles);
+    for (const platform::SceneFirstFrame& first : result.firstFrames) {
+        std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
+                    first.scene.c_str(), first.msSinceLaunch);
+    }
     if (result.screenshotWritten) {
         std::printf("rollway: wrote %s\n", options.screenshot.string().c_str());
     }
+    if (result.quit) std::printf("rollway: the game quit\n");
     return 0;
 }

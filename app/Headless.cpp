@@ -86,7 +86,7 @@ int RunAutoplay(platform::Engine& engine, const Options& options) {
         idle = log.inAttempt() ? 0 : idle + 1;
         if (log.framesInAttempt() > kMaxFramesPerAttempt || idle > kMaxFramesPerAttempt) {
             std::fprintf(stderr, "rollway: the run is stuck (level %d)\n",
-                         GameManager::CurrentLevel);
+                         GameManager::CurrentLevel.get());
             return 3;
         }
     }
@@ -99,9 +99,11 @@ int RunAutoplay(platform::Engine& engine, const Options& options) {
 int RunHeadless(platform::Engine& engine, const Options& options) {
     if (options.autoplay) return RunAutoplay(engine, options);
     long frames = options.frames >= 0 ? options.frames : 600;
-    for (long frame = 0; frame < frames; ++frame) engine.Step(kStep);
+    long frame = 0;
+    for (; frame < frames && !engine.quitRequested(); ++frame) engine.Step(kStep);
+    frames = frame;
     GameManager* manager = GameManager::Instance();
-    std::printf("rollway: %ld frames, level %d, state %s\n", frames, GameManager::CurrentLevel,
-                manager ? ToString(manager->GameState()) : "none");
+    std::printf("rollway: %ld frames, level %d, state %s\n", frames,
+                GameManager::CurrentLevel.get(), manager ? ToString(manager->GameState()) : "none");
     return 0;
 }

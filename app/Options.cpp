@@ -16,10 +16,14 @@ bool ParseNumber(std::string_view text, T& out) {
     return ec == std::errc{} && end == text.data() + text.size();
 }
 
+// No GL of today draws a larger framebuffer; the window also shrinks to fit the display.
+constexpr int kMaxWindowSide = 16384;
+
 bool ParseSize(std::string_view text, int& w, int& h) {
     std::size_t x = text.find('x');
     return x != std::string_view::npos && ParseNumber(text.substr(0, x), w) &&
-           ParseNumber(text.substr(x + 1), h) && w > 0 && h > 0;
+           ParseNumber(text.substr(x + 1), h) && w > 0 && h > 0 && w <= kMaxWindowSide &&
+           h <= kMaxWindowSide;
 }
 
 }  // namespace
@@ -36,7 +40,9 @@ void PrintUsage() {
         "  --levels N           with --autoplay: play N level attempts, then stop\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
-        "  --offline            behave as if no network were reachable\n",
+        "  --offline            behave as if no network were reachable\n"
+        "  --skip-splash        open the game without the splash screen (headless and\n"
+        "                       autoplay runs always do)\n",
         stderr);
 }
 
@@ -64,6 +70,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.autoplay = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--skip-splash") {
+            o.skipSplash = true;
         } else if (arg == "--seed") {
             if (!value() || !ParseNumber(v, o.seed)) return bad("a non-negative integer");
         } else if (arg == "--frames") {
@@ -75,9 +83,12 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
                 return bad("a positive integer");
             }
         } else if (arg == "--size") {
-            if (!value() || !ParseSize(v, o.width, o.height)) return bad("WIDTHxHEIGHT");
+            if (!value() || !ParseSize(v, o.width, o.height))
+                return bad("WIDTHxHEIGHT, each side 1 to 16384 pixels");
         } else if (arg == "--data-dir") {
             if (!value()) return false;
+            // An empty name would mean the current folder without saying so.
+            if (v.empty()) return bad("a folder name");
             o.dataDir = std::filesystem::path(v);
             o.dataDirGiven = true;
         } else if (arg == "--content-dir") {
@@ -115,6 +126,7 @@ bool ResolveDataDir(Options& o) {
             base / ("rollway-autoplay-" + std::to_string(stamp) + "-" + std::to_string(attempt));
         if (std::filesystem::create_directory(dir, ec)) {
             o.dataDir = dir;
+            o.dataDirTemporary = true;
             return true;
         }
     }

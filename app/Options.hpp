@@ -11,11 +11,13 @@ struct Options {
     long frames = -1;  // -1: until the window closes (headless: a default run)
     std::filesystem::path dataDir;
     bool dataDirGiven = false;
+    bool dataDirTemporary = false;  // made for this run; removed at exit
     std::filesystem::path contentDir;
     bool autoplay = false;
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
+    bool skipSplash = false;
     int width = 540;
     int height = 960;
 };

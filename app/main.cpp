@@ -1,24 +1,66 @@
 // The rollway program: the game in a window, or headless for tests, soak runs and the
 // autopilot.
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Options.hpp"
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
+#include "platform/backends/desktop/DataFolderLock.hpp"
+#include "platform/backends/desktop/DesktopSharing.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
 
+namespace {
+
+// The autopilot's own temporary data folder, removed at exit. Made before the lock and the
+// store, so it goes after both have closed.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
     if (!ResolveDataDir(options)) return 2;
+    ScratchFolder scratch;
+    if (options.dataDirTemporary) scratch.path = options.dataDir;
+    if (options.headless && !options.screenshot.empty()) {
+        std::fprintf(stderr,
+                     "rollway: warning: --headless draws nothing, so --screenshot %s is not "
+                     "written\n",
+                     options.screenshot.string().c_str());
+    }
+
+    // One copy of the game per data folder: each would write its own totals over the other's.
+    platform::DataFolderLock lock(options.dataDir);
+    if (lock.state() == platform::DataFolderLock::State::InUse) {
+        std::fprintf(stderr, "rollway: the game is already running with the data folder %s\n",
+                     options.dataDir.string().c_str());
+        return 1;
+    }
+    if (lock.state() == platform::DataFolderLock::State::Unavailable) {
+        std::fprintf(stderr,
+                     "rollway: warning: cannot lock the data folder (%s); a second copy of the "
+                     "game could write over this one's progress\n",
+                     lock.reason().c_str());
+    }
 
     std::string error;
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
@@ -30,6 +72,7 @@ int main(int argc, char** argv) {
                 options.headless ? "headless (fixed 1/60 s steps)" : "desktop window",
                 static_cast<unsigned long long>(options.seed), options.dataDir.string().c_str(),
                 options.contentDir.string().c_str());
+    std::fflush(stdout);  // seen even if the run then crashes or is killed
 
     // The store reports into a log that outlives the engine.
     platform::Log storeLog;
@@ -43,11 +86,21 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
-    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    if (!options.headless) {
+        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.share = std::make_unique<platform::DesktopShareBackend>();
+    }
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+    engine.sharing().SetApp(content->app.Identity());
+    // Test, soak and autopilot runs go straight to the game.
+    const bool skipSplash = options.skipSplash || options.headless || options.autoplay;
+    const platform::SceneRegistry& scenes = engine.scenes().registry();
+    const platform::SceneRegistry::Entry* first =
+        scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
+    if (!first) first = scenes.Find(SceneIndex::Gameplay);
+    engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options);
+    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);
 }

@@ -37,8 +37,6 @@ GameContent EndlessSafeLevel() {
 
 void BM_BallRollingFrame(benchmark::State& state) {
     GameContent content = EndlessSafeLevel();
-    GameManager::IsRestart = false;
-    GameManager::CurrentLevel = 0;
     platform::SceneHarness h(MakeGameScenes(content), BareSimulation());
     h.Load("Gameplay");
     h.Step();
@@ -52,8 +50,6 @@ BENCHMARK(BM_BallRollingFrame);
 // Each iteration is one level attempt of the authored levels, reloads and title waits included.
 void BM_BallAutopilotLevel(benchmark::State& state) {
     GameContent content = Authored();
-    GameManager::IsRestart = false;
-    GameManager::CurrentLevel = 0;
     platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
                              BareSimulation());
     h.Load("Gameplay");

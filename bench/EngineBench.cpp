@@ -21,7 +21,6 @@ GameContent& Content() {
 }
 
 void BM_IdleGameplayFrame(benchmark::State& state) {
-    GameManager::IsRestart = false;
     platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
     h.Load("Gameplay");
     h.Step(120);  // warm

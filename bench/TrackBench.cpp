@@ -25,8 +25,6 @@ GameContent EndlessLevel() {
 
 void BM_CreateNextPlatform(benchmark::State& state) {
     GameContent content = EndlessLevel();
-    GameManager::IsRestart = false;
-    GameManager::CurrentLevel = 0;
     platform::SceneHarness h(MakeGameScenes(content));
     h.Load("Gameplay");
     h.Step();

@@ -1,5 +1,7 @@
 #include "game/GameManager.hpp"
 
+#include <algorithm>
+
 #include "game/EndPlatformController.hpp"
 #include "game/PlatformController.hpp"
 #include "platform/Engine.hpp"
@@ -8,6 +10,7 @@
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -51,6 +54,7 @@ void GameManager::ChooseLevelRecord() {
         CurrentLevel = prefs.GetInt(MaxPassedLevel_PPK, 1);
     }
     if (testingLevel != 0) CurrentLevel = testingLevel;
+    BringLevelIntoTable();
 
     const LevelData* record = FindLevelRecord(levelsData, CurrentLevel);
     if (!record) {
@@ -85,6 +89,17 @@ void GameManager::ChooseLevelRecord() {
         ball->SetTurnTime(ballTurnTime_);
     }
     WarnAboutStillObstacles();
+}
+
+// A level no record covers would leave the track empty and the run without an end: a stored
+// level or testing level outside the table plays the nearest level the table has.
+void GameManager::BringLevelIntoTable() {
+    if (FindLevelRecord(levelsData, CurrentLevel)) return;
+    std::optional<std::int32_t> nearest = NearestCoveredLevel(levelsData, CurrentLevel);
+    if (!nearest) return;
+    engine().log().Warning("no level record covers level ", CurrentLevel, "; playing level ",
+                           *nearest, " instead");
+    CurrentLevel = *nearest;
 }
 
 void GameManager::WarnAboutStillObstacles() {
@@ -260,7 +275,12 @@ void GameManager::PassLevel() {
     if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
     if (UIManager* ui = UIManager::Instance()) ui->FadeInPanel(uIFadingTime);
     StartSequence(WaitAndReloadScene(uIFadingTime), "WaitAndReloadScene");
-    if (testingLevel == 0) StoreCheckpoint();
+    if (testingLevel == 0) {
+        StoreCheckpoint();
+        if (std::find(savedLevels.begin(), savedLevels.end(), CurrentLevel) != savedLevels.end()) {
+            if (UIManager* ui = UIManager::Instance()) ui->ShowCheckpointNote();
+        }
+    }
     CurrentLevel = CurrentLevel + 1;
 }
 
@@ -287,16 +307,21 @@ void GameManager::StopBackgroundMusic(float delay) {
     StartSequence(PauseBackgroundMusic(delay), "PauseBackgroundMusic");
 }
 
-platform::UiTexture GameManager::LoadedScrenshot() {
-    platform::UiTexture texture;
+platform::Texture GameManager::LoadedScrenshot() {
+    platform::Texture texture;
     texture.name = "screenshot";
     texture.width = engine().screen().width;
     texture.height = engine().screen().height;
     texture.rgba.assign(static_cast<std::size_t>(texture.width) * texture.height * 4, 0);
+    auto* share = Quillmoor::ShareManager::Instance();
+    const std::string path = share ? share->ScreenshotPath() : std::string();
+    if (path.empty()) {
+        engine().log().Warning("screenshot: none taken yet");
+        return texture;
+    }
     std::vector<std::uint8_t> bytes;
     std::string error;
-    const std::filesystem::path file = engine().dataFolder() / kScreenshotFile;
-    if (!platform::ReadFileBytes(file, bytes, error) ||
+    if (!platform::ReadFileBytes(path, bytes, error) ||
         !platform::DecodeImage(bytes, texture, error)) {
         engine().log().Warning("screenshot: ", error);
     }

@@ -11,8 +11,9 @@
 #include "platform/Event.hpp"
 #include "platform/Material.hpp"
 #include "platform/ParticleSystem.hpp"
+#include "platform/RunState.hpp"
 #include "platform/SingleInstance.hpp"
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 class EndPlatformController;
 class ItemController;
@@ -28,9 +29,15 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
     static constexpr std::string_view MaxPassedLevel_PPK = "MaxPassedLevel";
 
-    // Survive reloads of the gameplay scene.
-    static inline std::int32_t CurrentLevel = 0;
-    static inline bool IsRestart = false;
+    // Survive reloads of the gameplay scene: kept in the engine's run state, so a new run (a
+    // new engine) starts at 0 and false.
+    struct RunProgress {
+        std::int32_t currentLevel = 0;
+        bool isRestart = false;
+    };
+    static inline platform::RunValue<RunProgress, std::int32_t, &RunProgress::currentLevel>
+        CurrentLevel;
+    static inline platform::RunValue<RunProgress, bool, &RunProgress::isRestart> IsRestart;
 
     // Raised synchronously after the state has been stored, only on a real change.
     static inline platform::Event<::GameState> GameStateChanged;
@@ -87,8 +94,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void StopBackgroundMusic(float delay);
     void ReStart();
     // The last death's screenshot as a texture of the screen's size (blank when there is none).
-    platform::UiTexture LoadedScrenshot();
-    static constexpr std::string_view kScreenshotFile = "screenshot.png";
+    platform::Texture LoadedScrenshot();
 
     PlatformController& GetPlatformControl();
     ObstacleController& GetObstacleControl();
@@ -117,6 +123,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
   private:
     void ChooseLevelRecord();
+    void BringLevelIntoTable();
     void WarnAboutStillObstacles();
     void BuildTrackStart();
     void StoreCheckpoint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Math.hpp"
@@ -48,3 +49,7 @@ struct LevelData {
 
 // The first record whose range holds `level`, or null.
 const LevelData* FindLevelRecord(const std::vector<LevelData>& table, std::int32_t level);
+// The level closest to `level` that some record covers (`level` itself when covered), or
+// nothing when the table covers no level at all.
+std::optional<std::int32_t> NearestCoveredLevel(const std::vector<LevelData>& table,
+                                                std::int32_t level);

@@ -1,8 +1,11 @@
 #include "game/LevelTable.hpp"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/Files.hpp"
 
 namespace {
 
@@ -31,14 +34,51 @@ class FieldReader {
         const json* v = Get(name);
         if (!v) return;
         if (!v->is_number()) return Fail(name, "must be a number");
-        out = v->get<float>();
+        // 1e39 is a finite double but no float: it would turn into infinity.
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+            return Fail(name, "must be a finite number");
+        }
+        out = static_cast<float>(d);
+    }
+
+    // Above zero: speeds and times the game divides by or needs to move at all.
+    void Positive(const char* name, float& out) {
+        Float(name, out);
+        if (ok() && !(out > 0)) Fail(name, "must be greater than 0");
     }
 
     void Int(const char* name, std::int32_t& out) {
         const json* v = Get(name);
         if (!v) return;
-        if (!v->is_number_integer()) return Fail(name, "must be an integer");
-        out = static_cast<std::int32_t>(v->get<std::int64_t>());
+        if (!ReadInt32(*v, out)) return Fail(name, IntProblem(*v));
+    }
+
+    void Count(const char* name, std::int32_t& out) {
+        Int(name, out);
+        if (ok() && out < 0) Fail(name, "must not be negative");
+    }
+
+    // Integers out of 32-bit range are rejected rather than wrapped.
+    static bool ReadInt32(const json& v, std::int32_t& out) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                return false;
+            out = static_cast<std::int32_t>(u);
+            return true;
+        }
+        if (!v.is_number_integer()) return false;
+        const auto i = v.get<std::int64_t>();
+        if (i < std::numeric_limits<std::int32_t>::min() ||
+            i > std::numeric_limits<std::int32_t>::max())
+            return false;
+        out = static_cast<std::int32_t>(i);
+        return true;
+    }
+    static const char* IntProblem(const json& v) {
+        return v.is_number_integer() ? "must lie within the 32-bit integer range"
+                                     : "must be an integer";
     }
 
     void Chance(const char* name, float& out) {
@@ -116,11 +156,11 @@ void ReadRecord(const json& object, std::size_t index, LevelData& d, std::string
     if (!object.is_object()) return r.Fail("record", "must be an object");
     r.Int("MinLevelNumber", d.MinLevelNumber);
     r.Int("MaxLevelNumber", d.MaxLevelNumber);
-    r.Float("MinBallSpeed", d.MinBallSpeed);
-    r.Float("MaxBallSpeed", d.MaxBallSpeed);
-    r.Float("BallTurnTime", d.BallTurnTime);
-    r.Int("MinPlatformNumber", d.MinPlatformNumber);
-    r.Int("MaxPlatformNumber", d.MaxPlatformNumber);
+    r.Positive("MinBallSpeed", d.MinBallSpeed);
+    r.Positive("MaxBallSpeed", d.MaxBallSpeed);
+    r.Positive("BallTurnTime", d.BallTurnTime);
+    r.Count("MinPlatformNumber", d.MinPlatformNumber);
+    r.Count("MaxPlatformNumber", d.MaxPlatformNumber);
     r.Chance("CoinFrequency", d.CoinFrequency);
     r.Chance("MagnetFrequency", d.MagnetFrequency);
 
@@ -147,6 +187,35 @@ void ReadRecord(const json& object, std::size_t index, LevelData& d, std::string
     if (!r.ok()) return;
     if (d.MaxLevelNumber <= d.MinLevelNumber)
         r.Fail("MaxLevelNumber", "must exceed MinLevelNumber");
+}
+
+// The ranges together must hold every level from 1 up to the highest, so that any level the
+// player can reach has a record.
+void CheckCoverage(const std::vector<LevelData>& levels, std::string& error) {
+    std::vector<std::size_t> order(levels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return levels[a].MinLevelNumber < levels[b].MinLevelNumber;
+    });
+    std::int64_t next = 1;  // the lowest level not yet covered
+    for (std::size_t i : order) {
+        const LevelData& d = levels[i];
+        if (d.MaxLevelNumber <= next) continue;
+        if (d.MinLevelNumber > next) {
+            const std::string where = "levels[" + std::to_string(i) + "]";
+            if (next == 1) {
+                error = where + ": \"MinLevelNumber\" " + std::to_string(d.MinLevelNumber) +
+                        ": no record covers level 1";
+            } else {
+                error = where + ": \"MinLevelNumber\" " + std::to_string(d.MinLevelNumber) +
+                        " leaves levels " + std::to_string(next) + " to " +
+                        std::to_string(d.MinLevelNumber - 1) + " without a record";
+            }
+            return;
+        }
+        next = d.MaxLevelNumber;
+    }
+    if (next == 1) error = "levels: no record covers level 1";
 }
 
 }  // namespace
@@ -179,29 +248,29 @@ std::optional<LevelTable> ParseLevelTable(std::string_view text, std::string& er
             top.Fail("savedLevels", "must be an array of level numbers");
         } else {
             for (const json& v : *saved) {
-                if (!v.is_number_integer()) {
-                    top.Fail("savedLevels", "must hold integers only");
+                std::int32_t level = 0;
+                if (!FieldReader::ReadInt32(v, level)) {
+                    top.Fail("savedLevels", v.is_number_integer()
+                                                ? "holds a level beyond the 32-bit integer range"
+                                                : "must hold integers only");
                     break;
                 }
-                table.savedLevels.push_back(static_cast<std::int32_t>(v.get<std::int64_t>()));
+                table.savedLevels.push_back(level);
             }
         }
     }
     // Optional: 0 (or absent) plays the stored progress.
     if (error.empty() && root.contains("testingLevel")) top.Int("testingLevel", table.testingLevel);
+    if (error.empty()) CheckCoverage(table.levelsData, error);
     if (!error.empty()) return std::nullopt;
     return table;
 }
 
 std::optional<LevelTable> LoadLevelTable(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<LevelTable> table = ParseLevelTable(text.str(), error);
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadFileBytes(file, bytes, error)) return std::nullopt;
+    std::optional<LevelTable> table = ParseLevelTable(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!table) error = file.string() + ": " + error;
     return table;
 }

@@ -15,13 +15,15 @@ void AudioSource::Play() {
         return;
     }
     AudioDevice& d = device();
-    if (paused_ && d.GetVoiceState(voice_) == VoiceState::Paused) {
+    // Another clip put on a paused source starts over with the new clip.
+    if (paused_ && clip == voiceClip_ && d.GetVoiceState(voice_) == VoiceState::Paused) {
         UnPause();
         return;
     }
     d.StopVoice(voice_);
     voice_ = kNoVoice;
     paused_ = false;
+    voiceClip_ = clip;
     if (!clip) {
         engine().log().Warning("AudioSource on '", gameObject().name(), "' has no clip");
         return;

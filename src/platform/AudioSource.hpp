@@ -22,7 +22,7 @@ class AudioSource : public Behaviour {
     bool mute = false;         // silent, but time still runs
     bool playOnAwake = false;  // play `clip` each time the source is enabled
 
-    // Starts the clip from its beginning; resumes it if it is paused.
+    // Starts the clip from its beginning; resumes it if it is paused and still the same clip.
     void Play();
     void Pause();  // the clip and the one-shots; time holds
     void UnPause();
@@ -54,6 +54,7 @@ class AudioSource : public Behaviour {
     void Apply();
 
     VoiceId voice_ = kNoVoice;
+    const AudioClip* voiceClip_ = nullptr;  // what voice_ plays
     std::array<OneShot, kMaxOneShots> oneShots_{};
     std::uint64_t nextOrder_ = 1;
     float appliedVolume_ = 1;

@@ -25,28 +25,12 @@ bool Affine3::Inverse(Affine3& out) const {
     return true;
 }
 
-namespace {
-Affine3 LocalMap(const Transform& level) {
-    Quaternion q = level.localRotation();
-    Vector3 s = level.localScale();
-    Vector3 c0{1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z),
-               2 * (q.x * q.z - q.w * q.y)};
-    Vector3 c1{2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z),
-               2 * (q.y * q.z + q.w * q.x)};
-    Vector3 c2{2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x),
-               1 - 2 * (q.x * q.x + q.y * q.y)};
-    return {c0 * s.x, c1 * s.y, c2 * s.z, level.localPosition()};
-}
-}  // namespace
-
 Affine3 LocalToWorld(const Transform& transform) {
-    Affine3 m = LocalMap(transform);
-    // Leaf to root: each level's map is applied on top of what its children built.
-    for (const Transform* level = transform.parent(); level; level = level->parent()) {
-        Affine3 local = LocalMap(*level);
-        m = Affine3{local.Vector(m.x), local.Vector(m.y), local.Vector(m.z), local.Point(m.t)};
-    }
-    return m;
+    const Matrix4& m = transform.localToWorldMatrix();
+    return {{m(0, 0), m(1, 0), m(2, 0)},
+            {m(0, 1), m(1, 1), m(2, 1)},
+            {m(0, 2), m(1, 2), m(2, 2)},
+            {m(0, 3), m(1, 3), m(2, 3)}};
 }
 
 // --- Collider --------------------------------------------------------------------------------

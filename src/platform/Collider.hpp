@@ -22,6 +22,7 @@ struct Affine3 {
     bool Inverse(Affine3& out) const;
 };
 
+// The transform's cached world map, in this form.
 Affine3 LocalToWorld(const Transform& transform);
 
 enum class ColliderShape { Box, Sphere };

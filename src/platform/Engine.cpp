@@ -20,13 +20,17 @@ Engine::Engine(EngineConfig config)
       clock_(config.clock ? std::move(config.clock) : std::make_unique<SystemClock>()),
       dataFolder_(std::move(config.dataFolder)),
       physics_(std::make_unique<PhysicsWorld>(log_)),
+      sharing_(std::make_unique<Sharing>(log_, std::move(config.share))),
       scheduler_(log_),
-      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {}
+      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
+    runState_.MakeCurrent();
+}
 
 Engine::~Engine() {
     // Components' OnDestroy may still use the services, so the objects go first.
     sceneManager_->UnloadAll();
     graveyard_.clear();
+    runState_.Retire();
 }
 
 void Engine::Step(float unscaledDelta) {
@@ -53,11 +57,11 @@ void Engine::Step(float unscaledDelta) {
     audio_->Update(unscaledDelta);
     if (frameDrawer_) frameDrawer_->DrawFrame(*this);
     scheduler_.ResumeEndOfFrame();
+    DropUncapturedFrame();
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
-        GameObject* o = destroyAtEnd_[i];
-        if (!o->destroyed()) o->scene().Destroy(*o);
+        if (GameObject* o = objects_.Resolve(destroyAtEnd_[i])) o->scene().Destroy(*o);
     }
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
@@ -65,9 +69,23 @@ void Engine::Step(float unscaledDelta) {
     graveyard_.clear();
 }
 
+// Without a backend that draws there are no pixels to capture: say so once, write nothing.
+void Engine::DropUncapturedFrame() {
+    if (!screen_.capturePending() || screen_.canCapture) return;
+    std::filesystem::path file;
+    screen_.TakeCapture(file);
+    if (!uncapturedLogged_) {
+        uncapturedLogged_ = true;
+        log_.Info("screen capture: no frame is drawn here, so nothing is written to ",
+                  file.string());
+    }
+}
+
 void Engine::DestroyAtEndOfFrame(GameObject& object) {
-    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), &object) == destroyAtEnd_.end()) {
-        destroyAtEnd_.push_back(&object);
+    if (object.destroyed()) return;
+    const ObjectHandle handle = object.handle();
+    if (std::find(destroyAtEnd_.begin(), destroyAtEnd_.end(), handle) == destroyAtEnd_.end()) {
+        destroyAtEnd_.push_back(handle);
     }
 }
 

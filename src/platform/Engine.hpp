@@ -3,19 +3,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/Audio.hpp"
 #include "platform/Clock.hpp"
+#include "platform/DrawRegistry.hpp"
+#include "platform/FrameDrawer.hpp"
 #include "platform/Input.hpp"
 #include "platform/Log.hpp"
+#include "platform/ObjectTable.hpp"
 #include "platform/Physics.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/Random.hpp"
+#include "platform/RunState.hpp"
 #include "platform/Scene.hpp"
 #include "platform/Screen.hpp"
 #include "platform/SequenceScheduler.hpp"
+#include "platform/Sharing.hpp"
 #include "platform/Time.hpp"
 
 namespace platform {
@@ -23,22 +27,13 @@ namespace platform {
 class Behaviour;
 class Engine;
 
-// Drawing, supplied by a backend that has a screen. Step calls it once per frame, after waiting
-// sequences resume and before end-of-frame sequences.
-class FrameDrawer {
-  public:
-    virtual void DrawFrame(Engine& engine) = 0;
-
-  protected:
-    ~FrameDrawer() = default;
-};
-
 struct EngineConfig {
     std::uint64_t seed = 1;
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
     std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
+    std::unique_ptr<ShareBackend> share;     // records requests when empty
     SceneRegistry scenes;
 };
 
@@ -67,18 +62,24 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+    Sharing& sharing() { return *sharing_; }
+    DrawRegistry& drawables() { return drawables_; }
+    // What the game keeps between scenes for this run.
+    RunState& runState() { return runState_; }
+    // Every live object by handle.
+    ObjectTable& objects() { return objects_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
+    // Destroys the object after this frame's drawing, unless something destroyed it first.
     void DestroyAtEndOfFrame(GameObject& object);
+
+    // Asks the app to end; the backend's loop stops after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
-    // Every object of the scene, children included, so a drawer can walk them without
-    // allocating.
-    static std::span<const std::unique_ptr<GameObject>> ObjectsOf(const Scene& scene) {
-        return scene.objects_;
-    }
 
     // Object building: Awake/OnEnable of components created between Begin and End wait until End.
     void BeginBuild() { ++buildDepth_; }
@@ -106,9 +107,12 @@ class Engine {
     void DestroyBehaviour(Behaviour& behaviour);
     void Bury(std::unique_ptr<GameObject> object);
     void MergeNewEntries();
+    void DropUncapturedFrame();
     void CompactEntries();
 
     Log log_;
+    RunState runState_;
+    ObjectTable objects_;
     Random random_;
     Time time_;
     std::unique_ptr<PreferenceStore> prefs_;
@@ -118,6 +122,8 @@ class Engine {
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Sharing> sharing_;
+    DrawRegistry drawables_;
     SequenceScheduler scheduler_;
     std::unique_ptr<SceneManager> sceneManager_;
     FrameDrawer* frameDrawer_ = nullptr;
@@ -125,12 +131,16 @@ class Engine {
     std::vector<Entry> entries_;     // sorted by (order, serial)
     std::vector<Entry> newEntries_;  // joined at the next callback pass
     std::vector<Behaviour*> buildQueue_;
-    std::vector<GameObject*> destroyAtEnd_;
+    // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
+    // scene unload, say) and its memory reused.
+    std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool quitRequested_ = false;
+    bool uncapturedLogged_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -7,8 +8,9 @@
 
 namespace platform {
 
-// The whole file; false (with the reason) when it cannot be read.
+// Reads a whole regular file. Never throws: a missing file, a directory, a FIFO, an unreadable
+// or oversized file gives false and `error` naming the file and what is wrong with it.
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                   std::string& error);
+                   std::string& error, std::size_t maxBytes = std::size_t{256} << 20);
 
 }  // namespace platform

@@ -17,9 +17,50 @@ Engine& Component::engine() const {
 
 // --- Transform -------------------------------------------------------------------------------
 
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (Transform* child : children_) child->MarkWorldDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!worldDirty_) return;
+    const Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        lossyScale_ = Scale(parent_->lossyScale_, localScale_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
+
+const Matrix4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localPosition_ + localRotation_ * Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    return localToWorldMatrix().MultiplyPoint3x4(local);
 }
 
 namespace {
@@ -35,23 +76,26 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    const Matrix4& m = localToWorldMatrix();
+    return {m(0, 3), m(1, 3), m(2, 3)};
 }
 
 void Transform::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    UpdateWorld();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
-    localRotation_ = parent_ ? parent_->rotation().Conjugate() * world : world;
+    SetLocalRotation(parent_ ? parent_->rotation().Conjugate() * world : world);
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+    UpdateWorld();
+    return lossyScale_;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -61,6 +105,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkWorldDirty();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -88,7 +133,10 @@ Transform& Transform::root() {
 // --- GameObject ------------------------------------------------------------------------------
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene),
+      handle_(scene.engine().objects().Add(*this)),
+      name_(std::move(name)),
+      transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -111,6 +159,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
         // Index loops: callbacks may add components or children.
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
+            if (c->drawable_) SyncDrawing(*c);
             c->OnActiveInHierarchyChanged(now);
             if (Behaviour* b = c->AsBehaviour()) {
                 if (b->batchPending_ || b->destroyed_) continue;
@@ -132,6 +181,15 @@ void GameObject::RegisterBehaviour(Behaviour& behaviour, int order) {
     engine().Register(behaviour, order);
 }
 
+void GameObject::SyncDrawing(Component& component) {
+    DrawRegistry& registry = engine().drawables();
+    if (activeInHierarchy_) {
+        registry.Add(*component.drawable_);
+    } else {
+        registry.Remove(*component.drawable_);
+    }
+}
+
 GameObject& GameObject::CreateChild(std::string name) {
     GameObject& child = scene_->CreateObject(std::move(name));
     child.transform_.SetParent(&transform_, false);
@@ -140,6 +198,7 @@ GameObject& GameObject::CreateChild(std::string name) {
 
 void GameObject::MarkDestroyed() {
     for (Transform* child : transform_.children_) child->owner_->MarkDestroyed();
+    if (!destroyed_) engine().objects().Remove(handle_);
     destroyed_ = true;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/Math.hpp"
+#include "platform/Matrix4.hpp"
+#include "platform/ObjectTable.hpp"
 
 namespace platform {
 
@@ -16,6 +18,7 @@ class Engine;
 class GameObject;
 class Scene;
 class Behaviour;
+class Drawable;
 
 // Anything attached to a scene object.
 class Component {
@@ -42,6 +45,7 @@ class Component {
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
+    Drawable* drawable_ = nullptr;  // this component as a drawable, if it is one
 };
 
 // Position, rotation and scale relative to the parent, and the parent/child links.
@@ -54,13 +58,18 @@ class Transform {
     GameObject& gameObject() const { return *owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p);
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    void SetLocalRotation(Quaternion q);
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s);
     Vector3 localEulerAngles() const { return localRotation_.ToEuler(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+    // The local-to-world map, the parents' maps times this transform's own. Computed once after
+    // a change to this transform or one above it, then read from the cache by physics, drawing
+    // and game code alike.
+    const Matrix4& localToWorldMatrix() const;
 
     Vector3 position() const;
     void SetPosition(Vector3 world);
@@ -73,7 +82,7 @@ class Transform {
     // World-space move.
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
     // Rotation about the object's own axes, in degrees.
-    void Rotate(Vector3 degrees) { localRotation_ = localRotation_ * Quaternion::Euler(degrees); }
+    void Rotate(Vector3 degrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(degrees)); }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
@@ -95,12 +104,23 @@ class Transform {
     friend class GameObject;
     friend class Scene;
     friend class SceneManager;
+    // A dirty transform has only dirty transforms below it, so marking stops at the first one
+    // already marked.
+    void MarkWorldDirty();
+    void UpdateWorld() const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
+
+    // The cached world map, valid while worldDirty_ is clear.
+    mutable Matrix4 world_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 lossyScale_ = Vector3::One();
+    mutable bool worldDirty_ = true;
 };
 
 // A node of a scene: name, tag, active flag, a transform and the components it owns.
@@ -128,6 +148,8 @@ class GameObject {
     Scene& scene() const { return *scene_; }
     Engine& engine() const;
     bool destroyed() const { return destroyed_; }
+    // What to keep instead of a pointer when the object may be gone by the time it is used.
+    ObjectHandle handle() const { return handle_; }
 
     template <class T>
     T& AddComponent() {
@@ -135,10 +157,14 @@ class GameObject {
         T& component = *owned;
         component.gameObject_ = this;
         components_.push_back(std::move(owned));
+        if constexpr (std::is_base_of_v<Drawable, T>) {
+            static_cast<Component&>(component).drawable_ = &component;
+        }
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             RegisterBehaviour(component, ExecutionOrderOf<T>());
         }
         static_cast<Component&>(component).OnAttached();
+        if constexpr (std::is_base_of_v<Drawable, T>) SyncDrawing(component);
         return component;
     }
 
@@ -194,11 +220,15 @@ class GameObject {
     }
 
     void RegisterBehaviour(Behaviour& behaviour, int order);
+    // Puts a drawable component in the engine's draw registry, or takes it out, to match the
+    // object's place in the active hierarchy.
+    void SyncDrawing(Component& component);
     void RefreshActiveInHierarchy(bool parentActive);
     void MarkDestroyed();
     void MoveToScene(Scene& scene);
 
     Scene* scene_;
+    ObjectHandle handle_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

@@ -43,7 +43,7 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool DecodeImage(std::span<const std::uint8_t> bytes, UiTexture& texture, std::string& error) {
+bool DecodeImage(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         error = bytes.empty() ? "no image data" : "image data too large";
         return false;

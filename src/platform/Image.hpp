@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 namespace platform {
 
 // Decodes a PNG (or any format stb_image reads) into RGBA8 rows from the top. On success the
 // texture's size and pixels are replaced and its version is bumped so the renderer re-uploads
 // it; on failure it is left untouched and `error` says why.
-bool DecodeImage(std::span<const std::uint8_t> bytes, UiTexture& texture, std::string& error);
+bool DecodeImage(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error);
 
 // Encodes RGBA8 rows from the top as PNG bytes.
 bool EncodePng(int width, int height, std::span<const std::uint8_t> rgba,

@@ -168,4 +168,16 @@ bool Matrix4::Inverse(Matrix4& out) const {
     return true;
 }
 
+Bounds TransformBounds(const Matrix4& m, const Bounds& local) {
+    const Vector3 center = m.MultiplyPoint3x4(local.center);
+    Vector3 extents;
+    for (int row = 0; row < 3; ++row) {
+        const float e = std::fabs(m(row, 0)) * local.extents.x +
+                        std::fabs(m(row, 1)) * local.extents.y +
+                        std::fabs(m(row, 2)) * local.extents.z;
+        (row == 0 ? extents.x : row == 1 ? extents.y : extents.z) = e;
+    }
+    return {center, extents};
+}
+
 }  // namespace platform

@@ -52,4 +52,7 @@ struct Matrix4 {
     }
 };
 
+// World box of a local box under an affine matrix.
+Bounds TransformBounds(const Matrix4& matrix, const Bounds& local);
+
 }  // namespace platform

@@ -28,16 +28,11 @@ Bounds MeshRenderer::bounds() const {
     return box;
 }
 
-Bounds TransformBounds(const Transform& transform, const Bounds& local) {
-    // The box's centre moves with the point transform; its half sizes through |M|.
-    Vector3 center = transform.TransformPoint(local.center);
-    Vector3 ax = transform.TransformPoint(local.center + Vector3{local.extents.x, 0, 0}) - center;
-    Vector3 ay = transform.TransformPoint(local.center + Vector3{0, local.extents.y, 0}) - center;
-    Vector3 az = transform.TransformPoint(local.center + Vector3{0, 0, local.extents.z}) - center;
-    Vector3 extents{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
-                    std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-                    std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
-    return {center, extents};
+void MeshRenderer::Draw(DrawContext& out) {
+    if (!enabled) return;
+    if (!filter_) filter_ = gameObject().GetComponent<MeshFilter>();
+    if (!filter_ || !filter_->mesh) return;
+    out.DrawMesh(*filter_->mesh, transform().localToWorldMatrix(), drawnMaterial());
 }
 
 }  // namespace platform

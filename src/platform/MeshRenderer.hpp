@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Drawable.hpp"
 #include "platform/GameObject.hpp"
 #include "platform/Material.hpp"
 #include "platform/Mesh.hpp"
@@ -16,7 +17,7 @@ class MeshFilter : public Component {
 
 // Draws the object's mesh with a material. The shared material belongs to the scene; asking for
 // `material()` gives this renderer a copy of its own, as a per-instance colour needs.
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public Drawable {
   public:
     bool enabled = true;
 
@@ -34,12 +35,17 @@ class MeshRenderer : public Component {
     // for round meshes, their bounding sphere, so a spinning ball keeps its height).
     Bounds bounds() const;
 
+    void Draw(DrawContext& out) override;
+
   private:
+    const MeshFilter* filter_ = nullptr;  // found at the first draw; lives as long as this
     Material* shared_ = nullptr;
     std::unique_ptr<Material> instance_;
 };
 
 // World-space box of a local box under a transform.
-Bounds TransformBounds(const Transform& transform, const Bounds& local);
+inline Bounds TransformBounds(const Transform& transform, const Bounds& local) {
+    return TransformBounds(transform.localToWorldMatrix(), local);
+}
 
 }  // namespace platform

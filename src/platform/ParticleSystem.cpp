@@ -186,4 +186,12 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
+void ParticleSystem::Draw(DrawContext& out) {
+    if (!isActiveAndEnabled()) return;
+    for (const Particle& p : particles_) {
+        if (p.size <= 0 || p.color.a <= 0) continue;
+        out.DrawBillboard(p.position, p.size, p.color);
+    }
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Behaviour.hpp"
+#include "platform/Drawable.hpp"
 #include "platform/Math.hpp"
 #include "platform/Random.hpp"
 
@@ -13,7 +14,7 @@ namespace platform {
 
 // Simple effects (bursts, trails, confetti) simulated on the CPU in world space; a renderer
 // draws particles(). Settings are plain fields, read when particles are emitted.
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public Behaviour, public Drawable {
   public:
     struct Particle {
         Vector3 position, velocity;
@@ -83,6 +84,7 @@ class ParticleSystem : public Behaviour {
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
+    void Draw(DrawContext& out) override;
 
   private:
     void Prepare();

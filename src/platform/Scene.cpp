@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Behaviour.hpp"
+#include "platform/Drawable.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Material.hpp"
 #include "platform/Mesh.hpp"
@@ -61,6 +62,7 @@ void Scene::Destroy(GameObject& object) {
     for (GameObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
+            if (c->drawable_) engine_->drawables().Remove(*c->drawable_);
             if (o->activeInHierarchy_) c->OnActiveInHierarchyChanged(false);
             if (Behaviour* b = c->AsBehaviour()) engine_->DestroyBehaviour(*b);
             c->OnDetached();
@@ -149,7 +151,9 @@ SceneManager::SceneManager(Engine& engine, SceneRegistry registry)
     : engine_(&engine),
       registry_(std::move(registry)),
       active_(std::make_unique<Scene>(engine, "", -1)),
-      persistent_(std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1)) {}
+      persistent_(std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1)) {
+    active_->loadSerial_ = nextLoadSerial_++;
+}
 
 SceneManager::~SceneManager() {
     UnloadAll();
@@ -188,6 +192,7 @@ void SceneManager::ApplyPendingLoad() {
 void SceneManager::LoadNow(const SceneRegistry::Entry& entry) {
     active_->DestroyAll();
     active_ = std::make_unique<Scene>(*engine_, entry.name, entry.buildIndex);
+    active_->loadSerial_ = nextLoadSerial_++;
     engine_->BeginBuild();
     if (entry.build) entry.build(*active_);
     engine_->EndBuild();

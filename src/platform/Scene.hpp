@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class Scene {
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
+    // Different for every scene the engine loads, unlike its address, which a later scene may
+    // reuse.
+    std::uint64_t loadSerial() const { return loadSerial_; }
     Engine& engine() const { return *engine_; }
 
     GameObject& CreateObject(std::string name);
@@ -61,6 +65,7 @@ class Scene {
     Engine* engine_;
     std::string name_;
     int buildIndex_;
+    std::uint64_t loadSerial_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     GameObject* templateRoot_ = nullptr;
     std::vector<std::unique_ptr<Material>> materials_;
@@ -117,6 +122,7 @@ class SceneManager {
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     const SceneRegistry::Entry* pending_ = nullptr;
+    std::uint64_t nextLoadSerial_ = 1;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,26 @@ class Screen {
 
     int width = 1080;
     int height = 1920;
+
+    // How long the display may stay idle before it dims, in seconds; kNeverSleep keeps it awake
+    // (a backend that can suspends the screen saver), kSystemSetting leaves it to the system.
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
+    int sleepTimeout = kSystemSetting;
+
+    // A capture of the frame being drawn, written as a PNG at the screen's size once the frame
+    // is finished. A later request in the same frame replaces an earlier one.
+    void RequestCapture(std::filesystem::path file) { capture_ = std::move(file); }
+    bool capturePending() const { return !capture_.empty(); }
+    // The backend that draws takes the request after the frame; true when there was one.
+    bool TakeCapture(std::filesystem::path& file) {
+        if (capture_.empty()) return false;
+        file = std::move(capture_);
+        capture_.clear();
+        return true;
+    }
+    // Set by a backend that draws frames and so can capture them.
+    bool canCapture = false;
 
     // Width over height; 1 for a degenerate size so projections stay finite.
     float aspect() const {
@@ -31,6 +52,7 @@ class Screen {
     void RemoveCamera(Camera* camera) { std::erase(cameras_, camera); }
 
     std::vector<Camera*> cameras_;
+    std::filesystem::path capture_;
 };
 
 }  // namespace platform

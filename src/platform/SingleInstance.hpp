@@ -1,9 +1,14 @@
 #pragma once
 
 #include "platform/Behaviour.hpp"
-#include "platform/Engine.hpp"
 
 namespace platform {
+
+namespace instance_detail {
+// Out of line, so a manager's header need not see the engine.
+void DestroyObjectOf(Component& component);
+void KeepAcrossLoads(Component& component);
+}  // namespace instance_detail
 
 // The static `Instance` of a component class, and the three ways a class claims it:
 //  - ClaimFirst:   the first instance stays and survives scene loads; later copies destroy
@@ -34,18 +39,18 @@ class SingleInstance {
 template <class T>
 bool ClaimFirst(T& self) {
     if (SingleInstance<T>::instance_ && SingleInstance<T>::instance_ != &self) {
-        self.gameObject().scene().Destroy(self.gameObject());
+        instance_detail::DestroyObjectOf(self);
         return false;
     }
     SingleInstance<T>::instance_ = &self;
-    self.engine().scenes().DontDestroyOnLoad(self.gameObject());
+    instance_detail::KeepAcrossLoads(self);
     return true;
 }
 
 template <class T>
 void ClaimNewest(T& self) {
     T* older = SingleInstance<T>::instance_;
-    if (older && older != &self) older->gameObject().scene().Destroy(older->gameObject());
+    if (older && older != &self) instance_detail::DestroyObjectOf(*older);
     SingleInstance<T>::instance_ = &self;
 }
 

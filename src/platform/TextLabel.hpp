@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Drawable.hpp"
 #include "platform/GameObject.hpp"
 #include "platform/Math.hpp"
 
 namespace platform {
 
 // A line of text placed in the world at its object's transform (a renderer draws it).
-class TextLabel : public Component {
+class TextLabel : public Component, public Drawable {
   public:
     enum class Alignment { Left, Center, Right };
 
@@ -28,6 +29,8 @@ class TextLabel : public Component {
 
     // Reuses the current buffer when the new text fits it.
     void SetText(std::string_view value);
+
+    void Draw(DrawContext& out) override;
 };
 
 }  // namespace platform

@@ -43,4 +43,8 @@ void TrailRenderer::Update() {
     points_.push_back(Point{here, now});
 }
 
+void TrailRenderer::Draw(DrawContext& out) {
+    if (isActiveAndEnabled()) out.DrawRibbon(*this, transform().position());
+}
+
 }  // namespace platform

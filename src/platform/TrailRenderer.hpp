@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Behaviour.hpp"
+#include "platform/Drawable.hpp"
 #include "platform/Math.hpp"
 
 namespace platform {
@@ -13,7 +14,7 @@ namespace platform {
 // can draw a fading ribbon behind it. Points are recorded after every other Update, oldest
 // first; the ribbon's newest end is the object's current position. Drawn while active and
 // enabled.
-class TrailRenderer : public Behaviour {
+class TrailRenderer : public Behaviour, public Drawable {
   public:
     // After movement, so the newest point is this frame's position.
     static constexpr int kExecutionOrder = 10000;
@@ -42,6 +43,7 @@ class TrailRenderer : public Behaviour {
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    void Draw(DrawContext& out) override;
 
   private:
     void DropExpired(float now);

@@ -1,8 +1,8 @@
 #include "platform/Wav.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/Files.hpp"
 
 namespace platform {
 
@@ -109,18 +109,8 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, WavData& out, std::string& e
 }
 
 bool ReadWavFile(const std::filesystem::path& path, WavData& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "read failed";
-        return false;
-    }
-    return DecodeWav(bytes, out, error);
+    std::vector<std::uint8_t> bytes;
+    return ReadFileBytes(path, bytes, error) && DecodeWav(bytes, out, error);
 }
 
 std::vector<std::uint8_t> EncodeWav(int sampleRate, std::span<const std::int16_t> samples) {

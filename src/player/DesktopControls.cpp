@@ -2,6 +2,8 @@
 
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
+#include "player/PlayerController.hpp"
+#include "ui/RewardedCoinsController.hpp"
 #include "ui/UIManager.hpp"
 
 using platform::Key;
@@ -13,13 +15,22 @@ void DesktopControls::Update() {
     const GameState state = gm->GameState();
 
     if (state == GameState::Playing) {
-        if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) finger_.SwipeLeft();
-        if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) finger_.SwipeRight();
+        if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) pendingLane_ = -1;
+        if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) pendingLane_ = +1;
         if (input.GetKeyDown(Key::Up) || input.GetKeyDown(Key::W) || input.GetKeyDown(Key::Space)) {
-            finger_.SwipeUp(jumpHeight);
+            pendingJump_ = true;
         }
+    } else {
+        pendingLane_ = 0;
+        pendingJump_ = false;
     }
+    SendPendingKeys();
+
     UIManager* ui = UIManager::Instance();
+    // The reward panel covers the screens behind it for keys as for taps.
+    if (ui && ui->rewardedCoinsControl &&
+        ui->rewardedCoinsControl->gameObject().activeInHierarchy())
+        ui = nullptr;
     if (input.GetKeyDown(Key::P) && ui) {
         // The same as the on-screen buttons, countdown included.
         if (state == GameState::Playing && ui->pauseBtn && ui->pauseBtn->activeInHierarchy()) {
@@ -38,4 +49,25 @@ void DesktopControls::Update() {
         }
     }
     finger_.Feed(input, engine().screen());
+}
+
+// A key pressed while the finger is still dragging, or a lane key while the ball is still
+// changing lane (its drag would be dropped), waits for its turn instead of being lost.
+void DesktopControls::SendPendingKeys() {
+    if (finger_.busy()) return;
+    if (pendingLane_ != 0) {
+        PlayerController* ball = PlayerController::Instance();
+        if (ball && ball->isMovingOnXAxis) return;
+        if (pendingLane_ < 0) {
+            finger_.SwipeLeft();
+        } else {
+            finger_.SwipeRight();
+        }
+        pendingLane_ = 0;
+        return;
+    }
+    if (pendingJump_) {
+        finger_.SwipeUp(jumpHeight);
+        pendingJump_ = false;
+    }
 }

@@ -56,6 +56,13 @@ platform::Sequence ObstacleController::Moving() {
 
 platform::Sequence ObstacleController::Pass(Vector3 from, Vector3 to, LerpType lerpType,
                                             float movingTime) {
+    // However short the pass, it takes a frame: a loop of passes that wait for nothing would
+    // never give the frame back.
+    if (!(movingTime > 0)) {
+        transform().SetPosition(to);
+        co_await NextFrame{};
+        co_return;
+    }
     float t2 = 0;
     while (t2 < movingTime) {
         GameManager* gm = GameManager::Instance();

@@ -8,6 +8,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Physics.hpp"
 #include "player/MobileInputSwipe.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -97,7 +98,11 @@ void PlayerController::Update() {
         } else {
             MobileInputSwipe* swipe = MobileInputSwipe::Instance();
             if (transform().position().y == 0 || (swipe && swipe->SwipeUP())) {
-                float dy = std::fabs(std::fabs(up.y) - std::fabs(mouseDownPos.y));
+                // The drag's own height. Folding both ends onto their distance from y = 0, as
+                // the sideways measure does, would shrink every drag that crosses the height
+                // where the pointer plane meets y = 0, a line across the lower half of the
+                // screen for a camera looking down at the track.
+                float dy = std::fabs(up.y - mouseDownPos.y);
                 if (dy >= thresholdY) {
                     PlayEffect(&Quillmoor::SoundManager::jump);
                     currentJumpVelocity = std::min(dy * jumpVelocity, maxJumpVelocity);
@@ -123,7 +128,7 @@ void PlayerController::Update() {
     platform::RaycastHit hit;
     bool hitSomething = physics.Raycast(p, Vector3::Down(), length, hit);
     if (p.y == 0 && !hitSomething) {
-        if (!isFlashing) Die(Death::Fall);
+        if (CanDie()) Die(Death::Fall);
         return;
     }
     if (hitSomething && !hit.collider->gameObject().CompareTag("Finish")) hitSomething = false;
@@ -131,24 +136,33 @@ void PlayerController::Update() {
     if (!hitSomething) return;
     platform::GameObject& what = hit.collider->gameObject();
     if (what.CompareTag("Finish")) {
-        if (!isFlashing) Die(Death::Front);
+        if (CanDie()) Die(Death::Front);
     } else if (what.CompareTag("EndWall") && gm->GameState() == GameState::Playing) {
         gm->PassLevel();
     }
 }
 
+bool PlayerController::CanDie() const {
+    if (isFlashing) return false;
+    // A passed level stays passed: the ball rolls on until the reload.
+    GameManager* gm = GameManager::Instance();
+    return !gm || gm->GameState() != GameState::PassLevel;
+}
+
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
-    // kits.
+    // The interstitial joins these paths with the ad kits.
     UIManager* ui = UIManager::Instance();
+    auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
         SetPlayerState(::PlayerState::Die);
         if (ui) ui->ShowRR();
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
     } else {
         if (how == Death::Front && ui) ui->ShowRR();
         SetPlayerState(::PlayerState::Die);
+        if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
         StartSequence(HandleHitObstacle(), "HandleHitObstacle");
     }
@@ -180,7 +194,7 @@ platform::Sequence PlayerController::MovingOnXAxis(Vector3 direction) {
         const platform::PhysicsWorld& physics = engine().physics();
         bool hitSomething =
             physics.Raycast(p, side, length, hit) || physics.Raycast(p, diagonal, length, hit);
-        if (hitSomething && hit.collider->gameObject().CompareTag("Finish") && !isFlashing) {
+        if (hitSomething && hit.collider->gameObject().CompareTag("Finish") && CanDie()) {
             Die(Death::Side);
             isMovingOnXAxis = false;
             co_return;

@@ -70,6 +70,7 @@ class PlayerController final : public platform::Behaviour,
 
   private:
     enum class Death { Fall, Front, Side };
+    bool CanDie() const;
     void Die(Death how);
     float ProbeLength() const;
     platform::Vector3 PointerWorld() const;

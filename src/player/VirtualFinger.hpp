@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "platform/Input.hpp"
 #include "platform/Math.hpp"
 #include "platform/Screen.hpp"
@@ -22,8 +24,11 @@ class VirtualFinger {
     // track's centre line (the ball measures the change of the distance from it).
     void SwipeLeft() { Drag({0.25f, 0.4f, 0}, {0.0f, 0.4f, 0}); }
     void SwipeRight() { Drag({0.75f, 0.4f, 0}, {1.0f, 0.4f, 0}); }
-    // Upward from mid-screen; `height` is a fraction of the screen's height.
-    void SwipeUp(float height) { Drag({0.5f, 0.5f, 0}, {0.5f, 0.5f + height, 0}); }
+    // Upward, ending at most at 0.95 of the screen's height; `height` is a fraction of it.
+    void SwipeUp(float height) {
+        const float from = std::min(0.5f, 0.95f - height);
+        Drag({0.5f, from, 0}, {0.5f, from + height, 0});
+    }
 
     // Once per frame, from an Update.
     void Feed(platform::Input& input, const platform::Screen& screen) {

@@ -2,7 +2,7 @@
 
 void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, platform::Log& log) {
     art.font.Load(contentDirectory / "fonts" / "GameFont.ttf", log);
-    auto keep = [&art](platform::UiTexture t) -> const platform::UiTexture* {
+    auto keep = [&art](platform::Texture t) -> const platform::Texture* {
         art.textures.push_back(std::move(t));
         return &art.textures.back();
     };

@@ -14,6 +14,9 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
     std::optional<LevelTable> levels = LoadLevelTable(directory / "levels.json", error);
     if (!levels) return std::nullopt;
     content.levels = std::move(*levels);
+    std::optional<AppSettings> app = LoadAppSettings(directory / "app.json", error);
+    if (!app) return std::nullopt;
+    content.app = std::move(*app);
     return content;
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "game/LevelTable.hpp"
+#include "scenes/AppSettings.hpp"
 #include "scenes/GameArt.hpp"
 
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
+    AppSettings app;
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 

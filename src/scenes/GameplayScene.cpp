@@ -25,6 +25,7 @@
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::Color;
@@ -293,10 +294,17 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
 void BuildPersistentManagers(Scene& scene, const GameContent& content) {
     scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
     scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
+    auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
+    share.appUrl = content.app.AppUrl();
+    share.titterAddress = content.app.tweetComposer;
+    share.fbAppID = content.app.facebookAppId;
+    share.pictureUrl = content.app.feedPicture;
+    share.feedDialogAddress = content.app.feedDialog;
 
     GameObject& soundObject = scene.CreateObject("SoundManager");
-    soundObject.AddComponent<platform::AudioSource>();
     auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
+    sound.audioSource = &soundObject.AddComponent<platform::AudioSource>();
+    sound.musicSource = &soundObject.AddComponent<platform::AudioSource>();
     platform::AudioDevice& audio = scene.engine().audio();
     platform::Log& log = scene.engine().log();
     const std::filesystem::path dir = content.directory / "sounds";

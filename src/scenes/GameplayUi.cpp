@@ -16,12 +16,15 @@
 #include "platform/ui/Text.hpp"
 #include "scenes/GameScenes.hpp"
 #include "ui/RewardedCoinsController.hpp"
+#include "ui/ShareButton.hpp"
+#include "ui/ShareNote.hpp"
+#include "ui/SharePreview.hpp"
 #include "ui/UIManager.hpp"
 
 using platform::Color;
 using platform::GameObject;
 using platform::IconKind;
-using platform::UiTexture;
+using platform::Texture;
 using platform::Vector2;
 
 namespace {
@@ -36,6 +39,7 @@ Color Hex(unsigned rgb, float alpha = 1) {
 const Color kOrange = Hex(0xFF8C42);
 const Color kTeal = Hex(0x2EC4B6);
 const Color kPurple = Hex(0x6C5CE7);
+const Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
 const Color kInk = Hex(0x2D3047);
 const Color kCream = Hex(0xFFF8E7);
 const Color kGold = Hex(0xFFC93C);
@@ -59,7 +63,7 @@ GameObject& Stretched(GameObject& parent, std::string name) {
     return o;
 }
 
-platform::Image& Picture(GameObject& o, const UiTexture* sprite, Color color, bool hits = false) {
+platform::Image& Picture(GameObject& o, const Texture* sprite, Color color, bool hits = false) {
     auto& image = o.AddComponent<platform::Image>();
     image.sprite = sprite;
     image.color = color;
@@ -88,18 +92,34 @@ platform::Text& Label(GameObject& o, const Kit& kit, std::string_view text, floa
     return label;
 }
 
+// How a round button looks while it cannot be pressed.
+enum class WhenDisabled { Dimmed, GreyedOut };
+
 // A round button with an icon; every press also plays the button sound.
 platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
                               Vector2 anchor, Vector2 position, float size, Color color,
-                              IconKind icon, std::function<void()> onClick) {
+                              IconKind icon, std::function<void()> onClick,
+                              WhenDisabled disabledLook = WhenDisabled::Dimmed) {
     GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
     GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
     Picture(shadow, kit.circle, Hex(0x000000, 0.18f));
     Picture(o, kit.circle, color, true);
+    platform::Graphic* grey = nullptr;
+    if (disabledLook == WhenDisabled::GreyedOut) {
+        // A flat grey face over the colour, seen only while disabled: a tinted colour reads as
+        // dirty rather than off.
+        GameObject& cover = Node(o, "Disabled", {0.5f, 0.5f}, {0, 0}, {size, size});
+        grey = &Picture(cover, kit.circle, Hex(0xA7ADBE));
+    }
     GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
     Picture(glyph, kit.Icon(icon), kWhite);
     auto& button = o.AddComponent<platform::Button>();
     button.pressedScale = 0.93f;
+    if (grey) {
+        button.targetGraphic = grey;
+        button.normalColor = button.pressedColor = {1, 1, 1, 0};
+        button.disabledColor = {1, 1, 1, 1};
+    }
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
@@ -182,7 +202,29 @@ platform::Animator& ButtonRow(GameObject& row, const std::string& show, const st
     return anim;
 }
 
-void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
+// The last death's screenshot as a snapshot card where the title stood, with the feed-post
+// button on its lower edge; both show with the share button (the card only when there is a
+// screenshot).
+void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
+    GameObject& holder = Stretched(end, "SharePreviewHolder");
+    auto& preview = holder.AddComponent<SharePreview>();
+    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {0, -470}, {360, 600});
+    card.transform().SetLocalEulerAngles({0, 0, -4});
+    GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -12}, {360, 600});
+    Panel(shadow, kit, Hex(0x000000, 0.2f), false);
+    Panel(card, kit, kCream, false);
+    GameObject& shot = Node(card, "Shot", {0.5f, 1}, {0, -262}, {300, 484});
+    preview.picture = &shot.AddComponent<platform::RawImage>();
+    preview.picture->raycastTarget = false;
+    preview.card = &card;
+    preview.shownWith = ui.shareBtn;
+    preview.postButton =
+        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {0, -742}, {300, 96}, Hex(0x1877F2),
+                    "Facebook", [&ui] { ui.FacebookShareBtn(); })
+             .gameObject();
+}
+
+void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSettings& app) {
     GameObject& end = Stretched(canvas, "EndGameUI");
     ui.endGameUI = &end;
 
@@ -192,6 +234,24 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     Label(titleText, kit, "ROLLWAY", 170, kWhite, 8);
     GameObject& tagline = Node(title, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
     Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
+
+    // The game-over heading takes the title's place.
+    GameObject& heading = Node(end, "GameOverHeading", {0.5f, 1}, {0, -420}, {900, 300});
+    Panel(heading, kit, kInk, false);
+    GameObject& headingText = Node(heading, "Text", {0.5f, 0.5f}, {0, 40}, {820, 170});
+    Label(headingText, kit, "Game over", 140, kWhite, 6);
+    GameObject& reached = Node(heading, "LevelReached", {0.5f, 0}, {0, 60}, {800, 80});
+    ui.levelReachedTxt = &Label(reached, kit, "Level 1", 64, kGold, 0);
+    ui.gameOverHeading = &heading;
+
+    // The wallet, where the in-game display keeps it.
+    GameObject& wallet = Node(end, "Balance", {1, 1}, {-180, -130}, {280, 110});
+    Panel(wallet, kit, Hex(0x000000, 0.22f), false);
+    GameObject& walletIcon = Node(wallet, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
+    Picture(walletIcon, kit.Icon(IconKind::Coin), kGold);
+    GameObject& walletText = Node(wallet, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
+    ui.balanceTxt = &Label(walletText, kit, "0", 64);
+    ui.balanceTxt->alignment.horizontal = platform::HorizontalAlign::Right;
 
     auto& play = RoundButton(end, ui, kit, "PlayBtn", {0.5f, 0.5f}, {0, -40}, 380, kTeal,
                              IconKind::Play, [&ui] { ui.PlayBtn(); });
@@ -207,13 +267,17 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
                                  IconKind::Restart, [&ui] { ui.RestartBtn(0.5f); })
                          .gameObject();
 
+    GameObject& restartFrom = Node(end, "RestartLevel", {0.5f, 0.5f}, {0, -262}, {800, 76});
+    ui.restartLevelTxt = &Label(restartFrom, kit, "Restart from level 1", 54, kWhite, 4);
+
     // The reward row under the big button.
-    auto& daily = RoundButton(end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200,
-                              kGold, IconKind::Gift, [&ui] { ui.DailyRewardBtn(); });
+    auto& daily = RoundButton(
+        end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200, kGold, IconKind::Gift,
+        [&ui] { ui.DailyRewardBtn(); }, WhenDisabled::GreyedOut);
     ui.dailyRewardBtn = &daily;
     GameObject& dailyText = Node(daily.gameObject(), "Text", {0.5f, 0}, {0, -50}, {320, 80});
     ui.dailyRewardText = &Label(dailyText, kit, "Grap", 52);
-    ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kPurple,
+    ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kBlue,
                                IconKind::Share, [&ui] { ui.NativeShareBtn(); })
                        .gameObject();
     ui.freeCoinsBtn = &RoundButton(end, ui, kit, "FreeCoinsBtn", {0.5f, 0.5f}, {300, -420}, 200,
@@ -221,19 +285,27 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
                            .gameObject();
 
     // Services and settings share the bottom row; one slides out as the other slides in.
+    // A hidden row waits beyond the side of the widest window.
+    constexpr float kOffSide = 3200;
     GameObject& services = Node(end, "Services", {0.5f, 0}, {0, 190}, {900, 180});
     ui.servicesAnim =
-        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {1200, 190});
-    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-260, 0}, 160, kInk, IconKind::Gear,
+        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {kOffSide, 190});
+    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-330, 0}, 160, kInk, IconKind::Gear,
                 [&ui] { ui.SettingBtn(); });
-    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Heart,
-                [&ui] { ui.CharacterBtn(); });
-    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Star,
+    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {-110, 0}, 160, kInk,
+                IconKind::Heart, [&ui] { ui.CharacterBtn(); });
+    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {110, 0}, 160, kInk, IconKind::Star,
                 [&ui] { ui.RateAppBtn(); });
+    // Tells a friend about the game: the store link as a text share.
+    GameObject& invite = Node(services, "InviteBtn", {0.5f, 0.5f}, {330, 0}, {160, 160});
+    auto& textShare = invite.AddComponent<ShareButton>();
+    textShare.body = app.AppUrl();
+    RoundButton(invite, ui, kit, "Button", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Share,
+                [&textShare] { textShare.OnAndroidTextSharingClick(); });
 
-    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-1200, 190}, {900, 180});
+    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-kOffSide, 190}, {900, 180});
     ui.settingAnim =
-        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-1200, 190});
+        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-kOffSide, 190});
     ui.soundOnBtn = &RoundButton(settings, ui, kit, "SoundOnBtn", {0.5f, 0.5f}, {-260, 0}, 160,
                                  kTeal, IconKind::Speaker, [&ui] { ui.ToggleSound(); })
                          .gameObject();
@@ -253,17 +325,27 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit) {
     ui.shareImage = &preview.AddComponent<platform::RawImage>();
     ui.shareImage->raycastTarget = false;
     preview.SetActive(false);  // authored hidden; nothing shows it
+
+    BuildSharePreview(end, ui, kit);
 }
 
 void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& panel = Stretched(canvas, "Panel");
     ui.panelImage = &Picture(panel, kit.solid, Hex(0x141627, 0), true);
 
+    // Over the level's fade, so it is read as the screen darkens.
+    GameObject& checkpoint = Node(canvas, "CheckpointNote", {0.5f, 0.5f}, {0, 300}, {760, 200});
+    Panel(checkpoint, kit, kTeal, false);
+    GameObject& checkpointText = Stretched(checkpoint, "Text");
+    Label(checkpointText, kit, "Checkpoint", 110, kWhite, 6);
+    ui.checkpointNote = &checkpoint;
+
     GameObject& count = Node(canvas, "UnPauseCountDown", {0.5f, 0.5f}, {0, 80}, {600, 400});
     ui.unPauseCountDownTxt = &Label(count, kit, "3", 320, kWhite, 10);
 
     GameObject& reward = Stretched(canvas, "RewardedCoins");
-    Picture(reward, kit.solid, Hex(0x000000, 0.7f), true);
+    // Opaque: the screen behind must not show through the coin.
+    Picture(reward, kit.solid, Hex(0x1B1D33), true);
     auto& controller = reward.AddComponent<RewardedCoinsController>();
     GameObject& burst = Node(reward, "Sunburst", {0.5f, 0.5f}, {0, 120}, {1100, 1100});
     Picture(burst, kit.sunburst, Hex(0xFFE08A, 0.55f));
@@ -275,19 +357,29 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& text = Node(reward, "Count", {0.5f, 0.5f}, {0, -160}, {700, 180});
     controller.coinTxt = &Label(text, kit, "0", 150, kWhite, 8);
     ui.rewardedCoinsControl = &controller;
+
+    GameObject& notes = Stretched(canvas, "ShareNotes");
+    auto& shareNote = notes.AddComponent<ShareNote>();
+    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {0, -300}, {700, 120});
+    Panel(pill, kit, Hex(0x2D3047, 0.92f), false);
+    GameObject& noteText = Stretched(pill, "Text");
+    shareNote.label = &Label(noteText, kit, "Copied to clipboard", 56, kWhite, 0);
+    shareNote.note = &pill;
 }
 
 }  // namespace
 
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     GameObject& canvasObject = scene.CreateObject("Canvas");
-    canvasObject.AddComponent<platform::Canvas>();
+    // Every screen holds from wide landscape windows to tall phones.
+    canvasObject.AddComponent<platform::Canvas>().screenMatchMode =
+        platform::Canvas::ScreenMatchMode::Expand;
     const Kit& kit = content.Art(scene.engine().log());
 
     GameObject& managerObject = scene.CreateObject("UIManager");
     auto& ui = managerObject.AddComponent<UIManager>();
     BuildHud(canvasObject, ui, kit);
-    BuildEndGame(canvasObject, ui, kit);
+    BuildEndGame(canvasObject, ui, kit, content.app);
     BuildRevive(canvasObject, ui, kit);
     BuildOverlays(canvasObject, ui, kit);
     return ui;

@@ -1,8 +1,22 @@
 #include "ui/CoinManager.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/Engine.hpp"
 
 namespace Quillmoor {
+
+namespace {
+
+// The balance stops at the 32-bit limits instead of wrapping round to the other sign.
+std::int32_t SaturatingAdd(std::int32_t balance, std::int64_t change) {
+    const std::int64_t sum = std::int64_t{balance} + change;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
 
 void CoinManager::Awake() {
     platform::ClaimFirst(*this);
@@ -22,17 +36,17 @@ void CoinManager::Reset() {
 }
 
 void CoinManager::AddCoins(std::int32_t amount) {
-    currentCoins += amount;
+    currentCoins = SaturatingAdd(currentCoins, amount);
     StoreAndAnnounce();
 }
 
 void CoinManager::RemoveCoins(std::int32_t amount) {
-    currentCoins -= amount;
+    currentCoins = SaturatingAdd(currentCoins, -std::int64_t{amount});
     StoreAndAnnounce();
 }
 
 void CoinManager::AdsCoins() {
-    currentCoins += 100;
+    currentCoins = SaturatingAdd(currentCoins, 100);
     StoreAndAnnounce();
 }
 

@@ -53,20 +53,35 @@ LocalDateTime DailyRewardManager::Now() const {
 
 LocalDateTime DailyRewardManager::GetNextRewardTime() const {
     std::string text = engine().prefs().GetString(NextRewardTimePPK, "");
-    if (text.empty()) return Now();
+    const LocalDateTime now = Now();
+    if (text.empty()) return now;
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size()) {
-        engine().log().Warning("daily reward: stored time '", text,
-                               "' is not a 64-bit number; the reward is due now");
-        return Now();
+        WarnOnce(text, "is not a 64-bit number; the reward is due now");
+        return now;
     }
     std::optional<LocalDateTime> due =
         Decode(value, [this](std::int64_t utc) { return OffsetTicksAtUtc(utc); });
     if (!due) {
-        engine().log().Warning("daily reward: stored time ", value,
-                               " is outside the calendar; the reward is due now");
-        return Now();
+        WarnOnce(text, "is outside the calendar; the reward is due now");
+        return now;
+    }
+    // A clock set back (or a value from elsewhere) must not make the player wait for years:
+    // the reward is then due one interval from now, and stays so across runs.
+    const LocalDateTime latest{now.ticks + IntervalTicks()};
+    if (due->ticks > latest.ticks) {
+        if (text != pulledInText_) {
+            engine().log().Warning("daily reward: stored time ", text, " is ",
+                                   (due->ticks - now.ticks) / kTicksPerHour,
+                                   " h ahead, more than the interval; the reward is due in one "
+                                   "interval");
+            Store(latest);
+            // What was just written may decode an hour off in a daylight-saving change; it is
+            // capped below without being written again.
+            pulledInText_ = engine().prefs().GetString(NextRewardTimePPK, "");
+        }
+        return latest;
     }
     return *due;
 }
@@ -85,13 +100,27 @@ std::int32_t DailyRewardManager::GetRandomReward() {
     return draw / 5 * 5;
 }
 
+std::int64_t DailyRewardManager::IntervalTicks() const {
+    const std::int64_t interval = rewardHours * kTicksPerHour + rewardMinutes * kTicksPerMinute +
+                                  static_cast<std::int64_t>(rewardSeconds) * kTicksPerSecond;
+    return std::max<std::int64_t>(interval, 0);
+}
+
+void DailyRewardManager::WarnOnce(const std::string& text, std::string_view why) const {
+    if (text == warnedText_) return;
+    warnedText_ = text;
+    engine().log().Warning("daily reward: stored time '", text, "' ", why);
+}
+
 void DailyRewardManager::ResetNextRewardTime() {
-    std::int64_t interval = rewardHours * kTicksPerHour + rewardMinutes * kTicksPerMinute +
-                            static_cast<std::int64_t>(rewardSeconds) * kTicksPerSecond;
-    SaveNextRewardTime({Now().ticks + interval});
+    SaveNextRewardTime({Now().ticks + IntervalTicks()});
 }
 
 void DailyRewardManager::SaveNextRewardTime(LocalDateTime time) {
+    Store(time);
+}
+
+void DailyRewardManager::Store(LocalDateTime time) const {
     std::int64_t value =
         EncodeLocal(time, [this](std::int64_t utc) { return OffsetTicksAtUtc(utc); });
     char buffer[24];

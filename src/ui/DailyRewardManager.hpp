@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Behaviour.hpp"
@@ -62,6 +63,14 @@ class DailyRewardManager final : public platform::Behaviour,
 
   private:
     std::int64_t OffsetTicksAtUtc(std::int64_t utcTicks) const;
+    std::int64_t IntervalTicks() const;
+    void Store(LocalDateTime time) const;
+    // Warns about a stored text once, not on every frame that reads it.
+    void WarnOnce(const std::string& text, std::string_view why) const;
+
+    // Asked every frame, so each bad stored text and each pulled-in due moment is told once.
+    mutable std::string warnedText_;
+    mutable std::string pulledInText_;
 };
 
 }  // namespace Quillmoor

@@ -11,8 +11,10 @@ void RewardedCoinsController::StartReward(int coinAmount) {
 platform::Sequence RewardedCoinsController::Rewarding(int amount) {
     auto* sound = Quillmoor::SoundManager::Instance();
     if (sunbrust) sunbrust->SetActive(false);
+    if (amount > 0) uncredited_ += amount;
     for (int i = 1; i <= amount; ++i) {
         if (sound) sound->PlaySound(sound->coin, true, 1);
+        --uncredited_;
         if (auto* wallet = Quillmoor::CoinManager::Instance()) wallet->AddCoins(1);
         if (coinTxt) coinTxt->SetNumber(i);
         co_await platform::Seconds{kCoinInterval};
@@ -32,4 +34,11 @@ platform::Sequence RewardedCoinsController::Rewarding(int amount) {
         if (t >= kSpinTime) break;
     }
     gameObject().SetActive(false);
+}
+
+void RewardedCoinsController::OnDisable() {
+    if (uncredited_ <= 0) return;
+    const int rest = uncredited_;
+    uncredited_ = 0;
+    if (auto* wallet = Quillmoor::CoinManager::Instance()) wallet->AddCoins(rest);
 }

@@ -16,4 +16,14 @@ class RewardedCoinsController final : public platform::Behaviour {
 
     void StartReward(int coinAmount);
     platform::Sequence Rewarding(int amount);
+
+    // Coins of running counts not yet in the wallet.
+    int uncredited() const { return uncredited_; }
+
+    // A count cut short (the scene unloads, the panel is hidden) pays the rest at once: the
+    // reward was drawn and its timer already spent.
+    void OnDisable() override;
+
+  private:
+    int uncredited_ = 0;
 };

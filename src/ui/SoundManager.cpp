@@ -21,6 +21,19 @@ platform::AudioSource* SoundManager::AudioSource() {
     return audioSource;
 }
 
+platform::AudioSource* SoundManager::MusicSource() {
+    if (musicSource) return musicSource;
+    platform::AudioSource* effects = AudioSource();
+    for (const auto& component : gameObject().components()) {
+        auto* source = dynamic_cast<platform::AudioSource*>(component.get());
+        if (source && source != effects) {
+            musicSource = source;
+            return musicSource;
+        }
+    }
+    return effects;
+}
+
 void SoundManager::PlaySound(Sound& sound, bool autoScaleVolume, float maxVolumeScale) {
     StartSequence(CRPlaySound(sound, autoScaleVolume, maxVolumeScale), "CRPlaySound");
 }
@@ -43,8 +56,10 @@ platform::Sequence SoundManager::CRPlaySound(Sound& sound, bool autoScaleVolume,
 
 void SoundManager::PlayMusic(Sound& music, bool loop) {
     if (IsMusicOff()) return;
-    platform::AudioSource* source = AudioSource();
+    platform::AudioSource* source = MusicSource();
     if (!source) return;
+    // From the beginning, even over a paused track.
+    source->Stop();
     source->clip = music.clip;
     source->loop = loop;
     source->Play();
@@ -53,18 +68,18 @@ void SoundManager::PlayMusic(Sound& music, bool loop) {
 
 void SoundManager::PauseMusic() {
     if (musicState != PlayingState::Playing) return;
-    if (platform::AudioSource* source = AudioSource()) source->Pause();
+    if (platform::AudioSource* source = MusicSource()) source->Pause();
     musicState = PlayingState::Paused;
 }
 
 void SoundManager::ResumeMusic() {
     if (musicState != PlayingState::Paused) return;
-    if (platform::AudioSource* source = AudioSource()) source->UnPause();
+    if (platform::AudioSource* source = MusicSource()) source->UnPause();
     musicState = PlayingState::Playing;
 }
 
 void SoundManager::StopMusic() {
-    if (platform::AudioSource* source = AudioSource()) source->Stop();
+    if (platform::AudioSource* source = MusicSource()) source->Stop();
     musicState = PlayingState::Stopped;
 }
 
@@ -97,6 +112,7 @@ void SoundManager::ToggleMusic() {
 
 void SoundManager::SetMute(bool isMuted) {
     if (platform::AudioSource* source = AudioSource()) source->mute = isMuted;
+    if (platform::AudioSource* source = MusicSource()) source->mute = isMuted;
 }
 
 }  // namespace Quillmoor

@@ -10,8 +10,9 @@
 
 namespace Quillmoor {
 
-// Every sound of the game through one audio source: overlapping effects, limited per sound,
-// and one music track; keeps the sound and music switches.
+// Every sound of the game: overlapping effects on one audio source, limited per sound, and one
+// music track on a second source of its own, so stopping or pausing the music never cuts an
+// effect in flight; keeps the sound and music switches.
 class SoundManager final : public platform::Behaviour,
                            public platform::SingleInstance<SoundManager> {
   public:
@@ -34,10 +35,14 @@ class SoundManager final : public platform::Behaviour,
     static inline platform::Event<bool> MusicStatusChanged;
 
     Sound background, button, jump, coin, magnet, obstacle, fall, passLevel, rewarded, unlock, tick;
-    platform::AudioSource* audioSource = nullptr;
+    platform::AudioSource* audioSource = nullptr;  // the effects
+    platform::AudioSource* musicSource = nullptr;  // the music
     PlayingState musicState = PlayingState::Stopped;
 
+    // Looked up on the manager's object on first use: the first audio source plays the effects,
+    // the next one the music (the effects' source when there is no other).
     platform::AudioSource* AudioSource();
+    platform::AudioSource* MusicSource();
 
     void PlaySound(Sound& sound, bool autoScaleVolume, float maxVolumeScale);
     platform::Sequence CRPlaySound(Sound& sound, bool autoScaleVolume, float maxVolumeScale);

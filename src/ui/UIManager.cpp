@@ -1,5 +1,6 @@
 #include "ui/UIManager.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/GameManager.hpp"
@@ -7,9 +8,25 @@
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
 #include "ui/RewardedCoinsController.hpp"
+#include "ui/ShareManager.hpp"
 #include "ui/SoundManager.hpp"
 
 using platform::NextFrame;
+
+namespace {
+// "Level 7": a prefix and a level number, built without allocating.
+struct LevelLabel {
+    LevelLabel(std::string_view prefix, std::int32_t level) {
+        const std::size_t n = std::min(prefix.size(), sizeof data - 12);
+        std::copy_n(prefix.data(), n, data);
+        size =
+            static_cast<std::size_t>(std::to_chars(data + n, data + sizeof data, level).ptr - data);
+    }
+    operator std::string_view() const { return {data, size}; }
+    char data[48];
+    std::size_t size = 0;
+};
+}  // namespace
 using platform::Seconds;
 using platform::Sequence;
 
@@ -28,6 +45,12 @@ void UIManager::OnEnable() {
 
 void UIManager::OnDisable() {
     GameManager::GameStateChanged.Unsubscribe(subscription_);
+    // A reward still waiting for its panel when the scene goes is paid at once.
+    if (pendingRewardCoins_ > 0) {
+        if (auto* wallet = Quillmoor::CoinManager::Instance())
+            wallet->AddCoins(pendingRewardCoins_);
+        pendingRewardCoins_ = 0;
+    }
 }
 
 void UIManager::Start() {
@@ -37,6 +60,9 @@ void UIManager::Start() {
     SetActive(gameplayUI, false);
     SetActive(reviveUI, false);
     if (rewardedCoinsControl) rewardedCoinsControl->gameObject().SetActive(false);
+    SetActive(gameOverHeading, false);
+    SetActive(checkpointNote, false);
+    if (restartLevelTxt) restartLevelTxt->gameObject().SetActive(false);
     if (restart) {
         SetActive(endGameUI, false);
         return;
@@ -60,8 +86,8 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
             SetActive(unPauseBtn, false);
             if (levelTxt) {
                 char buffer[32] = "Level: ";
-                auto [end, ec] =
-                    std::to_chars(buffer + 7, buffer + sizeof buffer, GameManager::CurrentLevel);
+                auto [end, ec] = std::to_chars(buffer + 7, buffer + sizeof buffer,
+                                               GameManager::CurrentLevel.get());
                 (void)ec;
                 levelTxt->SetText({buffer, static_cast<std::size_t>(end - buffer)});
             }
@@ -71,6 +97,8 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
             StartSequence(ShowReviveUI(1.0f), "ShowReviveUI");
             break;
         case GameState::GameOver:
+            // Raised before the game manager sends CurrentLevel back to the checkpoint.
+            levelReached_ = GameManager::CurrentLevel;
             StartSequence(ShowGameOverUI(1.0f), "ShowGameOverUI");
             break;
         default:
@@ -81,10 +109,9 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
 void UIManager::Update() {
     UpdateMusicButtons();
     UpdateMuteButtons();
-    if (coinsTxt) {
-        auto* wallet = Quillmoor::CoinManager::Instance();
-        coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
-    }
+    auto* wallet = Quillmoor::CoinManager::Instance();
+    if (coinsTxt) coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
+    if (balanceTxt) balanceTxt->SetNumber(wallet ? wallet->Coins() : 0);
     UpdateDailyReward();
 }
 
@@ -140,6 +167,10 @@ void UIManager::ShowRR() {
     engine().log().Info("ui: ball died");
 }
 
+void UIManager::ShowCheckpointNote() {
+    SetActive(checkpointNote, true);
+}
+
 // --- Buttons ---------------------------------------------------------------------------------
 
 void UIManager::PlayBtn() {
@@ -147,12 +178,17 @@ void UIManager::PlayBtn() {
 }
 
 void UIManager::PauseBtn() {
-    if (GameManager* gm = GameManager::Instance()) gm->PauseGame();
+    // Only a run in play pauses: the resume would bring back a run that has ended or passed.
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Playing) return;
+    gm->PauseGame();
     SetActive(pauseBtn, false);
     SetActive(unPauseBtn, true);
 }
 
 void UIManager::UnPauseBtn() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Pause) return;
     StartSequence(CountingDownUnPauseGame(), "CountingDownUnPauseGame");
     SetActive(pauseBtn, true);
     SetActive(unPauseBtn, false);
@@ -190,16 +226,18 @@ void UIManager::PlayButtonSound() {
     if (auto* sound = Quillmoor::SoundManager::Instance()) sound->PlaySound(sound->button, true, 1);
 }
 
-// Sharing, the store page and the ad videos join with the share manager, the app's store
-// settings and the ad kits.
 void UIManager::NativeShareBtn() {
-    engine().log().Info("ui: share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->NativeShare();
 }
+
 void UIManager::FacebookShareBtn() {
-    engine().log().Info("ui: social share pressed");
+    if (auto* share = Quillmoor::ShareManager::Instance()) share->FacebookShare();
 }
+
 void UIManager::RateAppBtn() {
-    engine().log().Info("ui: rate pressed");
+    const platform::AppIdentity& app = engine().sharing().app();
+    engine().log().Info("ui: rate ", app.packageIdentifier);
+    engine().sharing().OpenAddress(app.storeWebPage + app.packageIdentifier);
 }
 
 void UIManager::DailyRewardBtn() {
@@ -271,6 +309,14 @@ Sequence UIManager::ShowGameOverUI(float delay) {
     SetActive(freeCoinsBtn, false);
     if (dailyRewardBtn) dailyRewardBtn->gameObject().SetActive(true);
     SetActive(shareBtn, true);
+    SetActive(gameOverHeading, true);
+    if (levelReachedTxt) levelReachedTxt->SetText(LevelLabel("Level ", levelReached_));
+    if (restartLevelTxt) {
+        restartLevelTxt->gameObject().SetActive(true);
+        // A start-up never plays below level 1.
+        restartLevelTxt->SetText(
+            LevelLabel("Restart from level ", std::max(GameManager::CurrentLevel.get(), 1)));
+    }
 }
 
 Sequence UIManager::CountingDownUnPauseGame() {
@@ -312,8 +358,14 @@ Sequence UIManager::FadingInPanel(float time) {
 }
 
 Sequence UIManager::RewardingCoins(float delay, int coins) {
+    const int owed = std::max(coins, 0);
+    pendingRewardCoins_ += owed;
     co_await Seconds{delay};
-    if (!rewardedCoinsControl) co_return;
+    pendingRewardCoins_ -= owed;
+    if (!rewardedCoinsControl) {
+        if (auto* wallet = Quillmoor::CoinManager::Instance()) wallet->AddCoins(owed);
+        co_return;
+    }
     rewardedCoinsControl->gameObject().SetActive(true);
     rewardedCoinsControl->StartReward(coins);
 }

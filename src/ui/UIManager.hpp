@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/GameState.hpp"
@@ -51,10 +52,20 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     std::string settingBtns_Show = "SettingsShow";
     platform::Animator* settingAnim = nullptr;
     platform::Animator* servicesAnim = nullptr;
+    // What the player is told beyond the buttons: the game-over heading with the level
+    // reached, the level a restart plays, the wallet on the title and game-over screens, and
+    // a note when a checkpoint level is passed. Any of them may be left out of a scene.
+    platform::GameObject* gameOverHeading = nullptr;
+    platform::Text* levelReachedTxt = nullptr;
+    platform::Text* restartLevelTxt = nullptr;
+    platform::Text* balanceTxt = nullptr;
+    platform::GameObject* checkpointNote = nullptr;
 
     void StartReward(float delay, int coins);
     void FadeInPanel(float time);
     void ShowRR();
+    // The game manager passed a checkpoint level: its number is now where a game over returns.
+    void ShowCheckpointNote();
 
     void PlayBtn();
     void PauseBtn();
@@ -99,4 +110,6 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     }
 
     platform::Event<GameState>::Token subscription_ = 0;
+    int pendingRewardCoins_ = 0;     // rewards drawn, waiting for the panel
+    std::int32_t levelReached_ = 0;  // the level the last run ended on
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -59,24 +61,43 @@ TEST_F(RenderWorldTest, WorldMatrixMatchesTheTransformChain) {
     GameObject& child = parent.CreateChild("child");
     child.transform().SetLocalPosition({0.5f, -1, 2});
     child.transform().SetLocalEulerAngles({0, 0, 90});
-    const Matrix4 m = render::WorldMatrix(child.transform());
+    const Matrix4& m = child.transform().localToWorldMatrix();
+    // Each level scales, turns and moves what its children built.
+    auto chain = [&](Vector3 p) {
+        const Transform& c = child.transform();
+        const Transform& t = parent.transform();
+        const Vector3 inParent = c.localPosition() + c.localRotation() * Scale(c.localScale(), p);
+        return t.localPosition() + t.localRotation() * Scale(t.localScale(), inParent);
+    };
     for (Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.3f, -2, 5}}) {
-        ExpectNear(m.MultiplyPoint3x4(p), child.transform().TransformPoint(p));
+        ExpectNear(m.MultiplyPoint3x4(p), chain(p));
     }
     EXPECT_GT(render::Determinant3x3(m), 0);
     child.transform().SetLocalScale({-1, 1, 1});
-    EXPECT_LT(render::Determinant3x3(render::WorldMatrix(child.transform())), 0);
+    EXPECT_LT(render::Determinant3x3(child.transform().localToWorldMatrix()), 0);
 }
 
-TEST_F(RenderWorldTest, WorldBoundsAgreeWithTheMeshRenderersOwn) {
+TEST_F(RenderWorldTest, WorldBoundsHoldEveryTurnedCorner) {
     GameObject& o = scene().CreateObject("box");
     o.transform().SetLocalPosition({4, 0, 1});
     o.transform().SetLocalEulerAngles({0, 30, 0});
     const Bounds local{{0, 0.5f, 0}, {1, 0.5f, 2}};
-    const Bounds mine = render::TransformBounds(render::WorldMatrix(o.transform()), local);
-    const Bounds theirs = platform::TransformBounds(o.transform(), local);
-    ExpectNear(mine.center, theirs.center);
-    ExpectNear(mine.extents, theirs.extents);
+    const Bounds world = platform::TransformBounds(o.transform(), local);
+    Vector3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (float sx : {-1.0f, 1.0f}) {
+        for (float sy : {-1.0f, 1.0f}) {
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vector3 corner = o.transform().TransformPoint(
+                    local.center + Scale(local.extents, Vector3{sx, sy, sz}));
+                low = {std::min(low.x, corner.x), std::min(low.y, corner.y),
+                       std::min(low.z, corner.z)};
+                high = {std::max(high.x, corner.x), std::max(high.y, corner.y),
+                        std::max(high.z, corner.z)};
+            }
+        }
+    }
+    ExpectNear(world.center, (low + high) * 0.5f);
+    ExpectNear(world.extents, (high - low) * 0.5f);
 }
 
 TEST(EffectGeometryTest, BillboardIsASquareAroundItsCentre) {

@@ -2,6 +2,7 @@
 // captures differ. Exits 0 when the check holds; prints the measured figures either way.
 //
 //   check_screenshot show FILE WIDTH HEIGHT
+//   check_screenshot frame FILE WIDTH HEIGHT   (the same without the track)
 //   check_screenshot differ FILE_A FILE_B
 
 #include <algorithm>
@@ -55,7 +56,7 @@ double DistanceFromSkyLine(const unsigned char* p, Rgb sky) {
     return std::sqrt(off.r * off.r + off.g * off.g + off.b * off.b);
 }
 
-int Show(const char* path, int width, int height) {
+int Show(const char* path, int width, int height, bool withTrack = true) {
     Picture pic;
     if (!Load(path, pic)) return 1;
     bool ok = true;
@@ -119,7 +120,7 @@ int Show(const char* path, int width, int height) {
     std::printf("     sky covers %.0f%% of the top third, other colours %.0f%% of the lower half\n",
                 skyShare * 100, groundShare * 100);
     check(skyShare >= 0.4, "sky over a fair share of the top third");
-    check(groundShare >= 0.25, "the track over a fair share of the lower half");
+    if (withTrack) check(groundShare >= 0.25, "the track over a fair share of the lower half");
     return ok ? 0 : 1;
 }
 
@@ -151,9 +152,14 @@ int Differ(const char* pathA, const char* pathB) {
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "show" && argc == 5) return Show(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    // A frame of the game at any moment: a death may leave the track out of sight.
+    if (mode == "frame" && argc == 5) {
+        return Show(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), false);
+    }
     if (mode == "differ" && argc == 4) return Differ(argv[2], argv[3]);
     std::fputs(
         "usage: check_screenshot show FILE WIDTH HEIGHT\n"
+        "       check_screenshot frame FILE WIDTH HEIGHT\n"
         "       check_screenshot differ FILE_A FILE_B\n",
         stderr);
     return 2;

@@ -52,7 +52,38 @@ shot() {
     fi
 }
 
+# A copy of the content whose gaps no jump clears, so the autopilot's ball soon falls.
+deadly_content() {
+    cp -r "$(dirname "$0")/../../content" "$1"
+    cat >"$1/levels.json" <<'EOF'
+{"savedLevels": [], "levels": [{"MinLevelNumber": 1, "MaxLevelNumber": 1000,
+ "MinBallSpeed": 9, "MaxBallSpeed": 9, "BallTurnTime": 0.25,
+ "MinPlatformNumber": 40, "MaxPlatformNumber": 40, "CoinFrequency": 0, "MagnetFrequency": 0,
+ "ObstacleData": {"MinObstacleZScale": 1, "MaxObstacleZScale": 1, "ObstacleFrequency": 0,
+  "MinObstacleMovingSpeed": 1, "MaxObstacleMovingSpeed": 1, "MovingObstacleFrequency": 0},
+ "PlatformSpaceData": {"MinPlatformSpace": 40, "MaxPlatformSpace": 40,
+  "SpacingPlatformFrequency": 1},
+ "GroundColors": ["#8FD3FE"], "ObstacleColors": ["#FF6F61"], "ObstacleMovingTypes": ["Liner"]}]}
+EOF
+}
+
 case "$check" in
+    death-screenshot)
+        # The game writes the frame of a death to the data folder, at the window's size.
+        deadly_content "$work/content"
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --frames 400 --size 720x1280 \
+            --data-dir "$work/data" --content-dir "$work/content"
+        status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "FAIL: rollway exited $status"
+            exit 1
+        fi
+        if [ ! -s "$work/data/screenshot.png" ]; then
+            echo "FAIL: no screenshot at $work/data/screenshot.png"
+            exit 1
+        fi
+        exec "$checker" frame "$work/data/screenshot.png" 720 1280
+        ;;
     shows-game)
         shot 240 "$work/out.png"
         exec "$checker" show "$work/out.png" 720 1280

@@ -53,8 +53,6 @@ class AutopilotRun {
   public:
     explicit AutopilotRun(std::uint64_t seed)
         : harness_(MakeGameScenes(content_, SceneOptions{.autopilot = true}), Options(seed)) {
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
         harness_.Load("Gameplay");
     }
 

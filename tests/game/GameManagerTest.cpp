@@ -23,14 +23,13 @@ TEST(GameManagerStart, FirstStartStoresLevelOneAndWaitsInPrepare) {
 TEST(GameManagerStart, ChoosesTheFirstRecordWhoseRangeHoldsTheLevel) {
     struct Case {
         int level;
-        float expectedTag;  // 0: no record
+        float expectedTag;
     };
     const Case cases[] = {
         {1, 0.11f},              // first record
         {2, 0.11f},              // also inside the overlapping third record: lower index wins
         {3, 0.22f},              // the first record's end is the second's start
         {5, 0.22f}, {6, 0.33f},  // only the overlapping record
-        {20, 0.0f},              // nothing covers it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -40,13 +39,54 @@ TEST(GameManagerStart, ChoosesTheFirstRecordWhoseRangeHoldsTheLevel) {
         g.Start();
         EXPECT_EQ(GameManager::CurrentLevel, c.level);
         EXPECT_EQ(g.manager().CurrentLevelData().BallTurnTime, c.expectedTag);
-        if (c.expectedTag == 0) {
-            EXPECT_EQ(g.manager().listPlatformControl.size(), 3u) << "only the empty start pieces";
-            EXPECT_FALSE(g.manager().endPlatformControl->gameObject().activeSelf());
-            EXPECT_TRUE(
-                g.h().log().Contains("no level record covers level 20", platform::LogLevel::Error));
-        }
     }
+}
+
+// A level outside the table would start a run with no end: it plays the nearest covered level.
+TEST(GameManagerStart, ALevelNoRecordCoversPlaysTheNearestCoveredLevel) {
+    struct Case {
+        int stored;
+        int testing;
+        bool restart;
+        int current;  // CurrentLevel before start-up when restarting
+        int expected;
+    };
+    const Case cases[] = {
+        {20, 0, false, 0, 9},               // stored beyond the table
+        {0, 0, false, 0, 1},                // a game over with no stored progress
+        {-7, 0, false, 0, 1},               //
+        {1, 40, false, 0, 9},               // testing level beyond the table
+        {1, 0, true, 10, 9},                // passed the table's last level
+        {1, 0, true, 2147483647, 9},        //
+        {1, -2147483647 - 1, false, 0, 1},  //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(c.testing);
+        SCOPED_TRACE(c.current);
+        GameplayHarness g(
+            ContentWith({TestLevel(1, 3, 0.11f), TestLevel(3, 10, 0.22f)}, {}, c.testing));
+        g.h().prefs().SetInt("MaxPassedLevel", c.stored);
+        GameManager::IsRestart = c.restart;
+        GameManager::CurrentLevel = c.current;
+        g.Start();
+        EXPECT_EQ(GameManager::CurrentLevel, c.expected);
+        EXPECT_NE(g.manager().CurrentLevelData().BallTurnTime, 0.0f);
+        EXPECT_GT(g.manager().listPlatformControl.size(), 3u) << "the level is laid out";
+        EXPECT_TRUE(g.h().log().Contains("playing level " + std::to_string(c.expected) + " instead",
+                                         platform::LogLevel::Warning));
+        EXPECT_FALSE(g.h().log().Contains("the track stays empty"));
+    }
+}
+
+TEST(GameManagerStart, AnEmptyTableLeavesTheTrackEmptyWithAnError) {
+    GameplayHarness g(ContentWith({}));
+    g.h().prefs().SetInt("MaxPassedLevel", 20);
+    g.Start();
+    EXPECT_EQ(GameManager::CurrentLevel, 20);
+    EXPECT_EQ(g.manager().listPlatformControl.size(), 3u) << "only the empty start pieces";
+    EXPECT_FALSE(g.manager().endPlatformControl->gameObject().activeSelf());
+    EXPECT_TRUE(g.h().log().Contains("no level record covers level 20", platform::LogLevel::Error));
 }
 
 TEST(GameManagerStart, TestingLevelWinsOverProgressAndRestart) {
@@ -267,3 +307,24 @@ TEST(GameManagerScenes, TheAuthoredContentStartsCleanly) {
 }
 
 }  // namespace
+
+TEST(GameManagerRun, LevelAndRestartBelongToTheRunNotTheProcess) {
+    {
+        GameplayHarness g(ContentWith({TestLevel(1, 100)}));
+        g.Start();
+        GameManager::CurrentLevel = 5;
+        GameManager::IsRestart = true;
+        {
+            // A second engine inside the first has its own values and leaves the first's alone.
+            GameplayHarness inner(ContentWith({TestLevel(1, 100)}));
+            EXPECT_EQ(GameManager::CurrentLevel, 0);
+            EXPECT_FALSE(GameManager::IsRestart);
+            GameManager::CurrentLevel = 9;
+        }
+        EXPECT_EQ(GameManager::CurrentLevel, 5);
+        EXPECT_TRUE(GameManager::IsRestart);
+    }
+    GameplayHarness next(ContentWith({TestLevel(1, 100)}));
+    EXPECT_EQ(GameManager::CurrentLevel, 0);
+    EXPECT_FALSE(GameManager::IsRestart);
+}

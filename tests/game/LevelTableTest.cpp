@@ -77,6 +77,39 @@ TEST(LevelTable, NamesTheProblem) {
         {R"({"levels": [)" + std::string(kRecord) + R"(], "savedLevels": [1, "two"]})",
          "\"savedLevels\" must hold integers only"},
         {Table(std::string(kRecord) + ", 7"), "levels[1]: \"record\" must be an object"},
+        // Numbers the game cannot run with.
+        {Table(
+             Replace(kRecord, "\"MaxObstacleMovingSpeed\": 2", "\"MaxObstacleMovingSpeed\": 1e39")),
+         "levels[0].ObstacleData: \"MaxObstacleMovingSpeed\" must be a finite number"},
+        {Table(Replace(kRecord, "\"MaxPlatformSpace\": 3", "\"MaxPlatformSpace\": -1e300")),
+         "levels[0].PlatformSpaceData: \"MaxPlatformSpace\" must be a finite number"},
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0")),
+         "levels[0]: \"MinBallSpeed\" must be greater than 0"},
+        {Table(Replace(kRecord, "\"MaxBallSpeed\": 9", "\"MaxBallSpeed\": -9")),
+         "levels[0]: \"MaxBallSpeed\" must be greater than 0"},
+        {Table(Replace(kRecord, "\"BallTurnTime\": 0.25", "\"BallTurnTime\": 0")),
+         "levels[0]: \"BallTurnTime\" must be greater than 0"},
+        {Table(Replace(kRecord, "\"MinPlatformNumber\": 12", "\"MinPlatformNumber\": -2")),
+         "levels[0]: \"MinPlatformNumber\" must not be negative"},
+        // Integers beyond 32 bits are rejected, not wrapped.
+        {Table(Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 4294967301")),
+         "levels[0]: \"MaxLevelNumber\" must lie within the 32-bit integer range"},
+        {Table(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": -2147483649")),
+         "levels[0]: \"MinLevelNumber\" must lie within the 32-bit integer range"},
+        {Table(kRecord, R"(, "testingLevel": 2147483648)"),
+         "\"testingLevel\" must lie within the 32-bit integer range"},
+        {R"({"levels": [)" + std::string(kRecord) + R"(], "savedLevels": [3, 4294967299]})",
+         "\"savedLevels\" holds a level beyond the 32-bit integer range"},
+        // Every level from 1 up has a record.
+        {Table(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": 2")),
+         "levels[0]: \"MinLevelNumber\" 2: no record covers level 1"},
+        {Table(std::string(kRecord) + ", " +
+               Replace(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": 8"),
+                       "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 20")),
+         "levels[1]: \"MinLevelNumber\" 8 leaves levels 5 to 7 without a record"},
+        {Table(Replace(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": -5"),
+                       "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 1")),
+         "no record covers level 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
@@ -87,16 +120,39 @@ TEST(LevelTable, NamesTheProblem) {
     }
 }
 
+TEST(LevelTable, RangesMayOverlapAndComeInAnyOrder) {
+    const std::string later =
+        Replace(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": 4"),
+                "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 30");
+    const std::string below =
+        Replace(Replace(kRecord, "\"MinLevelNumber\": 1", "\"MinLevelNumber\": -3"),
+                "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 0");
+    std::string error;
+    EXPECT_TRUE(ParseLevelTable(Table(later + ", " + kRecord), error)) << error;
+    EXPECT_TRUE(ParseLevelTable(Table(below + ", " + kRecord), error)) << error;
+    const std::string edge =
+        Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 2147483647");
+    EXPECT_TRUE(ParseLevelTable(Table(edge, R"(, "testingLevel": -2147483648)"), error)) << error;
+}
+
 TEST(LevelTable, FileErrorsNameTheFile) {
     auto dir = std::filesystem::temp_directory_path() / "rollway-leveltable-test";
     std::filesystem::create_directories(dir);
     std::string error;
     EXPECT_FALSE(LoadGameContent(dir / "missing", error));
-    EXPECT_NE(error.find("levels.json: cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("levels.json: does not exist"), std::string::npos) << error;
 
     std::ofstream(dir / "levels.json") << "{ not json";
     EXPECT_FALSE(LoadGameContent(dir, error));
     EXPECT_NE(error.find((dir / "levels.json").string() + ": not valid JSON"), std::string::npos)
+        << error;
+
+    std::ofstream(dir / "levels.json")
+        << Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 1e39"));
+    EXPECT_FALSE(LoadGameContent(dir, error));
+    EXPECT_NE(error.find((dir / "levels.json").string() +
+                         ": levels[0]: \"MinBallSpeed\" must be a finite number"),
+              std::string::npos)
         << error;
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Image.hpp"
 #include "support/Gameplay.hpp"
+#include "ui/ShareManager.hpp"
 
 namespace {
 
@@ -31,19 +32,27 @@ TEST_F(ScreenshotTest, AWrittenScreenshotReadsBackAtTheScreensSize) {
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     std::string error;
+    Quillmoor::ShareManager::Instance()->CreateScreenshot();
     ASSERT_TRUE(platform::WritePng(dir_ / "screenshot.png", 90, 160, rgba, error)) << error;
 
-    platform::UiTexture shot = g_.manager().LoadedScrenshot();
+    platform::Texture shot = g_.manager().LoadedScrenshot();
     EXPECT_EQ(shot.width, 90);
     EXPECT_EQ(shot.height, 160);
     EXPECT_EQ(shot.rgba, rgba);
 }
 
 TEST_F(ScreenshotTest, NoScreenshotYetGivesABlankScreenSizedTextureAndAWarning) {
-    platform::UiTexture shot = g_.manager().LoadedScrenshot();
+    platform::Texture shot = g_.manager().LoadedScrenshot();
     EXPECT_EQ(shot.width, 90);
     EXPECT_EQ(shot.height, 160);
     EXPECT_EQ(shot.rgba.size(), 90u * 160u * 4u);
+    EXPECT_TRUE(g_.h().log().Contains("screenshot: none taken yet", platform::LogLevel::Warning));
+
+    // Asked for, but no file came (nothing drew it).
+    Quillmoor::ShareManager::Instance()->CreateScreenshot();
+    g_.h().log().Clear();
+    shot = g_.manager().LoadedScrenshot();
+    EXPECT_EQ(shot.width, 90);
     EXPECT_TRUE(g_.h().log().Contains("screenshot.png", platform::LogLevel::Warning));
 }
 

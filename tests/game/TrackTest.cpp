@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "game/ObjectReseter.hpp"
@@ -219,6 +220,35 @@ TEST_F(TrackTest, SlidingNeedsCurvesAndASpeedOtherwiseBlocksStandStill) {
     ObstacleController& o = gm().CreateObstacle({-2, -0.5f, 60});
     g().h().Step(60);
     EXPECT_EQ(o.transform().position().x, -2.0f);
+}
+
+// A speed no table can hold any more (it is rejected at load) still never hangs the frame loop.
+TEST_F(TrackTest, ABlockTooFastToSeeSlidingStillGivesBackEveryFrame) {
+    LevelData d = TrackLevel();
+    d.ObstacleData.MovingObstacleFrequency = 1;
+    d.ObstacleData.MinObstacleMovingSpeed = 1;
+    d.ObstacleData.MaxObstacleMovingSpeed = std::numeric_limits<float>::infinity();
+    StartWith(d);
+    ObstacleController& o = gm().CreateObstacle({-2, -0.5f, 60});
+    std::set<float> seen;
+    for (int i = 0; i < 6; ++i) {
+        g().h().Step();
+        seen.insert(o.transform().position().x);
+    }
+    EXPECT_EQ(seen, (std::set<float>{-2, 0})) << "one end per frame";
+}
+
+TEST_F(TrackTest, TheRecyclerLeavesTheEndPlatformInPlace) {
+    StartWith(TrackLevel());
+    ObjectReseter& recycler = *g().h().Find<ObjectReseter>();
+    platform::GameObject& end = gm().endPlatformControl->gameObject();
+    std::vector<platform::Collider*> colliders;
+    end.GetComponentsInChildren(colliders, true);
+    ASSERT_FALSE(colliders.empty());
+    for (platform::Collider* c : colliders) {
+        recycler.OnTriggerEnter(*c);
+        EXPECT_TRUE(c->gameObject().activeSelf()) << c->gameObject().name();
+    }
 }
 
 TEST_F(TrackTest, TheRecyclerTakesEachPieceBackOnceAndSwitchesOffAnythingElse) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::UiTexture;
+using platform::Texture;
 
 // An odd-sized picture with every channel varying, alpha included.
 std::vector<std::uint8_t> Pattern(int width, int height) {
@@ -35,7 +35,7 @@ TEST(PngImageTest, EncodeDecodeRoundTripKeepsSizeAndPixels) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
 
-    UiTexture texture;
+    Texture texture;
     const std::uint32_t version = texture.version;
     ASSERT_TRUE(platform::DecodeImage(png, texture, error)) << error;
     EXPECT_EQ(texture.width, 7);
@@ -54,7 +54,7 @@ TEST(PngImageTest, WritePngFileDecodesToTheSamePixels) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-    UiTexture texture;
+    Texture texture;
     ASSERT_TRUE(platform::DecodeImage(bytes, texture, error)) << error;
     EXPECT_EQ(texture.width, 16);
     EXPECT_EQ(texture.height, 9);
@@ -64,11 +64,11 @@ TEST(PngImageTest, WritePngFileDecodesToTheSamePixels) {
 
 TEST(PngImageTest, GarbageIsRefusedAndTheTextureKept) {
     const std::vector<std::uint8_t> garbage{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    UiTexture texture;
+    Texture texture;
     texture.width = 2;
     texture.height = 1;
     texture.rgba = {1, 2, 3, 4, 5, 6, 7, 8};
-    const UiTexture before = texture;
+    const Texture before = texture;
     std::string error;
     EXPECT_FALSE(platform::DecodeImage(garbage, texture, error));
     EXPECT_FALSE(error.empty());

@@ -164,6 +164,60 @@ TEST(Lifecycle, DestroyAtEndOfFrameWaitsForTheFrameToFinish) {
     EXPECT_EQ(j.back(), "a.OnDestroy");
 }
 
+// Queues another object for the end of the frame from its OnDestroy, as a component tidying up
+// after itself might.
+struct QueuesPartnerOnDestroy : platform::Behaviour {
+    GameObject* partner = nullptr;
+    void OnDestroy() override {
+        if (partner) engine().DestroyAtEndOfFrame(*partner);
+    }
+};
+
+struct CountsDestroys : platform::Behaviour {
+    int* destroys = nullptr;
+    void OnDestroy() override { ++*destroys; }
+};
+
+TEST(Lifecycle, AnObjectQueuedWhileItsSceneUnloadsIsSkippedWhenTheQueueIsFlushed) {
+    int partnerDestroys = 0;
+    SceneHarness h = MakeHarness([&](Scene& s) {
+        auto& first = s.CreateObject("first").AddComponent<QueuesPartnerOnDestroy>();
+        GameObject& partner = s.CreateObject("partner");
+        partner.AddComponent<CountsDestroys>().destroys = &partnerDestroys;
+        first.partner = &partner;
+    });
+    h.Load("Test");
+    h.Step();
+    // The unload destroys "first", which queues "partner"; the unload then destroys "partner"
+    // too and its memory is freed at the end of that frame. The next flush must not touch it.
+    h.engine().scenes().LoadScene("Other");
+    h.Step();
+    EXPECT_EQ(partnerDestroys, 1);
+    h.Step();
+    EXPECT_EQ(partnerDestroys, 1);
+    EXPECT_NE(h.scene().Find("other"), nullptr);
+}
+
+TEST(Lifecycle, AQueuedObjectDestroyedAtOnceLeavesItsSuccessorAlone) {
+    SceneHarness h = MakeHarness([](Scene& s) { s.CreateObject("doomed"); });
+    h.Load("Test");
+    GameObject& doomed = *h.scene().Find("doomed");
+    const platform::ObjectHandle old = doomed.handle();
+    h.engine().DestroyAtEndOfFrame(doomed);
+    h.scene().Destroy(doomed);
+    EXPECT_EQ(h.engine().objects().Resolve(old), nullptr);
+    h.Step();  // frees "doomed"; a new object may take its slot and its memory
+    GameObject& successor = h.scene().CreateObject("successor");
+    EXPECT_EQ(h.engine().objects().Resolve(old), nullptr);
+    const platform::ObjectHandle next = successor.handle();
+    EXPECT_EQ(h.engine().objects().Resolve(next), &successor);
+    h.engine().DestroyAtEndOfFrame(successor);
+    h.engine().DestroyAtEndOfFrame(successor);  // once is enough
+    h.Step();
+    EXPECT_EQ(h.scene().Find("successor"), nullptr);
+    EXPECT_EQ(h.engine().objects().Resolve(next), nullptr);
+}
+
 TEST(Lifecycle, ComponentsCreatedDuringUpdateStartNextFrame) {
     Journal j;
     struct Spawner : platform::Behaviour {

@@ -66,6 +66,36 @@ TEST_F(TransformTest, EulerAnglesRoundTrip) {
     ExpectNear(Quaternion::Euler({0, 90, 90}) * Vector3{1, 0, 0}, {0, 1, 0});
 }
 
+TEST_F(TransformTest, CachedWorldPlaceFollowsEveryChangeAboveIt) {
+    auto& root = scene().CreateObject("root");
+    auto& middle = root.CreateChild("middle");
+    auto& leaf = middle.CreateChild("leaf");
+    leaf.transform().SetLocalPosition({0, 0, 1});
+    ExpectNear(leaf.transform().position(), {0, 0, 1});  // read once: now cached
+    // Each kind of change, at each level above, reaches the leaf's next read.
+    root.transform().SetLocalPosition({5, 0, 0});
+    ExpectNear(leaf.transform().position(), {5, 0, 1});
+    middle.transform().SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(leaf.transform().position(), {6, 0, 0});
+    root.transform().SetLocalScale({2, 2, 2});
+    ExpectNear(leaf.transform().position(), {7, 0, 0});
+    ExpectNear(leaf.transform().lossyScale(), {2, 2, 2});
+    middle.transform().Rotate({0, 90, 0});
+    ExpectNear(leaf.transform().position(), {5, 0, -2});
+    // Moving to another parent, keeping the world place or not.
+    auto& other = scene().CreateObject("other");
+    other.transform().SetLocalPosition({0, 10, 0});
+    leaf.transform().SetParent(&other.transform());
+    ExpectNear(leaf.transform().position(), {5, 0, -2});
+    ExpectNear(leaf.transform().localPosition(), {5, -10, -2});
+    leaf.transform().SetParent(&root.transform(), false);  // same local place, under root
+    ExpectNear(leaf.transform().position(), {15, -20, -4});
+    other.transform().SetPosition({0, 0, 0});
+    ExpectNear(leaf.transform().position(), {15, -20, -4});
+    // It kept the half turn it had in the world when it moved under `other`.
+    ExpectNear(leaf.transform().forward(), {0, 0, -1});
+}
+
 TEST_F(TransformTest, RendererBoundsComeFromTheMeshAndTheTransform) {
     auto& mesh = scene().AddMesh(
         std::make_unique<platform::Mesh>("box", platform::Bounds{{0, 0.5f, 0}, {1, 0.5f, 2}}));

@@ -23,6 +23,17 @@ inline std::shared_ptr<GameArt> SharedTestArt() {
     return art;
 }
 
+// The app's authored identity and addresses, read once from the content folder.
+inline const AppSettings& TestAppSettings() {
+    static const AppSettings settings = [] {
+        std::string error;
+        std::optional<AppSettings> s =
+            LoadAppSettings(DefaultContentDirectory() / "app.json", error);
+        return s ? *s : AppSettings{};
+    }();
+    return settings;
+}
+
 // A level record for tests; BallTurnTime doubles as a tag telling records apart.
 inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
     LevelData d;
@@ -43,15 +54,14 @@ inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
     return d;
 }
 
-// The real gameplay scene in the headless harness, with the statics that survive reloads
-// reset first (a fresh process has them at 0 and false).
+// The real gameplay scene in the headless harness. Its engine is new, so what survives reloads
+// (GameManager::CurrentLevel and IsRestart) starts as in a fresh process.
 class GameplayHarness {
   public:
     explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
         : content_(WithSharedArt(std::move(content))),
           harness_(MakeGameScenes(content_), Options(seed)) {
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
+        harness_.engine().sharing().SetApp(content_.app.Identity());
     }
 
     // Loads the gameplay scene and runs its first frame (start-up happens there).
@@ -68,6 +78,7 @@ class GameplayHarness {
   private:
     static GameContent WithSharedArt(GameContent c) {
         if (!c.art) c.art = SharedTestArt();
+        if (c.app.packageIdentifier.empty()) c.app = TestAppSettings();
         return c;
     }
     static platform::SceneHarness::Options Options(std::uint64_t seed) {
@@ -86,6 +97,7 @@ inline GameContent ContentWith(std::vector<LevelData> levels, std::vector<int> s
     c.levels.savedLevels = std::move(saved);
     c.levels.testingLevel = testingLevel;
     c.art = SharedTestArt();
+    c.app = TestAppSettings();
     return c;
 }
 

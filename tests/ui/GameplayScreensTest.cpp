@@ -91,6 +91,32 @@ TEST(GameplayScreensPause, ResumeCountsDownThreeSecondsOverTheDimmedPanelBeforeP
     EXPECT_EQ(run.state(), GameState::Playing);
 }
 
+// Pause acts only on a run in play: after a death the resume must not bring the run back.
+TEST(GameplayScreensPause, PausingDuringTheDeathWaitDoesNotReviveTheRun) {
+    for (GameState ended : {GameState::Revive, GameState::GameOver, GameState::PassLevel}) {
+        SCOPED_TRACE(static_cast<int>(ended));
+        ScreensRun run;
+        run.Start();
+        run.Play();
+        if (ended == GameState::Revive) run.manager().Revive();
+        if (ended == GameState::GameOver) run.manager().GameOver();
+        if (ended == GameState::PassLevel) run.manager().PassLevel();
+        ASSERT_TRUE(Shown(run.ui().pauseBtn)) << "still on screen";
+        run.Tap(run.ui().pauseBtn);
+        EXPECT_NE(run.state(), GameState::Pause);
+        EXPECT_TRUE(Shown(run.ui().pauseBtn));
+        EXPECT_FALSE(Shown(run.ui().unPauseBtn));
+        run.h().StepSeconds(0.3f);
+        run.ui().UnPauseBtn();
+        run.h().StepSeconds(0.5f);
+        if (ended == GameState::PassLevel) continue;  // the scene has reloaded
+        run.h().StepSeconds(4.5f);
+        EXPECT_EQ(run.state(), GameState::GameOver);
+        EXPECT_TRUE(Shown(run.ui().endGameUI));
+        EXPECT_TRUE(Shown(run.ui().restartBtn));
+    }
+}
+
 // --- Revive and game over --------------------------------------------------------------------
 
 TEST(GameplayScreensRevive, WithoutAVideoTheRunEndsAfterASecondAndTheScreenASecondLater) {

@@ -81,21 +81,60 @@ TEST_F(RewardPanelTest, ANothingRewardCreditsNothingKeepsTheTextAndStillSpins) {
     Reward(0, 0);
 }
 
-TEST_F(RewardPanelTest, LeavingTheSceneKeepsTheCoinsCreditedAndDropsTheRest) {
+// A drawn reward is paid in full: its timer is already spent.
+TEST_F(RewardPanelTest, LeavingTheSceneDuringTheCountPaysTheRestAtOnce) {
     const int start = coins();
     run.ui().StartReward(0, 50);
     ASSERT_TRUE(run.h().StepUntil([&] { return coins() - start >= 10; }, 60));
+    ASSERT_LT(coins() - start, 50);
     run.h().engine().scenes().LoadScene("Gameplay");
     run.h().Step();
     ASSERT_TRUE(run.SceneReloaded());
-    const int kept = coins() - start;
-    EXPECT_GE(kept, 10);
-    EXPECT_LT(kept, 50);
+    EXPECT_EQ(coins() - start, 50);
+    EXPECT_EQ(stored(), coins());
 
     run.h().StepSeconds(3);
-    EXPECT_EQ(coins() - start, kept);
-    EXPECT_EQ(stored(), coins());
+    EXPECT_EQ(coins() - start, 50) << "nothing paid twice";
     EXPECT_FALSE(panelShown());
+}
+
+TEST_F(RewardPanelTest, LeavingTheSceneBeforeThePanelOpensPaysTheRewardAtOnce) {
+    const int start = coins();
+    run.ui().StartReward(0.5f, 20);
+    run.h().StepSeconds(0.2f);
+    run.h().engine().scenes().LoadScene("Gameplay");
+    run.h().Step();
+    ASSERT_TRUE(run.SceneReloaded());
+    EXPECT_EQ(coins() - start, 20);
+    run.h().StepSeconds(2);
+    EXPECT_EQ(coins() - start, 20);
+}
+
+// Enter restarts from the game-over screen, but not through the reward panel over it.
+TEST(RewardPanelKeys, KeysDoNotReachTheScreensBehindThePanel) {
+    ScreensRun run;
+    run.Start();
+    run.Play();
+    run.EndRunToGameOverScreen();
+    ASSERT_TRUE(Shown(run.ui().restartBtn));
+    const int start = run.wallet().Coins();
+    run.Tap(run.ui().dailyRewardBtn);
+    ASSERT_TRUE(run.h().StepUntil([&] { return Shown(run.ui().rewardedCoinsControl); }, 60));
+    const int reward = run.reward().uncredited() + (run.wallet().Coins() - start);
+    ASSERT_GT(reward, 0);
+
+    run.h().input().Key(platform::Key::Enter);
+    run.h().Step();
+    run.h().input().Key(platform::Key::P);
+    run.h().StepSeconds(1);
+    EXPECT_FALSE(run.SceneReloaded());
+    EXPECT_EQ(run.state(), GameState::GameOver);
+    ASSERT_TRUE(run.h().StepUntil([&] { return !Shown(run.ui().rewardedCoinsControl); }, 60 * 10));
+    EXPECT_EQ(run.wallet().Coins() - start, reward);
+
+    run.h().input().Key(platform::Key::Enter);
+    run.h().StepSeconds(1);
+    EXPECT_TRUE(run.SceneReloaded()) << "with the panel gone Enter restarts";
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ class ListeningDevice final : public platform::AudioDevice {
 class SoundRun {
   public:
     explicit SoundRun(std::unique_ptr<platform::PreferenceStore> prefs = nullptr) {
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
         auto device = std::make_unique<ListeningDevice>();
         device_ = device.get();
         platform::EngineConfig config;
@@ -90,6 +88,7 @@ class SoundRun {
     ListeningDevice& device() { return *device_; }
     SoundManager& sound() { return *SoundManager::Instance(); }
     platform::AudioSource& source() { return *sound().AudioSource(); }
+    platform::AudioSource& music() { return *sound().MusicSource(); }
     AudioClip* Clip(const char* name, float seconds) {
         return device_->CreateClip(
             name, 1000, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 1000), 100));
@@ -164,13 +163,14 @@ TEST(SoundManagerSwitches, MuteIsStoredSilencesTheSourceAndOutlastsASceneLoad) {
     auto token = SoundManager::MuteStatusChanged.Subscribe([&](bool m) { raised.push_back(m); });
     s.PlayMusic(s.background, true);
     run.Step();
-    const VoiceId music = run.source().voice();
+    const VoiceId music = run.music().voice();
     EXPECT_FLOAT_EQ(run.device().Gain(music), 1.0f);
 
     s.ToggleMute();
     EXPECT_EQ(run.engine().prefs().GetInt("MutePreference", -1), 1);
     EXPECT_TRUE(s.IsMuted());
     EXPECT_TRUE(run.source().mute);
+    EXPECT_TRUE(run.music().mute) << "muting silences effects and music";
     run.Step();
     EXPECT_EQ(run.device().Gain(music), 0.0f);
 
@@ -191,6 +191,7 @@ TEST(SoundManagerSwitches, AStoredMuteAppliesAtTheNextStart) {
     prefs->SetInt("MutePreference", 1);
     SoundRun run(std::move(prefs));
     EXPECT_TRUE(run.source().mute);
+    EXPECT_TRUE(run.music().mute);
 }
 
 TEST(SoundManagerSwitches, MusicOffPausesTheTrackAndOnContinuesFromThatPoint) {
@@ -198,22 +199,22 @@ TEST(SoundManagerSwitches, MusicOffPausesTheTrackAndOnContinuesFromThatPoint) {
     SoundManager& s = run.sound();
     s.PlayMusic(s.background, true);
     run.StepSeconds(1);
-    const float at = run.source().time();
+    const float at = run.music().time();
     EXPECT_NEAR(at, 1.0f, 2 * kStep);
 
     s.ToggleMusic();
     EXPECT_EQ(run.engine().prefs().GetInt("MusicPreference", -1), 0);
     EXPECT_EQ(s.musicState, SoundManager::PlayingState::Paused);
-    EXPECT_TRUE(run.source().isPaused());
+    EXPECT_TRUE(run.music().isPaused());
     run.StepSeconds(2);
-    EXPECT_EQ(run.source().time(), at);
+    EXPECT_EQ(run.music().time(), at);
 
     s.ToggleMusic();
     EXPECT_EQ(run.engine().prefs().GetInt("MusicPreference", -1), 1);
     EXPECT_EQ(s.musicState, SoundManager::PlayingState::Playing);
-    EXPECT_TRUE(run.source().isPlaying());
+    EXPECT_TRUE(run.music().isPlaying());
     run.StepSeconds(0.5f);
-    EXPECT_NEAR(run.source().time(), at + 0.5f, 2 * kStep);
+    EXPECT_NEAR(run.music().time(), at + 0.5f, 2 * kStep);
     EXPECT_EQ(run.device().GainsOf("background").size(), 1u) << "never restarted";
 }
 
@@ -230,15 +231,83 @@ TEST(SoundManagerSwitches, WithMusicOffPlayMusicPlaysNothingAndKeepsTheState) {
         s.ToggleMusic();
         const State state = s.musicState;
         EXPECT_EQ(state, playedFirst ? State::Paused : State::Stopped);
-        const float at = run.source().time();
+        const float at = run.music().time();
 
         s.PlayMusic(s.background, true);
         run.Step();
         EXPECT_EQ(s.musicState, state);
-        EXPECT_FALSE(run.source().isPlaying());
-        EXPECT_EQ(run.source().time(), at);
+        EXPECT_FALSE(run.music().isPlaying());
+        EXPECT_EQ(run.music().time(), at);
         EXPECT_EQ(run.device().GainsOf("background").size(), playedFirst ? 1u : 0u);
     }
+}
+
+// --- Music and effects ------------------------------------------------------------------------
+
+TEST(SoundManagerMusic, StoppingOrPausingTheMusicLeavesEffectsInFlight) {
+    SoundRun run;
+    SoundManager& s = run.sound();
+    s.PlayMusic(s.background, true);
+    run.Step();
+    s.PlaySound(s.jump, true, 1);  // a 2 s effect
+    run.Step();
+    ASSERT_EQ(run.source().activeOneShots(), 1);
+
+    s.PauseMusic();
+    EXPECT_TRUE(run.music().isPaused());
+    run.StepSeconds(0.5f);
+    EXPECT_EQ(run.source().activeOneShots(), 1) << "a pause holds the music only";
+    s.ResumeMusic();
+    s.StopMusic();
+    EXPECT_FALSE(run.music().isPlaying());
+    EXPECT_EQ(run.source().activeOneShots(), 1) << "a stop ends the music only";
+    run.StepSeconds(1.6f);
+    EXPECT_EQ(run.source().activeOneShots(), 0) << "the effect played out";
+}
+
+TEST(SoundManagerMusic, PlayMusicOverAPausedTrackPlaysTheNewClipFromItsStart) {
+    SoundRun run;
+    SoundManager& s = run.sound();
+    s.PlayMusic(s.background, true);
+    run.StepSeconds(1);
+    s.PauseMusic();
+    SoundManager::Sound other;
+    other.clip = run.Clip("other", 5);
+    s.PlayMusic(other, true);
+    run.StepSeconds(0.5f);
+    EXPECT_EQ(run.device().GainsOf("other").size(), 1u);
+    EXPECT_TRUE(run.music().isPlaying());
+    EXPECT_NEAR(run.music().time(), 0.5f, 2 * kStep) << "from its beginning";
+}
+
+// Through the game: the pass-level sound outlives the music stop half a second later.
+TEST(SoundManagerMusic, TheGamesOwnMusicStopsDoNotCutItsEffects) {
+    SoundRun run;
+    SoundManager& s = run.sound();
+    s.passLevel.clip = run.Clip("passLevel", 2);
+    s.button.clip = run.Clip("button", 1);
+    GameManager& gm = *GameManager::Instance();
+    gm.PlayingGame();
+    run.StepSeconds(0.6f);
+    ASSERT_TRUE(run.music().isPlaying());
+
+    gm.PassLevel();
+    run.StepSeconds(0.6f);
+    EXPECT_FALSE(run.music().isPlaying()) << "stopped after 0.5 s";
+    EXPECT_EQ(run.source().activeOneShots(), 1) << "the pass-level sound still plays";
+}
+
+TEST(SoundManagerMusic, ThePauseButtonsClickOutlivesThePause) {
+    SoundRun paused;
+    SoundManager& p = paused.sound();
+    p.button.clip = paused.Clip("button", 1);
+    GameManager::Instance()->PlayingGame();
+    paused.StepSeconds(0.6f);
+    p.PlaySound(p.button, true, 1);
+    GameManager::Instance()->PauseGame();
+    paused.Step(3);
+    EXPECT_FALSE(paused.music().isPlaying());
+    EXPECT_EQ(paused.source().activeOneShots(), 1) << "the click still plays";
 }
 
 }  // namespace

@@ -41,25 +41,6 @@ bool Frustum::Intersects(const Bounds& box) const {
     return true;
 }
 
-Matrix4 WorldMatrix(const Transform& transform) {
-    Matrix4 local =
-        Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
-    const Transform* parent = transform.parent();
-    return parent ? WorldMatrix(*parent) * local : local;
-}
-
-Bounds TransformBounds(const Matrix4& m, const Bounds& local) {
-    const Vector3 center = m.MultiplyPoint3x4(local.center);
-    Vector3 extents;
-    for (int row = 0; row < 3; ++row) {
-        const float e = std::fabs(m(row, 0)) * local.extents.x +
-                        std::fabs(m(row, 1)) * local.extents.y +
-                        std::fabs(m(row, 2)) * local.extents.z;
-        (row == 0 ? extents.x : row == 1 ? extents.y : extents.z) = e;
-    }
-    return {center, extents};
-}
-
 float Determinant3x3(const Matrix4& m) {
     return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
            m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +

@@ -31,10 +31,6 @@ class Frustum {
     std::array<Vector4, 6> planes_{};
 };
 
-// Local-to-world matrix: the parents' matrices times this transform's TRS.
-Matrix4 WorldMatrix(const Transform& transform);
-// World box of a local box under a matrix.
-Bounds TransformBounds(const Matrix4& matrix, const Bounds& local);
 // Determinant of the upper 3x3 (negative for a mirroring transform).
 float Determinant3x3(const Matrix4& matrix);
 

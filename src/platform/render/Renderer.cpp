@@ -8,15 +8,14 @@
 #include <unordered_map>
 
 #include "platform/Camera.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/ParticleSystem.hpp"
-#include "platform/Scene.hpp"
-#include "platform/TextLabel.hpp"
+#include "platform/Drawable.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Material.hpp"
+#include "platform/Mesh.hpp"
 #include "platform/TrailRenderer.hpp"
 #include "platform/render/FrameGeometry.hpp"
 #include "platform/render/Gl.hpp"
 #include "platform/render/Shaders.hpp"
-#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiDrawList.hpp"
@@ -59,6 +58,13 @@ struct GpuTexture {
     int height = 0;
     bool linear = true;
     std::uint64_t lastUsed = 0;
+};
+
+// One screen-space list, drawn in (layer, order).
+struct UiLayer {
+    const UiDrawList* list;
+    int layer;
+    std::uint64_t order;
 };
 
 struct MeshDraw {
@@ -168,7 +174,8 @@ void SetInstanceAttributes(GLintptr offset) {
 
 }  // namespace
 
-struct Renderer::Impl {
+// The renderer's side of a frame: drawables hand it their primitives, it sorts and draws them.
+struct Renderer::Impl final : DrawContext {
     ProgramInfo meshProgram;
     ProgramInfo skyProgram;
     ProgramInfo effectProgram;
@@ -187,8 +194,8 @@ struct Renderer::Impl {
     StreamBuffer uiIndices;
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
-    std::unordered_map<const UiTexture*, GpuTexture> textures;
-    const Scene* lastActiveScene = nullptr;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    std::uint64_t lastSceneSerial = 0;
     std::uint64_t frame = 0;
 
     // Reused every frame.
@@ -196,14 +203,15 @@ struct Renderer::Impl {
     std::vector<MeshDraw> transparent;
     std::vector<Instance> instances;
     std::vector<Instance> sortedInstances;
-    std::vector<const ParticleSystem*> particleSystems;
-    std::vector<const TrailRenderer*> trails;
-    std::vector<const TextLabel*> labels;
-    std::vector<Canvas*> canvases;
+    std::vector<UiLayer> uiLayers;
     std::vector<GlyphQuad> glyphs;
     Font boxFont;  // until a real one is given, labels draw as boxes
     const Font* labelFont = nullptr;
     std::vector<EffectVertex> effectVertexData;
+    // Effects by kind, each drawn with one mode: ribbons, round spots, then glyphs.
+    std::vector<std::uint32_t> ribbonIndices;
+    std::vector<std::uint32_t> roundIndices;
+    std::vector<std::uint32_t> glyphIndices;
     std::vector<std::uint32_t> effectIndexData;
     std::vector<std::uint16_t> indexScratch;
     std::vector<UiVertex> uiVertexData;
@@ -215,16 +223,39 @@ struct Renderer::Impl {
     int height = 0;
     bool drewFrame = false;
 
+    // The view of the frame being collected.
+    struct View {
+        bool seesWorld = false;  // a camera looks at the world
+        Frustum frustum;
+        Vector3 position, right, up;
+        float now = 0;
+        float fogEndSquared = 0;
+    } view;
+
     bool Init(std::string& error);
     void Draw(Engine& engine);
-    void Collect(Engine& engine, const Frustum* frustum, Vector3 cameraPosition);
+    bool BeginFrame(Engine& engine);
+    void Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj);
+    void DrawWorld(const Camera& camera, const Matrix4& viewProj);
+    void DrawOpaque(const Camera& camera, const Matrix4& viewProj);
+    void DrawSky(const Camera& camera, const Matrix4& viewProj);
+    void DrawTransparent();
+    void DrawEffects(const Camera& camera, const Matrix4& viewProj);
+    void DrawUi();
     const GpuMesh* MeshFor(const Mesh& mesh);
-    GLuint TextureFor(const UiTexture* texture);
+    GLuint TextureFor(const Texture* texture);
     void UploadInstances();
     void DrawMeshes(std::span<const MeshDraw> draws, std::size_t firstInstance, bool blended);
-    void DrawEffects(const Camera& camera, float now);
-    void AppendLabel(const TextLabel& label, const Font& font);
-    void DrawUi();
+    void UploadEffects();
+    void UploadUi();
+
+    // DrawContext: what the drawables hand over.
+    void DrawMesh(const Mesh& mesh, const Matrix4& world, const Material* material) override;
+    void DrawBillboard(Vector3 center, float size, Color color) override;
+    void DrawRibbon(const TrailRenderer& trail, Vector3 head) override;
+    void DrawText(const Matrix4& world, std::string_view text, float lineHeight, TextAlign align,
+                  Color color) override;
+    void DrawUi(const UiDrawList& list, int layer, std::uint64_t order) override;
     void SetSkyUniforms(const ProgramInfo& p, const Camera& camera, Vector3 cameraPosition);
     void EvictUnusedTextures();
 };
@@ -284,12 +315,12 @@ bool Renderer::Impl::Init(std::string& error) {
     transparent.reserve(64);
     instances.reserve(512);
     sortedInstances.reserve(512);
-    particleSystems.reserve(32);
-    trails.reserve(4);
-    labels.reserve(8);
-    canvases.reserve(8);
+    uiLayers.reserve(8);
     glyphs.reserve(64);
     effectVertexData.reserve(1024);
+    ribbonIndices.reserve(512);
+    roundIndices.reserve(1024);
+    glyphIndices.reserve(256);
     effectIndexData.reserve(1536);
 
     const GLenum status = glGetError();
@@ -357,7 +388,7 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     return &meshes.emplace(&mesh, std::move(gpu)).first->second;
 }
 
-GLuint Renderer::Impl::TextureFor(const UiTexture* texture) {
+GLuint Renderer::Impl::TextureFor(const Texture* texture) {
     if (!texture || texture->width <= 0 || texture->height <= 0 ||
         texture->rgba.size() < static_cast<std::size_t>(texture->width) *
                                    static_cast<std::size_t>(texture->height) * 4) {
@@ -397,60 +428,95 @@ void Renderer::Impl::EvictUnusedTextures() {
                   [&](const auto& entry) { return frame - entry.second.lastUsed > kKeepFrames; });
 }
 
-void Renderer::Impl::Collect(Engine& engine, const Frustum* frustum, Vector3 cameraPosition) {
-    // Past the fog's end a mesh is drawn in exactly the sky's colour, so it need not be drawn.
-    const float fogEndSquared = settings.fogEnd * settings.fogEnd;
+void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj) {
     opaque.clear();
     transparent.clear();
     instances.clear();
-    particleSystems.clear();
-    trails.clear();
-    labels.clear();
-    for (const Scene* scene : {&engine.activeScene(), &engine.scenes().persistentScene()}) {
-        for (const std::unique_ptr<GameObject>& owned : Engine::ObjectsOf(*scene)) {
-            const GameObject& object = *owned;
-            if (!object.activeInHierarchy()) continue;
-            const MeshFilter* filter = nullptr;
-            const MeshRenderer* meshRenderer = nullptr;
-            for (const std::unique_ptr<Component>& c : object.components()) {
-                Component* component = c.get();
-                if (Behaviour* behaviour = component->AsBehaviour()) {
-                    if (!behaviour->isActiveAndEnabled()) continue;
-                    if (auto* p = dynamic_cast<const ParticleSystem*>(behaviour)) {
-                        if (p->particleCount() > 0) particleSystems.push_back(p);
-                    } else if (auto* t = dynamic_cast<const TrailRenderer*>(behaviour)) {
-                        trails.push_back(t);
-                    }
-                } else if (auto* f = dynamic_cast<const MeshFilter*>(component)) {
-                    filter = f;
-                } else if (auto* r = dynamic_cast<const MeshRenderer*>(component)) {
-                    meshRenderer = r;
-                } else if (auto* l = dynamic_cast<const TextLabel*>(component)) {
-                    if (l->enabled && !l->text.empty()) labels.push_back(l);
-                }
-            }
-            if (!filter || !meshRenderer || !meshRenderer->enabled || !filter->mesh) continue;
-            const Material* material = meshRenderer->drawnMaterial();
-            const Matrix4 world = render::WorldMatrix(object.transform());
-            const Bounds bounds = render::TransformBounds(world, filter->mesh->bounds());
-            if ((frustum && !frustum->Intersects(bounds)) ||
-                NearestDistanceSquared(bounds, cameraPosition) > fogEndSquared) {
-                ++stats.meshesCulled;
-                continue;
-            }
-            const GpuMesh* gpu = MeshFor(*filter->mesh);
-            if (!gpu) continue;
-            Instance instance;
-            instance.model = world.m;
-            instance.color = material ? material->color() : Color{1, 0, 1, 1};
-            instance.emission = material ? material->emission() : Color{0, 0, 0, 1};
-            const auto index = static_cast<std::uint32_t>(instances.size());
-            instances.push_back(instance);
-            const MeshDraw draw{gpu, index, (bounds.center - cameraPosition).SqrMagnitude(),
-                                render::Determinant3x3(world) < 0};
-            (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
-            ++stats.meshesDrawn;
-        }
+    effectVertexData.clear();
+    ribbonIndices.clear();
+    roundIndices.clear();
+    glyphIndices.clear();
+    uiLayers.clear();
+    view.seesWorld = camera != nullptr;
+    if (camera) {
+        const Transform& t = camera->transform();
+        view.frustum = Frustum::FromViewProjection(viewProj);
+        view.position = t.position();
+        view.right = t.right();
+        view.up = t.up();
+        view.now = engine.time().time();
+        // Past the fog's end a mesh is drawn in exactly the sky's colour, so it need not be drawn.
+        view.fogEndSquared = settings.fogEnd * settings.fogEnd;
+    }
+    engine.drawables().DrawAll(*this);
+}
+
+void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Material* material) {
+    if (!view.seesWorld) return;
+    const Bounds bounds = TransformBounds(world, mesh.bounds());
+    if (!view.frustum.Intersects(bounds) ||
+        NearestDistanceSquared(bounds, view.position) > view.fogEndSquared) {
+        ++stats.meshesCulled;
+        return;
+    }
+    const GpuMesh* gpu = MeshFor(mesh);
+    if (!gpu) return;
+    Instance instance;
+    instance.model = world.m;
+    instance.color = material ? material->color() : Color{1, 0, 1, 1};
+    instance.emission = material ? material->emission() : Color{0, 0, 0, 1};
+    const auto index = static_cast<std::uint32_t>(instances.size());
+    instances.push_back(instance);
+    const MeshDraw draw{gpu, index, (bounds.center - view.position).SqrMagnitude(),
+                        render::Determinant3x3(world) < 0};
+    (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
+    ++stats.meshesDrawn;
+}
+
+void Renderer::Impl::DrawBillboard(Vector3 center, float size, Color color) {
+    if (!view.seesWorld) return;
+    render::AppendBillboard(effectVertexData, roundIndices, center, view.right, view.up, size,
+                            color);
+    ++stats.particles;
+}
+
+void Renderer::Impl::DrawRibbon(const TrailRenderer& trail, Vector3 head) {
+    if (!view.seesWorld) return;
+    render::AppendRibbon(effectVertexData, ribbonIndices, trail, trail.points(), head, view.now,
+                         view.position);
+}
+
+void Renderer::Impl::DrawText(const Matrix4& world, std::string_view text, float lineHeight,
+                              TextAlign align, Color color) {
+    if (!view.seesWorld) return;
+    const Font& font = labelFont ? *labelFont : boxFont;
+    // The layout wants units per em.
+    const float fontLine = font.lineHeight() > 0 ? font.lineHeight() : 1;
+    TextAlignment alignment;
+    alignment.horizontal = align == TextAlign::Left    ? HorizontalAlign::Left
+                           : align == TextAlign::Right ? HorizontalAlign::Right
+                                                       : HorizontalAlign::Center;
+    alignment.vertical = VerticalAlign::Middle;
+    LayoutText(font, text, lineHeight / fontLine, alignment, 0, glyphs);
+    // The text lies in the object's xy plane, read from -z (where the camera looks from).
+    for (const GlyphQuad& q : glyphs) {
+        const auto base = static_cast<std::uint32_t>(effectVertexData.size());
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y0, 0}), q.u0, q.v1, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y0, 0}), q.u1, q.v1, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y1, 0}), q.u1, q.v0, color});
+        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y1, 0}), q.u0, q.v0, color});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) glyphIndices.push_back(base + i);
+    }
+}
+
+void Renderer::Impl::DrawUi(const UiDrawList& list, int layer, std::uint64_t order) {
+    // Insertion keeps the layers sorted without allocating (std::stable_sort may).
+    uiLayers.push_back(UiLayer{&list, layer, order});
+    for (std::size_t i = uiLayers.size() - 1; i > 0; --i) {
+        const UiLayer& a = uiLayers[i - 1];
+        const UiLayer& b = uiLayers[i];
+        if (a.layer != b.layer ? a.layer < b.layer : a.order < b.order) break;
+        std::swap(uiLayers[i - 1], uiLayers[i]);
     }
 }
 
@@ -505,31 +571,11 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshDraw> draws, std::size_t fir
     glFrontFace(kFrontFace);
 }
 
-void Renderer::Impl::DrawEffects(const Camera& camera, float now) {
-    effectVertexData.clear();
+void Renderer::Impl::UploadEffects() {
     effectIndexData.clear();
-    const Vector3 cameraPosition = camera.transform().position();
-    const Vector3 right = camera.transform().right();
-    const Vector3 up = camera.transform().up();
-
-    for (const TrailRenderer* trail : trails) {
-        render::AppendRibbon(effectVertexData, effectIndexData, *trail, trail->points(),
-                             trail->transform().position(), now, cameraPosition);
-    }
-    const std::size_t ribbonIndices = effectIndexData.size();
-    for (const ParticleSystem* system : particleSystems) {
-        for (const ParticleSystem::Particle& p : system->particles()) {
-            if (p.size <= 0 || p.color.a <= 0) continue;
-            render::AppendBillboard(effectVertexData, effectIndexData, p.position, right, up,
-                                    p.size, p.color);
-            ++stats.particles;
-        }
-    }
-    const std::size_t particleIndices = effectIndexData.size();
-    const Font& font = labelFont ? *labelFont : boxFont;
-    for (const TextLabel* label : labels) AppendLabel(*label, font);
-    if (effectIndexData.empty()) return;
-
+    effectIndexData.insert(effectIndexData.end(), ribbonIndices.begin(), ribbonIndices.end());
+    effectIndexData.insert(effectIndexData.end(), roundIndices.begin(), roundIndices.end());
+    effectIndexData.insert(effectIndexData.end(), glyphIndices.begin(), glyphIndices.end());
     glBindVertexArray(effectVao.get());
     effectVertices.Upload(GL_ARRAY_BUFFER, effectVertexData.data(),
                           static_cast<GLsizeiptr>(effectVertexData.size() * sizeof(EffectVertex)));
@@ -542,59 +588,48 @@ void Renderer::Impl::DrawEffects(const Camera& camera, float now) {
                           reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
     effectIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, effectIndexData.data(),
                          static_cast<GLsizeiptr>(effectIndexData.size() * sizeof(std::uint32_t)));
+}
+
+void Renderer::Impl::DrawEffects(const Camera& camera, const Matrix4& viewProj) {
+    if (ribbonIndices.empty() && roundIndices.empty() && glyphIndices.empty()) return;
+    // Effects face the camera and may be seen from either side.
+    glDisable(GL_CULL_FACE);
+    glUseProgram(effectProgram.program.get());
+    SetSkyUniforms(effectProgram, camera, view.position);
+    glUniformMatrix4fv(effectProgram.viewProj, 1, GL_FALSE, viewProj.data());
+    glUniform1i(effectProgram.texture, 0);
+    UploadEffects();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, white.get());
-    auto draw = [&](GLint mode, std::size_t first, std::size_t count) {
+    std::size_t first = 0;
+    auto draw = [&](GLint mode, std::size_t count) {
         if (count == 0) return;
         glUniform1i(effectProgram.mode, mode);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(count / 3);
+        first += count;
     };
-    draw(kRibbon, 0, ribbonIndices);
-    draw(kRound, ribbonIndices, particleIndices - ribbonIndices);
-    if (effectIndexData.size() > particleIndices) {
+    draw(kRibbon, ribbonIndices.size());
+    draw(kRound, roundIndices.size());
+    if (!glyphIndices.empty()) {
+        const Font& font = labelFont ? *labelFont : boxFont;
         glBindTexture(GL_TEXTURE_2D, TextureFor(&font.atlas()));
-        draw(kTextured, particleIndices, effectIndexData.size() - particleIndices);
+        draw(kTextured, glyphIndices.size());
     }
 }
 
-void Renderer::Impl::AppendLabel(const TextLabel& label, const Font& font) {
-    // fontSize is a line's height in world units; the layout wants units per em.
-    const float lineHeight = font.lineHeight() > 0 ? font.lineHeight() : 1;
-    const float size = label.fontSize * label.characterSize / lineHeight;
-    TextAlignment alignment;
-    alignment.horizontal = label.alignment == TextLabel::Alignment::Left ? HorizontalAlign::Left
-                           : label.alignment == TextLabel::Alignment::Right
-                               ? HorizontalAlign::Right
-                               : HorizontalAlign::Center;
-    alignment.vertical = VerticalAlign::Middle;
-    LayoutText(font, label.text, size, alignment, 0, glyphs);
-    // The text lies in the object's xy plane, read from -z (where the camera looks from).
-    const Matrix4 world = render::WorldMatrix(label.transform());
-    const Color color = label.color;
-    for (const GlyphQuad& q : glyphs) {
-        const auto base = static_cast<std::uint32_t>(effectVertexData.size());
-        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y0, 0}), q.u0, q.v1, color});
-        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y0, 0}), q.u1, q.v1, color});
-        effectVertexData.push_back({world.MultiplyPoint3x4({q.x1, q.y1, 0}), q.u1, q.v0, color});
-        effectVertexData.push_back({world.MultiplyPoint3x4({q.x0, q.y1, 0}), q.u0, q.v0, color});
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) effectIndexData.push_back(base + i);
-    }
-}
-
-void Renderer::Impl::DrawUi() {
-    // Every canvas's triangles in one upload; each keeps its batches and its order.
+void Renderer::Impl::UploadUi() {
+    // Every layer's triangles in one upload; each keeps its batches and its order.
     uiVertexData.clear();
     uiIndexData.clear();
-    for (Canvas* canvas : canvases) {
-        const UiDrawList& list = canvas->drawList();
+    for (const UiLayer& layer : uiLayers) {
+        const UiDrawList& list = *layer.list;
         const auto base = static_cast<std::uint32_t>(uiVertexData.size());
         uiVertexData.insert(uiVertexData.end(), list.vertices.begin(), list.vertices.end());
         for (std::uint32_t i : list.indices) uiIndexData.push_back(base + i);
     }
-    if (uiIndexData.empty()) return;
     glBindVertexArray(uiVao.get());
     uiVertices.Upload(GL_ARRAY_BUFFER, uiVertexData.data(),
                       static_cast<GLsizeiptr>(uiVertexData.size() * sizeof(UiVertex)));
@@ -607,10 +642,25 @@ void Renderer::Impl::DrawUi() {
                           reinterpret_cast<const void*>(offsetof(UiVertex, color)));
     uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, uiIndexData.data(),
                      static_cast<GLsizeiptr>(uiIndexData.size() * sizeof(std::uint32_t)));
+}
+
+void Renderer::Impl::DrawUi() {
+    // On top, in screen pixels.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    std::size_t indexCount = 0;
+    for (const UiLayer& layer : uiLayers) indexCount += layer.list->indices.size();
+    if (indexCount == 0) return;
+    glUseProgram(uiProgram.program.get());
+    glUniform2f(uiProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uiProgram.texture, 0);
+    UploadUi();
     glActiveTexture(GL_TEXTURE0);
     std::size_t indexBase = 0;
-    for (Canvas* canvas : canvases) {
-        const UiDrawList& list = canvas->drawList();
+    for (const UiLayer& layer : uiLayers) {
+        const UiDrawList& list = *layer.list;
         for (const UiBatch& batch : list.batches) {
             if (batch.indexCount == 0 ||
                 static_cast<std::size_t>(batch.firstIndex) + batch.indexCount >
@@ -628,109 +678,108 @@ void Renderer::Impl::DrawUi() {
     }
 }
 
-void Renderer::Impl::Draw(Engine& engine) {
+bool Renderer::Impl::BeginFrame(Engine& engine) {
     ++frame;
     stats = RenderStats{};
     width = engine.screen().width;
     height = engine.screen().height;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return false;
 
-    // Meshes belong to scenes; a new active scene means the old meshes may be gone.
-    if (&engine.activeScene() != lastActiveScene) {
+    // Meshes belong to scenes; a newly loaded active scene means the old meshes may be gone.
+    if (engine.activeScene().loadSerial() != lastSceneSerial) {
         meshes.clear();
         textures.clear();
-        lastActiveScene = &engine.activeScene();
+        lastSceneSerial = engine.activeScene().loadSerial();
     }
-
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
 
+void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
+    // Grouped by mesh, so a run of one mesh is one instanced draw.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(meshProgram.program.get());
+    SetSkyUniforms(meshProgram, camera, view.position);
+    glUniformMatrix4fv(meshProgram.viewProj, 1, GL_FALSE, viewProj.data());
+    Uniform3(meshProgram.lightDir, Normalized(settings.lightDirection));
+    Uniform3(meshProgram.lightColor, settings.lightColor);
+    Uniform3(meshProgram.ambientSky, settings.ambientSky);
+    Uniform3(meshProgram.ambientGround, settings.ambientGround);
+    glUniform1f(meshProgram.specular, settings.specular);
+    std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+        if (a.mirrored != b.mirrored) return b.mirrored;
+        return a.instance < b.instance;
+    });
+    std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.instance < b.instance;
+    });
+    UploadInstances();
+    DrawMeshes(opaque, 0, false);
+}
+
+void Renderer::Impl::DrawSky(const Camera& camera, const Matrix4& viewProj) {
+    // On the far plane after the meshes, so only uncovered pixels pay for it.
+    Matrix4 inverse = Matrix4::Identity();
+    viewProj.Inverse(inverse);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProgram.program.get());
+    SetSkyUniforms(skyProgram, camera, view.position);
+    glUniformMatrix4fv(skyProgram.inverseViewProj, 1, GL_FALSE, inverse.data());
+    glBindVertexArray(skyVao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::DrawTransparent() {
+    // Blending from here on: straight alpha, destination alpha kept opaque.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(meshProgram.program.get());
+    DrawMeshes(transparent, opaque.size(), true);
+}
+
+void Renderer::Impl::DrawWorld(const Camera& camera, const Matrix4& viewProj) {
+    // Colour too: tiled GPUs then need not load the last frame.
+    glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawOpaque(camera, viewProj);
+    DrawSky(camera, viewProj);
+    DrawTransparent();
+    DrawEffects(camera, viewProj);
+    glDepthMask(GL_TRUE);
+}
+
+// One frame: what the drawables hand over, then the world (opaque, sky, transparent, effects)
+// and the UI on top.
+void Renderer::Impl::Draw(Engine& engine) {
+    if (!BeginFrame(engine)) return;
     const Camera* camera = Camera::main(engine);
-    if (!camera) {
+    Matrix4 viewProj = Matrix4::Identity();
+    if (camera) {
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    }
+    Collect(engine, camera, viewProj);
+    if (camera) {
+        DrawWorld(*camera, viewProj);
+    } else {
         const Color fallback{0.75f, 0.88f, 0.97f, 1};
         glClearColor(fallback.r, fallback.g, fallback.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        const float aspect = static_cast<float>(width) / static_cast<float>(height);
-        const Matrix4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
-        const Vector3 cameraPosition = camera->transform().position();
-        const Frustum frustum = Frustum::FromViewProjection(viewProj);
-        Collect(engine, &frustum, cameraPosition);
-
-        // Colour too: tiled GPUs then need not load the last frame.
-        glClearColor(camera->backgroundColor.r, camera->backgroundColor.g,
-                     camera->backgroundColor.b, 1);
-        glClearDepthf(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-        // Opaque meshes, grouped by mesh.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glUseProgram(meshProgram.program.get());
-        SetSkyUniforms(meshProgram, *camera, cameraPosition);
-        glUniformMatrix4fv(meshProgram.viewProj, 1, GL_FALSE, viewProj.data());
-        Uniform3(meshProgram.lightDir, Normalized(settings.lightDirection));
-        Uniform3(meshProgram.lightColor, settings.lightColor);
-        Uniform3(meshProgram.ambientSky, settings.ambientSky);
-        Uniform3(meshProgram.ambientGround, settings.ambientGround);
-        glUniform1f(meshProgram.specular, settings.specular);
-        std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
-            if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
-            if (a.mirrored != b.mirrored) return b.mirrored;
-            return a.instance < b.instance;
-        });
-        std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.instance < b.instance;
-        });
-        UploadInstances();
-        DrawMeshes(opaque, 0, false);
-
-        // Sky on the far plane after the meshes, so only uncovered pixels pay for it.
-        Matrix4 inverse = Matrix4::Identity();
-        viewProj.Inverse(inverse);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(skyProgram.program.get());
-        SetSkyUniforms(skyProgram, *camera, cameraPosition);
-        glUniformMatrix4fv(skyProgram.inverseViewProj, 1, GL_FALSE, inverse.data());
-        glBindVertexArray(skyVao.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-
-        // Blending from here on: straight alpha, destination alpha kept opaque.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
-        glUseProgram(meshProgram.program.get());
-        DrawMeshes(transparent, opaque.size(), true);
-
-        // Effects face the camera and may be seen from either side.
-        glDisable(GL_CULL_FACE);
-        glUseProgram(effectProgram.program.get());
-        SetSkyUniforms(effectProgram, *camera, cameraPosition);
-        glUniformMatrix4fv(effectProgram.viewProj, 1, GL_FALSE, viewProj.data());
-        glUniform1i(effectProgram.texture, 0);
-        DrawEffects(*camera, engine.time().time());
-        glDepthMask(GL_TRUE);
     }
-
-    // The UI on top in screen pixels.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram.program.get());
-    glUniform2f(uiProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uiProgram.texture, 0);
-    Canvas::CollectCanvases(engine, canvases);
     DrawUi();
-
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     EvictUnusedTextures();
@@ -769,11 +818,6 @@ bool Renderer::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& heigh
     }
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
-}
-
-void Renderer::DropCaches() {
-    impl_->meshes.clear();
-    impl_->textures.clear();
 }
 
 void Renderer::SetLabelFont(const Font* font) {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
+#include "platform/FrameDrawer.hpp"
 #include "platform/Math.hpp"
 
 namespace platform {
 
+class Engine;
 class Font;
 
 // What the last frame cost the GPU side.
@@ -57,9 +58,6 @@ class Renderer final : public FrameDrawer {
     // The frame drawn last (before the buffers are swapped) as RGBA8 rows from the top, alpha
     // forced opaque. False when nothing has been drawn.
     bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
-
-    // Forgets the GPU copies of meshes and textures; they are uploaded again when next drawn.
-    void DropCaches();
 
     // The font TextLabel components are drawn with; not owned, kept until replaced. Without one
     // labels show the UI's box font.

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.hpp"
@@ -14,17 +15,10 @@ namespace {
 
 constexpr std::size_t kExpectedCanvases = 8;
 
-// Every active and enabled canvas, active scene first; walks the objects without allocating.
+// Every active and enabled canvas, from the engine's list.
 template <class Visit>
 void ForEachCanvas(Engine& engine, Visit visit) {
-    for (const Scene* scene : {&engine.activeScene(), &engine.scenes().persistentScene()}) {
-        for (const auto& object : Engine::ObjectsOf(*scene)) {
-            if (!object->activeInHierarchy()) continue;
-            if (Canvas* c = object->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-                visit(*c);
-            }
-        }
-    }
+    for (Canvas* c : engine.drawables().canvases()) visit(*c);
 }
 
 bool Inside(const UiPlacement& placement, Vector2 point) {
@@ -41,6 +35,15 @@ Canvas::Canvas() {
 void Canvas::OnAttached() {
     rt_ = &RectTransform::Require(gameObject());
     rt_->canvas_ = this;
+    order_ = engine().drawables().NextOrder();
+}
+
+void Canvas::OnEnable() {
+    engine().drawables().AddCanvas(*this);
+}
+
+void Canvas::Draw(DrawContext& out) {
+    if (isActiveAndEnabled()) out.DrawUi(drawList(), sortOrder, order_);
 }
 
 void Canvas::OnDetached() {
@@ -48,6 +51,7 @@ void Canvas::OnDetached() {
 }
 
 void Canvas::OnDisable() {
+    engine().drawables().RemoveCanvas(*this);
     CancelPress();
     drawList_.Clear();
 }
@@ -57,9 +61,10 @@ float Canvas::scaleFactor() const {
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) {
         return 1;
     }
-    const float fitWidth = std::log2(static_cast<float>(s.width) / referenceResolution.x);
-    const float fitHeight = std::log2(static_cast<float>(s.height) / referenceResolution.y);
-    return std::exp2(Lerp(fitWidth, fitHeight, matchWidthOrHeight));
+    const float byWidth = static_cast<float>(s.width) / referenceResolution.x;
+    const float byHeight = static_cast<float>(s.height) / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
+    return std::exp2(Lerp(std::log2(byWidth), std::log2(byHeight), matchWidthOrHeight));
 }
 
 Vector2 Canvas::size() const {
@@ -75,10 +80,13 @@ UiPlacement Canvas::rootPlacement() const {
 
 void Canvas::CollectCanvases(Engine& engine, std::vector<Canvas*>& out) {
     out.clear();
-    ForEachCanvas(engine, [&out](Canvas& c) {
-        // Insertion keeps equal sort orders in creation order (std::stable_sort may allocate).
+    auto drawsAfter = [](const Canvas& a, const Canvas& b) {
+        return a.sortOrder != b.sortOrder ? a.sortOrder > b.sortOrder : a.order_ > b.order_;
+    };
+    ForEachCanvas(engine, [&](Canvas& c) {
+        // Insertion sort: std::stable_sort may allocate.
         out.push_back(&c);
-        for (std::size_t i = out.size() - 1; i > 0 && out[i - 1]->sortOrder > c.sortOrder; --i) {
+        for (std::size_t i = out.size() - 1; i > 0 && drawsAfter(*out[i - 1], c); --i) {
             std::swap(out[i - 1], out[i]);
         }
     });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Behaviour.hpp"
+#include "platform/Drawable.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"
@@ -16,17 +17,24 @@ class UiMeshBuilder;
 
 // The root of a UI tree drawn over the screen. Its children are laid out in canvas units: the
 // reference resolution scaled to the screen by one factor, blended between fitting the width
-// (matchWidthOrHeight 0) and the height (1) in log space, so the canvas is the screen's size
-// divided by that factor and its origin is the screen's bottom-left.
+// (matchWidthOrHeight 0) and the height (1) in log space, or the smaller of the two (Expand), so
+// the canvas is the screen's size divided by that factor and its origin is the screen's
+// bottom-left.
 //
 // Each frame, after game code (execution order 1000), it hands this frame's pointer press and
 // release to its buttons; its draw list is rebuilt when the renderer asks for it. A Canvas inside
 // another canvas's tree is its own root: the outer one skips it.
-class Canvas : public Behaviour {
+class Canvas : public Behaviour, public Drawable {
   public:
     static constexpr int kExecutionOrder = 1000;
 
+    // How the reference resolution meets the screen: a blend between fitting the width and the
+    // height, or expanded so the whole reference area is always on screen (the canvas only
+    // grows beyond it, so a layout that holds at the reference holds at any shape).
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
     Vector2 referenceResolution{1080, 1920};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;  // canvases draw in increasing order; later ones are on top
 
@@ -64,10 +72,13 @@ class Canvas : public Behaviour {
     static bool PointerOverUi(Engine& engine);
 
     void Update() override;
+    // Hands this frame's draw list over as a screen layer.
+    void Draw(DrawContext& out) override;
 
   protected:
     void OnAttached() override;
     void OnDetached() override;
+    void OnEnable() override;
     void OnDisable() override;
 
   private:
@@ -83,6 +94,7 @@ class Canvas : public Behaviour {
                    bool root, UiMeshBuilder& out);
 
     RectTransform* rt_ = nullptr;
+    std::uint64_t order_ = 0;  // creation order among canvases
     UiDrawList drawList_;
     bool drawListStale_ = true;
     std::vector<Canvas*> scratch_;

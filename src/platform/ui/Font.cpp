@@ -3,8 +3,8 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "platform/Files.hpp"
 
 namespace platform {
 
@@ -35,7 +35,7 @@ void Font::MakeBoxFont() {
     descent_ = -0.2f;
     lineGap_ = 0;
     std::uint32_t version = atlas_.version + 1;
-    atlas_ = UiTexture{};
+    atlas_ = Texture{};
     atlas_.name = "font:box";
     atlas_.width = atlas_.height = kBoxSize;
     atlas_.rgba.assign(static_cast<std::size_t>(kBoxSize * kBoxSize * 4), 255);
@@ -73,13 +73,12 @@ void Font::MakeBoxFont() {
 }
 
 bool Font::Load(const std::filesystem::path& path, Log& log, int pixelSize) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log.Error("font: cannot open '", path.string(), "'; using the box font");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadFileBytes(path, bytes, error)) {
+        log.Error("font: ", error, "; using the box font");
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
     return LoadFromMemory(bytes, log, pixelSize, path.filename().string());
 }
 
@@ -131,7 +130,7 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
 
     std::uint32_t version = atlas_.version + 1;
-    atlas_ = UiTexture{};
+    atlas_ = Texture{};
     atlas_.name = "font:" + std::string(name);
     atlas_.width = width;
     atlas_.height = height;

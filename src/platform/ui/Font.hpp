@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Log.hpp"
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 
 namespace platform {
 
@@ -43,7 +43,7 @@ class Font {
     bool loaded() const { return loaded_; }
     const std::string& name() const { return name_; }
     int pixelSize() const { return pixelSize_; }
-    const UiTexture& atlas() const { return atlas_; }
+    const Texture& atlas() const { return atlas_; }
 
     // Vertical metrics in em units: ascent above the baseline (> 0), descent below it (< 0),
     // and the baseline-to-baseline distance.
@@ -68,7 +68,7 @@ class Font {
     std::string name_ = "box";
     bool loaded_ = false;
     int pixelSize_ = 0;
-    UiTexture atlas_;
+    Texture atlas_;
     float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;
     std::vector<Glyph> glyphs_;
     std::array<std::int16_t, 256> slotOf_{};  // -1: no glyph

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/Texture.hpp"
 #include "platform/ui/Graphic.hpp"
-#include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"
 
 namespace platform {
@@ -20,7 +20,7 @@ class Image : public Graphic {
     static constexpr int kOriginBottom = 0, kOriginTop = 1;
     static constexpr int kRadialBottom = 0, kRadialRight = 1, kRadialTop = 2, kRadialLeft = 3;
 
-    const UiTexture* sprite = nullptr;  // null: a plain rectangle
+    const Texture* sprite = nullptr;  // null: a plain rectangle
     Type type = Simple;
 
     // Sliced: the sprite's fixed borders in its pixels, drawn at `1 / pixelsPerUnit` canvas

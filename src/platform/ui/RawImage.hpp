@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/Texture.hpp"
 #include "platform/ui/Graphic.hpp"
-#include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"
 
 namespace platform {
@@ -10,7 +10,7 @@ namespace platform {
 // texture shown, in texture coordinates with (0, 0) at its top-left.
 class RawImage : public Graphic {
   public:
-    const UiTexture* texture = nullptr;  // null: a plain rectangle
+    const Texture* texture = nullptr;  // null: a plain rectangle
     Rect uvRect{0, 0, 1, 1};
 
     void Populate(UiMeshBuilder& out, const UiPlacement& placement, float alpha) override;

@@ -77,8 +77,8 @@ float Subtract(float a, float b) {
 
 // Rows from the top; `alpha(x, y)` at a point in pixels, y up from the bottom edge.
 template <class AlphaAt>
-UiTexture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
-    UiTexture t;
+Texture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
+    Texture t;
     t.name = std::move(name);
     t.width = std::max(width, 1);
     t.height = std::max(height, 1);
@@ -256,11 +256,11 @@ std::string_view ToString(IconKind kind) {
     return i < kNames.size() ? kNames[i] : "?";
 }
 
-UiTexture MakeSolid(int size) {
+Texture MakeSolid(int size) {
     return Rasterize("solid", size, size, [](float, float) { return 1.0f; });
 }
 
-UiTexture MakeRoundedRect(int width, int height, int radius) {
+Texture MakeRoundedRect(int width, int height, int radius) {
     const Vector2 c{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
     const Vector2 half{c.x - 0.5f, c.y - 0.5f};
     const float r = std::clamp(static_cast<float>(radius), 0.0f, std::min(half.x, half.y));
@@ -271,14 +271,14 @@ UiTexture MakeRoundedRect(int width, int height, int radius) {
                      });
 }
 
-UiTexture MakeCircle(int size) {
+Texture MakeCircle(int size) {
     const float h = static_cast<float>(size) * 0.5f;
     return Rasterize("circle:" + std::to_string(size), size, size, [&](float x, float y) {
         return Coverage(Circle({x, y}, {h, h}, h - 0.5f));
     });
 }
 
-UiTexture MakeRing(int size, int thickness) {
+Texture MakeRing(int size, int thickness) {
     const float h = static_cast<float>(size) * 0.5f;
     const float t = std::max(static_cast<float>(thickness), 1.0f) * 0.5f;
     return Rasterize(
@@ -288,7 +288,7 @@ UiTexture MakeRing(int size, int thickness) {
         });
 }
 
-UiTexture MakeGlow(int size) {
+Texture MakeGlow(int size) {
     const float h = static_cast<float>(size) * 0.5f;
     return Rasterize("glow:" + std::to_string(size), size, size, [&](float x, float y) {
         float t = std::clamp(1.0f - Length(Vector2{x - h, y - h}) / h, 0.0f, 1.0f);
@@ -296,7 +296,7 @@ UiTexture MakeGlow(int size) {
     });
 }
 
-UiTexture MakeSunburst(int size, int rays, float rayFraction) {
+Texture MakeSunburst(int size, int rays, float rayFraction) {
     const float h = static_cast<float>(size) * 0.5f;
     const int n = std::max(rays, 1);
     const float wedge = 360.0f / static_cast<float>(n);
@@ -315,7 +315,7 @@ UiTexture MakeSunburst(int size, int rays, float rayFraction) {
                      });
 }
 
-UiTexture MakeIcon(IconKind kind, int size) {
+Texture MakeIcon(IconKind kind, int size) {
     const float s = static_cast<float>(std::max(size, 1));
     return Rasterize("icon:" + std::string(ToString(kind)) + ":" + std::to_string(size), size, size,
                      [&](float x, float y) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/ui/UiDrawList.hpp"
+#include "platform/Texture.hpp"
 #include "platform/ui/UiGeometry.hpp"
 
 namespace platform {
@@ -38,22 +38,22 @@ enum class IconKind {
 std::string_view ToString(IconKind kind);
 
 // A fully opaque square (plain panels that should batch with sprites).
-UiTexture MakeSolid(int size = 4);
+Texture MakeSolid(int size = 4);
 // A rounded rectangle for 9-slicing: slice it with RoundedRectBorder(radius).
-UiTexture MakeRoundedRect(int width, int height, int radius);
+Texture MakeRoundedRect(int width, int height, int radius);
 constexpr UiBorder RoundedRectBorder(int radius) {
     const auto r = static_cast<float>(radius);
     return {r, r, r, r};
 }
 // A filled disc across the whole square.
-UiTexture MakeCircle(int size);
+Texture MakeCircle(int size);
 // A circle outline `thickness` pixels wide, touching the square's edges.
-UiTexture MakeRing(int size, int thickness);
+Texture MakeRing(int size, int thickness);
 // A soft radial glow: opaque at the centre, fading to nothing at the edge.
-UiTexture MakeGlow(int size);
+Texture MakeGlow(int size);
 // `rays` wedges around the centre, each `rayFraction` of its turn, fading out towards the edge.
-UiTexture MakeSunburst(int size, int rays, float rayFraction = 0.5f);
+Texture MakeSunburst(int size, int rays, float rayFraction = 0.5f);
 // A square icon drawn to read at button size.
-UiTexture MakeIcon(IconKind kind, int size);
+Texture MakeIcon(IconKind kind, int size);
 
 }  // namespace platform

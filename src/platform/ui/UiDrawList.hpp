@@ -1,23 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/Math.hpp"
+#include "platform/Texture.hpp"
 
 namespace platform {
-
-// A CPU-side RGBA8 picture for the UI (font atlas, shape sprites, a decoded screenshot). The
-// renderer uploads it when `version` changes.
-struct UiTexture {
-    std::string name;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4, rows from the top
-    std::uint32_t version = 1;
-    bool linearFilter = true;
-};
 
 struct UiVertex {
     float x, y;  // screen pixels, origin bottom-left
@@ -27,7 +16,7 @@ struct UiVertex {
 
 // Consecutive indices drawn with one texture (null: plain colour).
 struct UiBatch {
-    const UiTexture* texture = nullptr;
+    const Texture* texture = nullptr;
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 };

@@ -22,7 +22,7 @@ class UiMeshBuilder {
     explicit UiMeshBuilder(UiDrawList& list) : list_(&list) {}
 
     // The texture of the triangles added next (null: plain colour).
-    void Use(const UiTexture* texture) { texture_ = texture; }
+    void Use(const Texture* texture) { texture_ = texture; }
     std::uint32_t Vertex(Vector2 pixel, Vector2 uv, Color color) {
         list_->vertices.push_back(UiVertex{pixel.x, pixel.y, uv.x, uv.y, color});
         return static_cast<std::uint32_t>(list_->vertices.size() - 1);
@@ -57,7 +57,7 @@ class UiMeshBuilder {
 
   private:
     UiDrawList* list_;
-    const UiTexture* texture_ = nullptr;
+    const Texture* texture_ = nullptr;
 };
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-UiTexture& UiResources::Add(UiTexture texture) {
+Texture& UiResources::Add(Texture texture) {
     return textures_.emplace_back(std::move(texture));
 }
 
@@ -16,8 +16,8 @@ Font& UiResources::LoadFont(const std::filesystem::path& path, Log& log, int pix
     return font;
 }
 
-const UiTexture* UiResources::FindTexture(std::string_view name) const {
-    for (const UiTexture& t : textures_) {
+const Texture* UiResources::FindTexture(std::string_view name) const {
+    for (const Texture& t : textures_) {
         if (t.name == name) return &t;
     }
     return nullptr;

@@ -6,8 +6,8 @@
 
 #include "platform/GameObject.hpp"
 #include "platform/Log.hpp"
+#include "platform/Texture.hpp"
 #include "platform/ui/Font.hpp"
-#include "platform/ui/UiDrawList.hpp"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ class UiResources : public Component {
     UiResources() = default;
 
     // Keeps a texture; the reference stays valid while this component lives.
-    UiTexture& Add(UiTexture texture);
+    Texture& Add(Texture texture);
     // A new font, the box font until loaded.
     Font& AddFont();
     // A new font loaded from a file; on failure it is the box font (the error is logged).
@@ -26,12 +26,12 @@ class UiResources : public Component {
                    int pixelSize = Font::kDefaultPixelSize);
 
     // The first texture with this name; null when there is none.
-    const UiTexture* FindTexture(std::string_view name) const;
+    const Texture* FindTexture(std::string_view name) const;
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t fontCount() const { return fonts_.size(); }
 
   private:
-    std::deque<UiTexture> textures_;
+    std::deque<Texture> textures_;
     std::deque<Font> fonts_;
 };
 

@@ -151,7 +151,7 @@ TEST(ImageFill, RadialSweepsFromItsOriginInItsDirection) {
 
 TEST(ImageFill, HorizontalFillMapsTheSpriteToo) {
     Image* image = nullptr;
-    UiTexture sprite = MakeSolid();
+    Texture sprite = MakeSolid();
     SceneHarness h = ImageScene(image, {400, 100});
     image->sprite = &sprite;
     image->type = Image::Filled;
@@ -171,7 +171,7 @@ TEST(ImageFill, HorizontalFillMapsTheSpriteToo) {
 
 TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
     Image* image = nullptr;
-    UiTexture sprite = MakeRoundedRect(64, 64, 16);
+    Texture sprite = MakeRoundedRect(64, 64, 16);
     SceneHarness h = ImageScene(image, {300, 100});
     image->sprite = &sprite;
     image->type = Image::Sliced;
@@ -209,7 +209,7 @@ TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
 
 TEST(ImageSimple, PreserveAspectFitsTheSprite) {
     Image* image = nullptr;
-    UiTexture sprite = MakeRoundedRect(100, 50, 8);
+    Texture sprite = MakeRoundedRect(100, 50, 8);
     SceneHarness h = ImageScene(image, {400, 400});
     image->sprite = &sprite;
     image->preserveAspect = true;
@@ -222,7 +222,7 @@ TEST(ImageSimple, PreserveAspectFitsTheSprite) {
 
 TEST(ImageRaw, UvRectPicksPartOfTheTexture) {
     RawImage* raw = nullptr;
-    UiTexture picture = MakeSolid(8);
+    Texture picture = MakeSolid(8);
     SceneHarness h = MakeHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();

@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-std::uint8_t AlphaAt(const UiTexture& t, int x, int row) {
+std::uint8_t AlphaAt(const Texture& t, int x, int row) {
     return t.rgba[static_cast<std::size_t>((row * t.width + x) * 4 + 3)];
 }
 
@@ -22,7 +22,7 @@ struct AlphaStats {
     int edgeMax = 0;  // brightest pixel on the outer border
 };
 
-AlphaStats Stats(const UiTexture& t) {
+AlphaStats Stats(const Texture& t) {
     AlphaStats s;
     for (int row = 0; row < t.height; ++row) {
         for (int x = 0; x < t.width; ++x) {
@@ -47,7 +47,7 @@ class ShapesIcon : public ::testing::TestWithParam<IconKind> {};
 
 TEST_P(ShapesIcon, ReadsAsAnAntialiasedShapeInsideItsSquare) {
     const IconKind kind = GetParam();
-    const UiTexture t = MakeIcon(kind, 64);
+    const Texture t = MakeIcon(kind, 64);
     ASSERT_EQ(t.width, 64);
     ASSERT_EQ(t.height, 64);
     ASSERT_EQ(t.rgba.size(), 64u * 64u * 4u);
@@ -82,7 +82,7 @@ TEST(Shapes, IconsAreAllDifferent) {
 }
 
 TEST(Shapes, RoundedRectHasRoundCornersAndSolidMiddle) {
-    const UiTexture t = MakeRoundedRect(64, 48, 16);
+    const Texture t = MakeRoundedRect(64, 48, 16);
     EXPECT_EQ(t.width, 64);
     EXPECT_EQ(t.height, 48);
     EXPECT_EQ(AlphaAt(t, 0, 0), 0);
@@ -96,24 +96,24 @@ TEST(Shapes, RoundedRectHasRoundCornersAndSolidMiddle) {
 }
 
 TEST(Shapes, CircleRingGlowAndSunburst) {
-    const UiTexture disc = MakeCircle(128);
+    const Texture disc = MakeCircle(128);
     const double r = 63.5;
     EXPECT_NEAR(Stats(disc).coverage, std::numbers::pi * r * r / (128.0 * 128.0), 0.005);
 
-    const UiTexture ring = MakeRing(128, 10);
+    const Texture ring = MakeRing(128, 10);
     EXPECT_EQ(AlphaAt(ring, 64, 64), 0);
     EXPECT_EQ(AlphaAt(ring, 64, 5), 255);
     const double ringArea = std::numbers::pi * (r * r - (r - 10) * (r - 10)) / (128.0 * 128.0);
     EXPECT_NEAR(Stats(ring).coverage, ringArea, 0.01);
 
-    const UiTexture glow = MakeGlow(64);
+    const Texture glow = MakeGlow(64);
     EXPECT_GT(AlphaAt(glow, 32, 32), 230);
     EXPECT_LT(AlphaAt(glow, 32, 4), AlphaAt(glow, 32, 20));
     EXPECT_EQ(AlphaAt(glow, 0, 0), 0);
 
     // Around a circle the rays alternate lit and dark, twice per ray.
     const int rays = 12;
-    const UiTexture sun = MakeSunburst(256, rays);
+    const Texture sun = MakeSunburst(256, rays);
     int changes = 0;
     bool lit = false;
     for (int i = 0; i <= 720; ++i) {

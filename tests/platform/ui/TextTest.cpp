@@ -51,7 +51,7 @@ TEST(Font, LoadsTheGameFont) {
     const Font font = GameFont();
     ASSERT_TRUE(font.loaded());
     EXPECT_EQ(font.pixelSize(), Font::kDefaultPixelSize);
-    const UiTexture& atlas = font.atlas();
+    const Texture& atlas = font.atlas();
     EXPECT_GE(atlas.width, 256);
     EXPECT_EQ(atlas.rgba.size(), static_cast<std::size_t>(atlas.width * atlas.height * 4));
     EXPECT_TRUE(atlas.linearFilter);
@@ -318,9 +318,9 @@ TEST(Text, ResourcesKeepFontsAndTexturesAtStableAddresses) {
     UiResources resources;
     Font& missing = resources.LoadFont("/nonexistent/x.ttf", log);
     EXPECT_FALSE(missing.loaded());
-    std::vector<const UiTexture*> added;
+    std::vector<const Texture*> added;
     for (int i = 0; i < 40; ++i) {
-        UiTexture t;
+        Texture t;
         t.name = "t" + std::to_string(i);
         added.push_back(&resources.Add(std::move(t)));
     }

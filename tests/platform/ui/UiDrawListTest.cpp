@@ -26,7 +26,7 @@ SceneHarness MakeHarness(std::function<void(Scene&)> build) {
     return h;
 }
 
-Image& AddImage(GameObject& parent, const UiTexture* sprite, Vector2 at = {}) {
+Image& AddImage(GameObject& parent, const Texture* sprite, Vector2 at = {}) {
     Image& image = parent.CreateChild("image").AddComponent<Image>();
     image.sprite = sprite;
     image.rectTransform().anchoredPosition = at;
@@ -44,8 +44,8 @@ class UiDrawListBatches : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(UiDrawListBatches, ConsecutiveItemsSharingATextureMerge) {
     const BatchCase c = GetParam();
-    UiTexture a = MakeCircle(16), b = MakeSolid();
-    const UiTexture* textures[] = {nullptr, &a, &b};
+    Texture a = MakeCircle(16), b = MakeSolid();
+    const Texture* textures[] = {nullptr, &a, &b};
     SceneHarness h = MakeHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
@@ -163,9 +163,9 @@ struct Footprint {
 };
 
 TEST(UiDrawList, BuildingWhenWarmAllocatesNothing) {
-    UiTexture panel = MakeRoundedRect(64, 64, 16);
-    UiTexture icon = MakeIcon(IconKind::Play, 32);
-    UiTexture ring = MakeRing(64, 8);
+    Texture panel = MakeRoundedRect(64, 64, 16);
+    Texture icon = MakeIcon(IconKind::Play, 32);
+    Texture ring = MakeRing(64, 8);
     Font font;  // the box font: enough to exercise layout
     Text* score = nullptr;
     Image* countdown = nullptr;

@@ -54,6 +54,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
     if (!renderer) return false;
     renderer->SetLabelFont(config.labelFont);
     DrawerScope scope(engine, *renderer);
+    DesktopFrameServices services(engine, *renderer, config.launch);
 
     const bool wantShot = !config.screenshot.empty();
     const long frames = wantShot ? std::max(config.frames, 1L) : config.frames;
@@ -78,7 +79,9 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
         previous = start;
 
+        services.BeforeStep();
         engine.Step(delta);
+        services.AfterStep();
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;
         drawCalls += renderer->stats().drawCalls;
@@ -94,9 +97,14 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             result.screenshotWritten = true;
         }
         window->SwapBuffers();
+        services.AfterPresent();
         const SteadyClock::time_point swapped = SteadyClock::now();
         stepTotal += stepped - start;
         swapTotal += swapped - stepped;
+        if (engine.quitRequested()) {
+            result.quit = true;
+            break;
+        }
 
         // Vsync usually paces the loop already; this covers displays without it.
         if (fps > 0) {
@@ -104,6 +112,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
                                                       std::chrono::duration<double>(1.0 / fps)));
         }
     }
+    result.firstFrames = services.firstFrames();
     if (result.frames > 0) {
         const auto n = static_cast<double>(result.frames);
         result.stepMs = Milliseconds(stepTotal) / n;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.hpp"
+#include "platform/backends/desktop/FrameServices.hpp"
 #include "platform/backends/desktop/Window.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -14,6 +17,7 @@ struct DesktopRunConfig {
     long frames = -1;                  // stop after this many; -1 runs until the window closes
     std::filesystem::path screenshot;  // when set, the last frame drawn is written here as PNG
     const Font* labelFont = nullptr;   // for TextLabel components; not owned
+    std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
 };
 
 // What a run measured. Times are averages per frame in milliseconds.
@@ -28,12 +32,14 @@ struct DesktopRunResult {
     RenderStats lastStats;
     std::string context;  // GL version and renderer
     bool screenshotWritten = false;
+    bool quit = false;                         // the game asked to end
+    std::vector<SceneFirstFrame> firstFrames;  // each scene's first frame on the screen
 };
 
 // Opens the window, draws the engine's frames with the renderer until the window closes or the
-// frame count is reached, then writes the screenshot if one was asked for. The game sees the
-// real time between frames, capped at kMaxFrameDelta so a stall does not become a jump. False,
-// with `error`, when the window, the context, the renderer or the screenshot fails.
+// frame count is reached or the game quits, then writes the screenshot if one was asked for. The
+// game sees the real time between frames, capped at kMaxFrameDelta so a stall does not become a
+// jump. False, with `error`, when the window, the context, the renderer or the screenshot fails.
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
                     std::string& error);
 

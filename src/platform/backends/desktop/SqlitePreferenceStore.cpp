@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -20,15 +21,13 @@ constexpr int kKindString = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER, value)";
 
-// Failures that say the file itself is unusable, as opposed to locked, out of space or out of
-// memory, where moving a good file aside would lose the player's data for nothing.
+// Failures that say the file itself is unusable, as opposed to locked, read-only, unopenable,
+// out of space or out of memory, where moving a good file aside would lose the player's data
+// for nothing.
 bool MeansBadFile(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
         case SQLITE_FORMAT:
             return true;
         default:
@@ -118,6 +117,24 @@ SqlitePreferenceStore::OpenResult Failure(sqlite3* db, int rc) {
     return result;
 }
 
+// A file: address for SQLite, every byte that could mean something in one escaped.
+std::string FileUri(const fs::path& file, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
 fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     fs::path result = file;
     result += suffix;
@@ -127,7 +144,9 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
 // Renames `file` (and its WAL and shared-memory files) to "<name>.bad-<unix seconds>".
 bool MoveAside(const fs::path& file, Log& log) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status)) return false;  // nothing there to move
+    if (!fs::is_regular_file(status)) {
         // A folder or device at that path is not ours to move.
         log.Error("preferences: ", file.string(), " is not a regular file; leaving it in place");
         return false;
@@ -173,21 +192,38 @@ SqlitePreferenceStore::SqlitePreferenceStore(OpenKey, Log& log) : log_(log) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
-SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& file, Log& log) {
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& file, Log& log,
+                                                              Access access) {
+    OpenResult result = OpenWith(file, log, access, false);
+    if (access == Access::ReadOnly && !result.store && !result.fileIsBad) {
+        OpenResult immutable = OpenWith(file, log, access, true);
+        if (immutable.store) return immutable;
+    }
+    return result;
+}
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenWith(const fs::path& file, Log& log,
+                                                                  Access access, bool immutable) {
     auto store = std::make_unique<SqlitePreferenceStore>(OpenKey{}, log);
     store->fileName_ = file.string();
+    store->readOnly_ = access == Access::ReadOnly;
 
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(store->fileName_.c_str(), &raw,
+    int rc = SQLITE_OK;
+    if (store->readOnly_) {
+        const std::string uri = FileUri(file, immutable ? "mode=ro&immutable=1" : "mode=ro");
+        rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        rc = sqlite3_open_v2(store->fileName_.c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
     // A handle comes back even when opening fails, and still has to be closed.
     store->db_.reset(raw);
     if (rc != SQLITE_OK) return Failure(raw, rc);
     sqlite3_busy_timeout(raw, 1000);
-    if (sqlite3_db_readonly(raw, "main") == 1) {
+    if (!store->readOnly_ && sqlite3_db_readonly(raw, "main") == 1) {
         OpenResult result;
         result.error = "the file is read-only";
-        result.fileIsBad = true;
         return result;
     }
 
@@ -195,40 +231,62 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& fi
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statement that reads the file, so garbage bytes show up here.
-    if (ReadLayout(raw, rc) == Layout::Foreign) {
+    const Layout layout = ReadLayout(raw, rc);
+    if (layout == Layout::Foreign) {
         if (rc != SQLITE_OK) return Failure(raw, rc);
         OpenResult result;
         result.error = "no prefs table of the expected shape";
         result.fileIsBad = true;
         return result;
     }
+    if (!store->readOnly_) {
+        rc = store->PrepareForWrites();
+        if (rc != SQLITE_OK) return Failure(raw, rc);
+    }
+    if (layout == Layout::Ours || !store->readOnly_) {
+        rc = store->LoadRows();
+        if (rc != SQLITE_OK) return Failure(raw, rc);
+    }
+
+    // Ours after all: a clean close may fold the WAL back in.
+    if (!store->readOnly_) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    OpenResult result;
+    result.store = std::move(store);
+    return result;
+}
+
+int SqlitePreferenceStore::PrepareForWrites() {
+    sqlite3* raw = db_.get();
+    int rc = SQLITE_OK;
     {
         StatementPtr journal;
         rc = Prepare(raw, "PRAGMA journal_mode=WAL", journal);
         if (rc == SQLITE_OK) rc = sqlite3_step(journal.get());
-        if (rc != SQLITE_ROW) return Failure(raw, rc);
+        if (rc != SQLITE_ROW) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
         const std::string_view mode = ColumnText(journal.get(), 0);
         if (!EqualsIgnoringCase(mode, "wal")) {
-            log.Warning("preferences: ", store->fileName_, " stays in ", mode,
-                        " journal mode; WAL is not available here");
+            log_.Warning("preferences: ", fileName_, " stays in ", mode,
+                         " journal mode; WAL is not available here");
         }
     }
     rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Failure(raw, rc);
+    if (rc != SQLITE_OK) return rc;
 
     // Kept for the life of the store; every write only rebinds them.
-    rc = Prepare(raw, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
-                 store->set_, SQLITE_PREPARE_PERSISTENT);
+    rc = Prepare(raw, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", set_,
+                 SQLITE_PREPARE_PERSISTENT);
     if (rc == SQLITE_OK) {
-        rc = Prepare(raw, "DELETE FROM prefs WHERE key = ?1", store->delete_,
-                     SQLITE_PREPARE_PERSISTENT);
+        rc = Prepare(raw, "DELETE FROM prefs WHERE key = ?1", delete_, SQLITE_PREPARE_PERSISTENT);
     }
-    if (rc != SQLITE_OK) return Failure(raw, rc);
+    return rc;
+}
 
+int SqlitePreferenceStore::LoadRows() {
+    sqlite3* raw = db_.get();
     StatementPtr select;
-    rc = Prepare(raw, "SELECT key, kind, value FROM prefs", select);
-    if (rc != SQLITE_OK) return Failure(raw, rc);
+    int rc = Prepare(raw, "SELECT key, kind, value FROM prefs", select);
+    if (rc != SQLITE_OK) return rc;
     int skipped = 0;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
@@ -241,26 +299,22 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const fs::path& fi
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
             if (value >= std::numeric_limits<std::int32_t>::min() &&
                 value <= std::numeric_limits<std::int32_t>::max()) {
-                store->cache_.SetInt(ColumnText(row, 0), static_cast<std::int32_t>(value));
+                cache_.SetInt(ColumnText(row, 0), static_cast<std::int32_t>(value));
                 continue;
             }
         } else if (keyType == SQLITE_TEXT && kind == kKindString && valueType == SQLITE_TEXT) {
             // Both columns are already TEXT, so neither read converts and moves the other.
-            store->cache_.SetString(ColumnText(row, 0), ColumnText(row, 2));
+            cache_.SetString(ColumnText(row, 0), ColumnText(row, 2));
             continue;
         }
         ++skipped;
     }
-    if (rc != SQLITE_DONE) return Failure(raw, rc);
+    if (rc != SQLITE_DONE) return rc;
     if (skipped > 0) {
-        log.Warning("preferences: ignored ", skipped, " unreadable rows in ", store->fileName_);
+        log_.Warning("preferences: ignored ", skipped, " unreadable rows in ", fileName_);
     }
 
-    // Ours after all: a clean close may fold the WAL back in.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    OpenResult result;
-    result.store = std::move(store);
-    return result;
+    return SQLITE_OK;
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) const {
@@ -278,6 +332,7 @@ std::string SqlitePreferenceStore::GetString(std::string_view key,
 
 void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
     cache_.SetInt(key, value);
+    if (readOnly_) return;
     sqlite3_stmt* statement = set_.get();
     int rc = BindText(statement, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, kKindInt);
@@ -287,6 +342,7 @@ void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
     cache_.SetString(key, value);
+    if (readOnly_) return;
     sqlite3_stmt* statement = set_.get();
     int rc = BindText(statement, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, kKindString);
@@ -296,6 +352,7 @@ void SqlitePreferenceStore::SetString(std::string_view key, std::string_view val
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key) {
     cache_.DeleteKey(key);
+    if (readOnly_) return;
     sqlite3_stmt* statement = delete_.get();
     RunWrite(statement, BindText(statement, 1, key), key);
 }
@@ -322,6 +379,7 @@ void SqlitePreferenceStore::RunWrite(sqlite3_stmt* statement, int bindResult,
 }
 
 void SqlitePreferenceStore::Save() {
+    if (readOnly_) return;
     int logFrames = 0;
     int checkpointed = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, &logFrames,
@@ -348,6 +406,19 @@ std::unique_ptr<PreferenceStore> OpenPreferenceStore(const fs::path& file, Log& 
 
     SqlitePreferenceStore::OpenResult opened = SqlitePreferenceStore::Open(file, log);
     if (opened.store) return std::move(opened.store);
+
+    // A good file that only can't be written still holds the player's progress.
+    std::error_code ec;
+    if (!opened.fileIsBad && fs::is_regular_file(file, ec)) {
+        SqlitePreferenceStore::OpenResult readable =
+            SqlitePreferenceStore::Open(file, log, SqlitePreferenceStore::Access::ReadOnly);
+        if (readable.store) {
+            log.Warning("preferences: ", name, " can be read but not written (", opened.error,
+                        "); progress is loaded, but nothing will be saved");
+            return std::move(readable.store);
+        }
+        if (readable.fileIsBad) opened = std::move(readable);
+    }
     log.Error("preferences: cannot use ", name, ": ", opened.error);
 
     if (opened.fileIsBad && MoveAside(file, log)) {

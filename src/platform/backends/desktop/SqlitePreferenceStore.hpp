@@ -25,7 +25,7 @@ namespace platform {
 // Save() returns, which runs a full WAL checkpoint (syncing the log and the database file).
 //
 // If a write fails (disk full, say) the cache keeps the new value for this session and the
-// failure is logged.
+// failure is logged. A store opened read-only keeps every change in the cache alone.
 class SqlitePreferenceStore final : public PreferenceStore {
     struct OpenKey {
         explicit OpenKey() = default;
@@ -35,14 +35,20 @@ class SqlitePreferenceStore final : public PreferenceStore {
     struct OpenResult {
         std::unique_ptr<SqlitePreferenceStore> store;  // null when opening failed
         std::string error;
-        // The file itself is unusable (not a database, wrong table, unopenable) rather than
-        // e.g. locked by another process, so moving it aside and starting over is worthwhile.
+        // The file itself is unusable (not a database, wrong table) rather than e.g. locked,
+        // read-only or out of space, so moving it aside and starting over is worthwhile.
         bool fileIsBad = false;
     };
 
-    // Opens or creates the database at `file`. Does not create folders or move files; see
-    // OpenPreferenceStore for the recovering version. `log` must outlive the store.
-    static OpenResult Open(const std::filesystem::path& file, Log& log);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens or creates the database at `file`; read-only, it opens an existing one and never
+    // writes to it. Does not create folders or move files; see OpenPreferenceStore for the
+    // recovering version. `log` must outlive the store.
+    static OpenResult Open(const std::filesystem::path& file, Log& log,
+                           Access access = Access::ReadWrite);
+
+    bool readOnly() const { return readOnly_; }
 
     SqlitePreferenceStore(OpenKey, Log& log);
     ~SqlitePreferenceStore() override;
@@ -66,6 +72,14 @@ class SqlitePreferenceStore final : public PreferenceStore {
     };
     using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+    // One try at opening; read-only, `immutable` also reads a folder where SQLite cannot make
+    // its shared-memory file.
+    static OpenResult OpenWith(const std::filesystem::path& file, Log& log, Access access,
+                               bool immutable);
+    // Journal mode, table and the kept write statements; SQLite's result code.
+    int PrepareForWrites();
+    // Fills the cache from the table, skipping rows this store never writes.
+    int LoadRows();
     // Steps a bound write statement (unless binding failed), then resets it for the next call.
     void RunWrite(sqlite3_stmt* statement, int bindResult, std::string_view key);
 
@@ -76,13 +90,16 @@ class SqlitePreferenceStore final : public PreferenceStore {
     StatementPtr set_;
     StatementPtr delete_;
     MemoryPreferenceStore cache_;
+    bool readOnly_ = false;
     bool writesFailing_ = false;
 };
 
 // Opens the player's preferences at `file`, creating its folder if needed. A file that is not
 // a usable database is moved aside to "<name>.bad-<unix seconds>" (never deleted) and a fresh
-// one is started. If no database can be used at all, the returned store keeps values in memory
-// only. Never returns null. `log` must outlive the store.
+// one is started. A good file that cannot be written (read-only file or folder) is opened
+// read-only: progress loads, nothing is saved, and one warning says so. If no database can be
+// used at all, the returned store keeps values in memory only. Never returns null. `log` must
+// outlive the store.
 std::unique_ptr<PreferenceStore> OpenPreferenceStore(const std::filesystem::path& file, Log& log);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +65,8 @@ bool MapKey(int glfwKey, Key& key) {
 
 static_assert(static_cast<std::size_t>(Key::Count) <= 16, "every key has a held flag");
 
+int openWindows = 0;
+
 Window* From(GLFWwindow* handle) {
     return static_cast<Window*>(glfwGetWindowUserPointer(handle));
 }
@@ -82,6 +85,15 @@ GLFWwindow* CreateWithContext(const WindowConfig& config, int creationApi) {
     return glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
 }
 
+// Shrinks w x h, keeping its shape, until it fits inside maxW x maxH; true when it had to.
+bool FitInside(int& w, int& h, int maxW, int maxH) {
+    if (maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return false;
+    const double scale = std::min(static_cast<double>(maxW) / w, static_cast<double>(maxH) / h);
+    w = std::max(1, static_cast<int>(w * scale));
+    h = std::max(1, static_cast<int>(h * scale));
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, Input& input, std::string& error) {
@@ -92,10 +104,20 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, Input& input, s
         error += ")";
         return nullptr;
     }
-    GLFWwindow* handle = CreateWithContext(config, GLFW_EGL_CONTEXT_API);
+    // A window larger than the display costs memory for pixels nobody sees (and GLFW's X11
+    // code overflows its own buffers far beyond that).
+    WindowConfig fitted = config;
+    const GLFWvidmode* mode =
+        glfwGetPrimaryMonitor() ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
+    if (mode && FitInside(fitted.width, fitted.height, mode->width, mode->height)) {
+        std::fprintf(
+            stderr, "rollway: a %dx%d window does not fit the %dx%d display; opening %dx%d\n",
+            config.width, config.height, mode->width, mode->height, fitted.width, fitted.height);
+    }
+    GLFWwindow* handle = CreateWithContext(fitted, GLFW_EGL_CONTEXT_API);
     const char* api = "EGL";
     if (!handle) {
-        handle = CreateWithContext(config, GLFW_NATIVE_CONTEXT_API);
+        handle = CreateWithContext(fitted, GLFW_NATIVE_CONTEXT_API);
         api = "native";
     }
     if (!handle) {
@@ -113,12 +135,23 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, Input& input, s
         error = "the OpenGL ES context does not answer";
         return nullptr;
     }
+    // Nor may the framebuffer outgrow what the GL can draw into.
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    int w = window->framebufferWidth_, h = window->framebufferHeight_;
+    if (FitInside(w, h, viewport[0], viewport[1])) {
+        std::fprintf(stderr, "rollway: the GL draws at most %dx%d; shrinking the window to fit\n",
+                     viewport[0], viewport[1]);
+        glfwSetWindowSize(handle, w * window->windowWidth_ / window->framebufferWidth_,
+                          h * window->windowHeight_ / window->framebufferHeight_);
+    }
     window->description_ =
         std::string(version) + " on " + (renderer ? renderer : "?") + " (" + api + ")";
     return window;
 }
 
 Window::Window(Token, GLFWwindow* handle, Input& input) : handle_(handle), input_(&input) {
+    ++openWindows;
     glfwSetWindowUserPointer(handle_, this);
     glfwGetWindowSize(handle_, &windowWidth_, &windowHeight_);
     glfwGetFramebufferSize(handle_, &framebufferWidth_, &framebufferHeight_);
@@ -133,6 +166,7 @@ Window::Window(Token, GLFWwindow* handle, Input& input) : handle_(handle), input
 }
 
 Window::~Window() {
+    --openWindows;
     glfwDestroyWindow(handle_);
     glfwTerminate();
 }
@@ -143,6 +177,12 @@ void Window::PollEvents() {
 
 void Window::SwapBuffers() {
     glfwSwapBuffers(handle_);
+}
+
+bool Window::SetClipboardText(const std::string& text) {
+    if (openWindows == 0) return false;
+    glfwSetClipboardString(nullptr, text.c_str());
+    return true;
 }
 
 bool Window::closeRequested() const {

@@ -33,6 +33,8 @@ class Window {
     void PollEvents();
     void SwapBuffers();
     bool closeRequested() const;
+    // The clipboard of the desktop; false when no window is open to own it.
+    static bool SetClipboardText(const std::string& text);
     bool focused() const { return focused_; }
 
     // Drawable size in pixels (larger than the window size on high-DPI screens).

@@ -14,7 +14,7 @@ SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(option
     config.scenes = std::move(scenes);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->log().SetEcho(options.echoLog);
-    if (options.buildUi) engine_->SetFrameDrawer(&uiBuilder_);
+    if (options.buildUi) engine_->SetFrameDrawer(&drawer_);
 }
 
 bool SceneHarness::Load(std::string_view name) {
@@ -58,9 +58,9 @@ bool SceneHarness::StepUntil(const std::function<bool()>& condition, int maxFram
     return false;
 }
 
-void SceneHarness::UiBuilder::DrawFrame(Engine& engine) {
-    Canvas::CollectCanvases(engine, canvases_);
-    for (Canvas* canvas : canvases_) canvas->drawList();
+void SceneHarness::CountingDrawer::DrawFrame(Engine& engine) {
+    counts = DrawCounts{};
+    engine.drawables().DrawAll(*this);
 }
 
 }  // namespace platform

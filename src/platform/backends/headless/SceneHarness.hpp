@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/Drawable.hpp"
 #include "platform/Engine.hpp"
 #include "platform/backends/headless/InputScript.hpp"
-#include "platform/ui/Canvas.hpp"
 
 namespace platform {
 
@@ -21,9 +21,19 @@ class SceneHarness {
         std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
         bool echoLog = false;
         std::int64_t clockMicros = 1'700'000'000'000'000;  // where the fake clock starts
-        // Build the UI's triangles at the draw point of each frame, as a renderer would, so
-        // tests can read them. Benchmarks of the bare simulation turn it off.
+        // Ask every drawable for its primitives at the draw point of each frame, as a renderer
+        // would (canvases build their triangles), so tests can read them. Benchmarks of the bare
+        // simulation turn it off.
         bool buildUi = true;
+    };
+
+    // What the drawables handed over in the last frame, counted instead of drawn.
+    struct DrawCounts {
+        int meshes = 0;
+        int billboards = 0;
+        int ribbons = 0;
+        int texts = 0;
+        int uiLayers = 0;
     };
 
     explicit SceneHarness(SceneRegistry scenes);
@@ -40,6 +50,7 @@ class SceneHarness {
     float step() const { return step_; }
     // Scripted input, fed into engine().input() before every step.
     InputScript& input() { return input_; }
+    const DrawCounts& drawn() const { return drawer_.counts; }
 
     // Opens a scene at once, as the app does at start.
     bool Load(std::string_view name);
@@ -63,16 +74,22 @@ class SceneHarness {
     }
 
   private:
-    // Asks every canvas for its draw list in the frame's draw phase.
-    class UiBuilder final : public FrameDrawer {
+    // Counts what the drawables hand over in the frame's draw phase.
+    class CountingDrawer final : public FrameDrawer, public DrawContext {
       public:
         void DrawFrame(Engine& engine) override;
+        void DrawMesh(const Mesh&, const Matrix4&, const Material*) override { ++counts.meshes; }
+        void DrawBillboard(Vector3, float, Color) override { ++counts.billboards; }
+        void DrawRibbon(const TrailRenderer&, Vector3) override { ++counts.ribbons; }
+        void DrawText(const Matrix4&, std::string_view, float, TextAlign, Color) override {
+            ++counts.texts;
+        }
+        void DrawUi(const UiDrawList&, int, std::uint64_t) override { ++counts.uiLayers; }
 
-      private:
-        std::vector<Canvas*> canvases_;
+        DrawCounts counts;
     };
 
-    UiBuilder uiBuilder_;
+    CountingDrawer drawer_;
     FakeClock* clock_ = nullptr;  // owned by the engine
     std::unique_ptr<Engine> engine_;
     float step_;

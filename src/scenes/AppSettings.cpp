@@ -1,0 +1,71 @@
+#include "scenes/AppSettings.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+bool Read(const json& root, const char* name, bool required, std::string& out, std::string& error) {
+    auto it = root.find(name);
+    if (it == root.end()) {
+        if (required) error = std::string(name) + " is missing";
+        return !required;
+    }
+    if (!it->is_string()) {
+        error = std::string(name) + " must be a string";
+        return false;
+    }
+    out = it->get<std::string>();
+    if (required && out.empty()) {
+        error = std::string(name) + " must not be empty";
+        return false;
+    }
+    return true;
+}
+
+bool Secure(std::string_view address, const char* name, std::string& error) {
+    if (address.empty() || address.substr(0, 8) == "https://") return true;
+    error = std::string(name) + " must be an https:// address";
+    return false;
+}
+
+}  // namespace
+
+std::optional<AppSettings> ParseAppSettings(std::string_view text, std::string& error) {
+    error.clear();
+    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded() || !root.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    AppSettings s;
+    const bool ok = Read(root, "packageIdentifier", true, s.packageIdentifier, error) &&
+                    Read(root, "storeAppPage", true, s.storeAppPage, error) &&
+                    Read(root, "feedDialog", true, s.feedDialog, error) &&
+                    Read(root, "facebookAppId", true, s.facebookAppId, error) &&
+                    Read(root, "feedPicture", false, s.feedPicture, error) &&
+                    Read(root, "tweetComposer", true, s.tweetComposer, error) &&
+                    Secure(s.storeAppPage, "storeAppPage", error) &&
+                    Secure(s.feedDialog, "feedDialog", error) &&
+                    Secure(s.feedPicture, "feedPicture", error) &&
+                    Secure(s.tweetComposer, "tweetComposer", error);
+    if (!ok) return std::nullopt;
+    return s;
+}
+
+std::optional<AppSettings> LoadAppSettings(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::optional<AppSettings> settings = ParseAppSettings(text.str(), error);
+    if (!settings) error = file.string() + ": " + error;
+    return settings;
+}

@@ -1,0 +1,202 @@
+// The real program under faults a player's machine can hand it: a second copy on the same data
+// folder, a store it may read but not write, bad options.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Log.hpp"
+#include "platform/backends/desktop/SqlitePreferenceStore.hpp"
+#include "support/Program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#define REQUIRE_PROGRAM()                                                \
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set"; \
+    static_assert(true)
+
+std::size_t Occurrences(const std::string& text, std::string_view fragment) {
+    std::size_t n = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> MovedAside(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".bad-") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// --- One copy per data folder ----------------------------------------------------------------
+
+TEST(ProgramDataFolder, ASecondCopyOnTheSameFolderSaysSoAndExitsWithOne) {
+    REQUIRE_PROGRAM();
+    TempFolder data("lock");
+    const std::string dir = data.path().string();
+    ProgramRun first({"--headless", "--autoplay", "--levels", "100000", "--data-dir", dir});
+    ASSERT_TRUE(first.WaitForOutput("rollway: headless")) << first.seen();
+
+    ProgramResult second = RunProgram({"--headless", "--frames", "10", "--data-dir", dir});
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_NE(second.output.find("already running with the data folder " + dir), std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("frames, level"), std::string::npos) << "it must not play";
+
+    // The lock goes with the first copy, however it ends.
+    ::kill(first.pid(), SIGKILL);
+    first.Wait();
+    ProgramResult third = RunProgram({"--headless", "--frames", "10", "--data-dir", dir});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+}
+
+TEST(ProgramDataFolder, CopiesOnDifferentFoldersRunSideBySide) {
+    REQUIRE_PROGRAM();
+    TempFolder a("lock-a"), b("lock-b");
+    ProgramRun first(
+        {"--headless", "--autoplay", "--levels", "100000", "--data-dir", a.path().string()});
+    ASSERT_TRUE(first.WaitForOutput("rollway: headless")) << first.seen();
+    ProgramResult second =
+        RunProgram({"--headless", "--frames", "10", "--data-dir", b.path().string()});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+}
+
+// --- A store that can be read but not written ------------------------------------------------
+
+TEST(ProgramReadOnlyStore, ProgressLoadsTheGamePlaysAndOneWarningSaysNothingIsSaved) {
+    REQUIRE_PROGRAM();
+    // As root every file is writable; the program then runs as an unused user instead.
+    ProgramRun::Options asUser;
+    if (::geteuid() == 0) asUser.uid = kSpareUid;
+
+    struct Case {
+        const char* name;
+        bool fileReadOnly;
+        bool folderReadOnly;
+    };
+    const Case cases[] = {
+        {"read-only file", true, false},
+        {"read-only folder", false, true},
+        {"both read-only", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data("readonly");
+        const fs::path prefs = data / "prefs.db";
+        {
+            platform::Log log;
+            auto store = platform::OpenPreferenceStore(prefs, log);
+            store->SetInt("MaxPassedLevel", 7);
+            store->SetInt("QUILLMOOR_COINS", 1234);
+            store->Save();
+        }
+        if (asUser.uid) {
+            for (const auto& entry : fs::recursive_directory_iterator(data.path())) {
+                ASSERT_EQ(::chown(entry.path().c_str(), *asUser.uid, *asUser.uid), 0);
+            }
+            ASSERT_EQ(::chown(data.path().c_str(), *asUser.uid, *asUser.uid), 0);
+        }
+        if (c.fileReadOnly) fs::permissions(prefs, fs::perms(0444));
+        if (c.folderReadOnly) fs::permissions(data.path(), fs::perms(0555));
+        const std::string before = ReadAll(prefs);
+
+        ProgramResult run = RunProgram(
+            {"--headless", "--frames", "30", "--data-dir", data.path().string()}, asUser);
+        if (run.exitCode == 126) GTEST_SKIP() << "cannot drop root to uid " << kSpareUid;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("level 7"), std::string::npos) << "progress loads\n"
+                                                                 << run.output;
+        EXPECT_EQ(Occurrences(run.output, "nothing will be saved"), 1u) << run.output;
+        EXPECT_EQ(Occurrences(run.output, "[warning]"), 1u) << "no other warning\n" << run.output;
+        EXPECT_EQ(Occurrences(run.output, "[error]"), 0u) << run.output;
+        EXPECT_TRUE(MovedAside(data.path()).empty()) << run.output;
+        EXPECT_TRUE(ReadAll(prefs) == before) << "the store is left as it was";
+        fs::permissions(data.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST(ProgramReadOnlyStore, AReadOnlyFolderWithNoStoreYetPlaysFromMemory) {
+    REQUIRE_PROGRAM();
+    ProgramRun::Options asUser;
+    if (::geteuid() == 0) asUser.uid = kSpareUid;
+    TempFolder data("readonly-empty");
+    if (asUser.uid) {
+        ASSERT_EQ(::chown(data.path().c_str(), *asUser.uid, *asUser.uid), 0);
+    }
+    fs::permissions(data.path(), fs::perms(0555));
+
+    ProgramResult run =
+        RunProgram({"--headless", "--frames", "30", "--data-dir", data.path().string()}, asUser);
+    if (run.exitCode == 126) GTEST_SKIP() << "cannot drop root to uid " << kSpareUid;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("in memory only"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("is not a regular file"), std::string::npos)
+        << "nothing is there, so nothing is odd about it\n"
+        << run.output;
+}
+
+// --- Options ---------------------------------------------------------------------------------
+
+TEST(ProgramOptions, BadValuesAreRefusedWithTheReason) {
+    REQUIRE_PROGRAM();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--headless", "--data-dir", ""}, "--data-dir takes a folder name"},
+        {{"--size", "100000x100000"}, "each side 1 to 16384 pixels"},
+        {{"--size", "20000x20000"}, "each side 1 to 16384 pixels"},
+        {{"--size", "0x500"}, "each side 1 to 16384 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramResult run = RunProgram(c.args);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
+TEST(ProgramOptions, AHeadlessScreenshotSaysItIsNotWritten) {
+    REQUIRE_PROGRAM();
+    TempFolder data("shot");
+    const fs::path shot = data / "shot.png";
+    ProgramResult run = RunProgram({"--headless", "--frames", "5", "--screenshot", shot.string(),
+                                    "--data-dir", (data / "d").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("--screenshot " + shot.string() + " is not written"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST(ProgramOptions, TheAutopilotsOwnTemporaryFolderIsRemovedAtExit) {
+    REQUIRE_PROGRAM();
+    TempFolder tmp("tmpdir");
+    ProgramRun::Options options;
+    options.env = {"TMPDIR=" + tmp.path().string()};
+    ProgramResult run =
+        RunProgram({"--headless", "--autoplay", "--levels", "1", "--seed", "3"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("data in " + tmp.path().string()), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Graphic.hpp"
+#include "support/Screens.hpp"
+
+namespace {
+
+using platform::GameObject;
+using platform::Rect;
+
+struct Shape {
+    int width, height;
+};
+
+// From wide landscape windows to tall phones, the default window and the shapes players hit.
+const Shape kShapes[] = {{1280, 720}, {1024, 768}, {700, 500}, {540, 960}, {400, 900}, {450, 1050}};
+
+std::string Named(Shape s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    constexpr float kSlack = 0.5f;  // pixels: touching edges are fine
+    return a.xMin() < b.xMax() - kSlack && b.xMin() < a.xMax() - kSlack &&
+           a.yMin() < b.yMax() - kSlack && b.yMin() < a.yMax() - kSlack;
+}
+
+// The screens of the gameplay scene at one window shape.
+class LayoutRun {
+  public:
+    explicit LayoutRun(Shape shape) : shape_(shape) {
+        run.h().engine().screen().width = shape.width;
+        run.h().engine().screen().height = shape.height;
+        run.Start();
+    }
+
+    Rect RectOf(const GameObject* o) {
+        return o->GetComponent<platform::RectTransform>()->screenRect();
+    }
+    GameObject* Find(const char* name) { return run.h().scene().Find(name); }
+
+    // Each shown widget lies wholly on screen and none overlaps another.
+    void ExpectLaidOut(const char* screen, std::vector<const GameObject*> widgets) {
+        SCOPED_TRACE(screen);
+        std::vector<const GameObject*> shown;
+        for (const GameObject* w : widgets) {
+            ASSERT_NE(w, nullptr);
+            if (Shown(w)) shown.push_back(w);
+        }
+        for (const GameObject* w : shown) {
+            const Rect r = RectOf(w);
+            EXPECT_GE(r.xMin(), -0.5f) << w->name();
+            EXPECT_GE(r.yMin(), -0.5f) << w->name();
+            EXPECT_LE(r.xMax(), static_cast<float>(shape_.width) + 0.5f) << w->name();
+            EXPECT_LE(r.yMax(), static_cast<float>(shape_.height) + 0.5f) << w->name();
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(Overlap(RectOf(shown[i]), RectOf(shown[j])))
+                    << shown[i]->name() << " and " << shown[j]->name();
+            }
+        }
+    }
+    // A row slid out of view is wholly off screen.
+    void ExpectOffScreen(const char* row) {
+        const Rect r = RectOf(Find(row));
+        const bool off = r.xMax() <= 0 || r.xMin() >= static_cast<float>(shape_.width);
+        EXPECT_TRUE(off) << row << " shows at the edge";
+    }
+
+    std::vector<const GameObject*> Titled() {
+        UIManager& ui = run.ui();
+        return {&ui.gameNameTxt->gameObject(), ui.playBtn,     Find("Balance"), Find("SettingBtn"),
+                Find("CharacterBtn"),          Find("RateBtn")};
+    }
+    std::vector<const GameObject*> GameOver() {
+        UIManager& ui = run.ui();
+        return {ui.gameOverHeading,
+                ui.restartBtn,
+                &ui.restartLevelTxt->gameObject(),
+                &ui.dailyRewardBtn->gameObject(),
+                &ui.dailyRewardText->gameObject(),
+                ui.shareBtn,
+                Find("Balance"),
+                Find("SettingBtn"),
+                Find("CharacterBtn"),
+                Find("RateBtn")};
+    }
+
+    ScreensRun run;
+
+  private:
+    Shape shape_;
+};
+
+TEST(Layout, TheTitleHoldsAtEveryWindowShape) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Named(shape));
+        LayoutRun l(shape);
+        l.ExpectLaidOut("title", l.Titled());
+        l.ExpectOffScreen("Settings");
+
+        l.run.Tap(l.Find("SettingBtn"));
+        l.run.h().StepSeconds(0.6f);
+        l.ExpectOffScreen("Services");
+        l.ExpectLaidOut("settings", {&l.run.ui().gameNameTxt->gameObject(), l.run.ui().playBtn,
+                                     l.Find("Balance"), l.run.ui().soundOnBtn,
+                                     l.run.ui().musicOnBtn, l.Find("BackBtn")});
+    }
+}
+
+TEST(Layout, PlayAndGameOverHoldAtEveryWindowShape) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Named(shape));
+        LayoutRun l(shape);
+        l.run.Play();
+        UIManager& ui = l.run.ui();
+        l.ExpectLaidOut("in play", {l.Find("Level"), l.Find("Coins"), ui.pauseBtn});
+
+        l.run.manager().GameOver();
+        l.run.h().StepSeconds(1.1f);
+        l.ExpectLaidOut("game over", l.GameOver());
+        l.ExpectOffScreen("Settings");
+    }
+}
+
+TEST(Layout, TheOverlaysFitEveryWindowShape) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Named(shape));
+        LayoutRun l(shape);
+        UIManager& ui = l.run.ui();
+        ui.reviveUI->SetActive(true);
+        l.ExpectLaidOut("revive", {l.Find("Card")});
+        l.ExpectLaidOut("revive card", {l.Find("Title"), l.Find("Countdown"), l.Find("SkipBtn")});
+        ui.reviveUI->SetActive(false);
+
+        ui.checkpointNote->SetActive(true);
+        l.ExpectLaidOut("checkpoint", {ui.checkpointNote});
+        ui.rewardedCoinsControl->gameObject().SetActive(true);
+        l.ExpectLaidOut("reward", {l.Find("Coin"), &l.run.reward().coinTxt->gameObject()});
+    }
+}
+
+// --- What the screens tell and how they look -------------------------------------------------
+
+TEST(ScreensTell, GameOverNamesTheLevelReachedAndTheRestartLevel) {
+    ScreensRun run(PlainLevel());
+    run.h().prefs().SetInt("MaxPassedLevel", 3);
+    GameManager::IsRestart = true;
+    GameManager::CurrentLevel = 5;
+    run.Start();
+    UIManager& ui = run.ui();
+    EXPECT_FALSE(Shown(ui.gameOverHeading));
+    run.manager().GameOver();
+    run.h().StepSeconds(1.1f);
+    EXPECT_TRUE(Shown(ui.gameOverHeading));
+    EXPECT_EQ(ui.levelReachedTxt->text, "Level 5");
+    EXPECT_TRUE(Shown(ui.restartLevelTxt));
+    EXPECT_EQ(ui.restartLevelTxt->text, "Restart from level 3");
+    EXPECT_FALSE(Shown(ui.gameNameTxt)) << "the heading takes the title's place";
+}
+
+TEST(ScreensTell, TheTitleAndGameOverScreensShowTheBalance) {
+    ScreensRun run;
+    run.Start();
+    run.wallet().AddCoins(42);
+    run.h().Step();
+    UIManager& ui = run.ui();
+    EXPECT_TRUE(Shown(ui.balanceTxt));
+    EXPECT_EQ(ui.balanceTxt->text, "42");
+    EXPECT_FALSE(Shown(ui.restartLevelTxt));
+    EXPECT_FALSE(Shown(ui.gameOverHeading));
+    run.Play();
+    EXPECT_FALSE(Shown(ui.balanceTxt)) << "in play the display has its own";
+    run.wallet().AddCoins(1);
+    run.EndRunToGameOverScreen();
+    EXPECT_TRUE(Shown(ui.balanceTxt));
+    EXPECT_EQ(ui.balanceTxt->text, "43");
+}
+
+TEST(ScreensTell, PassingACheckpointLevelSaysSo) {
+    for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        GameplayHarness g(ContentWith({PlainLevel()}, {3}));
+        g.h().prefs().SetInt("MaxPassedLevel", 1);
+        GameManager::IsRestart = true;
+        GameManager::CurrentLevel = level;
+        g.Start();
+        UIManager& ui = *UIManager::Instance();
+        EXPECT_FALSE(Shown(ui.checkpointNote));
+        g.manager().PassLevel();
+        g.h().Step();
+        EXPECT_EQ(Shown(ui.checkpointNote), level == 3);
+    }
+}
+
+TEST(ScreensLook, TheShareButtonWearsNoBlocksColour) {
+    std::string error;
+    std::optional<GameContent> authored = LoadGameContent(DefaultContentDirectory(), error);
+    ASSERT_TRUE(authored) << error;
+    ScreensRun run;
+    run.Start();
+    const platform::Color share = run.ui().shareBtn->GetComponent<platform::Image>()->color;
+    for (const LevelData& d : authored->levels.levelsData) {
+        for (const platform::Color& c : d.ObstacleColors) {
+            const float distance =
+                std::fabs(c.r - share.r) + std::fabs(c.g - share.g) + std::fabs(c.b - share.b);
+            EXPECT_GT(distance, 0.3f) << "level " << d.MinLevelNumber;
+        }
+    }
+}
+
+TEST(ScreensLook, ADisabledGiftIsGreyAndTheRewardPanelHidesWhatIsBehind) {
+    ScreensRun run;
+    run.Start();
+    run.Play();
+    run.EndRunToGameOverScreen();
+    UIManager& ui = run.ui();
+    const platform::Graphic* grey = ui.dailyRewardBtn->targetGraphic;
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->FinalColor(1).a, 0.0f) << "the gift's own colour while it can be pressed";
+    run.Tap(ui.dailyRewardBtn);
+    run.h().Step();
+    ASSERT_FALSE(ui.dailyRewardBtn->interactable);
+    EXPECT_EQ(grey->FinalColor(1).a, 1.0f) << "flat grey once taken";
+    EXPECT_EQ(ui.rewardedCoinsControl->gameObject().GetComponent<platform::Image>()->color.a, 1.0f);
+}
+
+}  // namespace
