@@ -25,15 +25,12 @@ platform::SceneHarness::Options HarnessOptions(std::uint64_t seed) {
     return o;
 }
 
-// Straight into the level, as the game does after passing the one before.
-void EnterLevel(int level) {
+// Straight into the level, as the game does after passing the one before; the level and the
+// flag live in the new engine's run state.
+void EnterLevel(platform::SceneHarness& h, int level) {
     GameManager::CurrentLevel = level;
     GameManager::IsRestart = true;
-}
-
-void LeaveLevel() {
-    GameManager::CurrentLevel = 0;
-    GameManager::IsRestart = false;
+    h.Load("Gameplay");
 }
 
 }  // namespace
@@ -58,10 +55,9 @@ TrackRecord RecordTrack(const GameContent& content, int level, std::uint64_t see
     TrackRecord record;
     record.level = level;
     record.seed = seed;
-    EnterLevel(level);
     {
         platform::SceneHarness h(MakeGameScenes(content), HarnessOptions(seed));
-        h.Load("Gameplay");
+        EnterLevel(h, level);
         TrackObserver observer(record);
         if (PlayerController* ball = PlayerController::Instance()) {
             // Rolls over gaps and through blocks, and touches no coin or magnet.
@@ -81,7 +77,6 @@ TrackRecord RecordTrack(const GameContent& content, int level, std::uint64_t see
             }
         }
     }
-    LeaveLevel();
     return record;
 }
 
@@ -122,11 +117,10 @@ AttemptResult PlayAutopilotAttempt(const GameContent& content, int level, std::u
     AttemptResult result;
     result.track.level = level;
     result.track.seed = seed;
-    EnterLevel(level);
     {
         platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
                                  HarnessOptions(seed));
-        h.Load("Gameplay");
+        EnterLevel(h, level);
         TrackObserver observer(result.track);
         observer.Begin(h.engine());
         bool dead = false;
@@ -157,6 +151,5 @@ AttemptResult PlayAutopilotAttempt(const GameContent& content, int level, std::u
             result.jumps = pilot->jumps;
         }
     }
-    LeaveLevel();
     return result;
 }

@@ -29,15 +29,13 @@ float VisibleDistance(const platform::Camera& camera, const platform::Screen& sc
     return farZ - ballZ;
 }
 
-// The longest vertical drag the screen allows, measured as the ball measures it: the change of
-// the distance from y = 0 of the world points at depth 10.
+// The longest vertical drag the screen allows, measured as the ball measures it: between the
+// world points at depth 10 under the press and the release.
 float LongestDrag(const platform::Camera& camera, const platform::Screen& screen) {
     const float cx = static_cast<float>(screen.width) * 0.5f;
     float y0 = camera.ScreenToWorldPoint({cx, 0, 10}).y;
     float y1 = camera.ScreenToWorldPoint({cx, static_cast<float>(screen.height), 10}).y;
-    float lo = std::min(y0, y1), hi = std::max(y0, y1);
-    float nearest = (lo <= 0 && hi >= 0) ? 0 : std::min(std::fabs(lo), std::fabs(hi));
-    return std::max(std::fabs(lo), std::fabs(hi)) - nearest;
+    return std::fabs(y1 - y0);
 }
 
 }  // namespace

@@ -156,12 +156,12 @@ GameContent Authored() {
 int Replay(const GameContent& content, int level, std::uint64_t seed,
            const std::vector<SolverMove>& moves, std::vector<BallSample>* path = nullptr,
            TrackRecord* seen = nullptr) {
-    GameManager::CurrentLevel = level;
-    GameManager::IsRestart = true;
     platform::SceneHarness::Options o;
     o.seed = seed;
     o.buildUi = false;
     platform::SceneHarness h(MakeGameScenes(content), std::move(o));
+    GameManager::CurrentLevel = level;
+    GameManager::IsRestart = true;
     h.Load("Gameplay");
     // Collected coins change what is laid out next (a freed coin saves a draw), so the ball
     // touches none, as in the recording.
@@ -230,8 +230,6 @@ int Replay(const GameContent& content, int level, std::uint64_t seed,
             break;
         }
     }
-    GameManager::CurrentLevel = 0;
-    GameManager::IsRestart = false;
     return result;
 }
 
