@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test setup build-dev build-release bench format clean
+.PHONY: play test setup build-dev build-release bench format clean web play-web
 
 setup:
 	@tools/setup
@@ -20,6 +20,14 @@ play: build-release
 
 test: build-dev
 	ctest --preset dev -j $(JOBS)
+
+# The browser build: the site in build/web (module, page, service worker), with its sizes.
+web: setup
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+play-web: web
+	tools/serve build/web 8080
 
 bench: build-release
 	./build/release/rollway_bench

@@ -41,8 +41,12 @@ void PrintUsage() {
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
+<<<<<<< HEAD
+        "  --config-url URL     download the banner's configuration from URL for this run\n",
+=======
         "  --skip-splash        open the game without the splash screen (headless and\n"
         "                       autoplay runs always do)\n",
+>>>>>>> main
         stderr);
 }
 
@@ -94,6 +98,12 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--content-dir") {
             if (!value()) return false;
             o.contentDir = std::filesystem::path(v);
+        } else if (arg == "--config-url") {
+            if (!value()) return false;
+            if (!v.starts_with("http://") && !v.starts_with("https://")) {
+                return bad("an http:// or https:// address");
+            }
+            o.configUrl = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value()) return false;
             o.screenshot = std::filesystem::path(v);

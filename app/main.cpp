@@ -10,9 +10,14 @@
 #include "Options.hpp"
 #include "Runs.hpp"
 #include "platform/Engine.hpp"
+#include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
+<<<<<<< HEAD
+#include "platform/backends/desktop/InterfaceReachability.hpp"
+=======
 #include "platform/backends/desktop/DesktopSharing.hpp"
+>>>>>>> main
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
         return 2;
     }
+    if (!options.configUrl.empty()) content->ads.configUrl = options.configUrl;
     std::printf("rollway: %s, seed %llu, data in %s, content from %s\n",
                 options.headless ? "headless (fixed 1/60 s steps)" : "desktop window",
                 static_cast<unsigned long long>(options.seed), options.dataDir.string().c_str(),
@@ -86,10 +92,19 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
+<<<<<<< HEAD
+    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
+                                          : platform::OpenInterfaceReachability();
+    config.http = platform::OpenCurlHttpClient(storeLog);
+    // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
+    if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+=======
     if (!options.headless) {
         config.audio = platform::OpenDesktopAudio(storeLog);
         config.share = std::make_unique<platform::DesktopShareBackend>();
     }
+>>>>>>> main
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);

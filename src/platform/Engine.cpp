@@ -19,6 +19,10 @@ Engine::Engine(EngineConfig config)
       audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioDevice>()),
       clock_(config.clock ? std::move(config.clock) : std::make_unique<SystemClock>()),
       dataFolder_(std::move(config.dataFolder)),
+      reachability_(config.reachability ? std::move(config.reachability)
+                                        : std::make_unique<FixedReachability>(true)),
+      http_(config.http ? std::move(config.http) : std::make_unique<UnavailableHttpClient>()),
+      ads_(std::make_unique<TestAdNetwork>(*reachability_, log_, std::move(config.ads))),
       physics_(std::make_unique<PhysicsWorld>(log_)),
       sharing_(std::make_unique<Sharing>(log_, std::move(config.share))),
       scheduler_(log_),
@@ -34,10 +38,13 @@ Engine::~Engine() {
 }
 
 void Engine::Step(float unscaledDelta) {
-    time_.Advance(unscaledDelta);
+    time_.Advance(unscaledDelta, ads_->coversScreen());
     scheduler_.BeginFrame(time_.frameCount(), time_.timeAsDouble(), time_.unscaledTimeAsDouble());
 
     input_.BeginFrame();
+    // Downloads and ad events move on before any game code runs.
+    http_->Poll();
+    ads_->BeginFrame(unscaledDelta, input_, screen_);
     physics_->Step();
 
     MergeNewEntries();

@@ -21,6 +21,9 @@
 #include "platform/SequenceScheduler.hpp"
 #include "platform/Sharing.hpp"
 #include "platform/Time.hpp"
+#include "platform/ads/TestAdNetwork.hpp"
+#include "platform/net/Http.hpp"
+#include "platform/net/Reachability.hpp"
 
 namespace platform {
 
@@ -29,11 +32,21 @@ class Engine;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
+<<<<<<< HEAD
+    std::unique_ptr<PreferenceStore> prefs;      // memory store when empty
+    std::unique_ptr<AudioDevice> audio;          // silent when empty
+    std::unique_ptr<Clock> clock;                // the system clock when empty
+    std::filesystem::path dataFolder;            // the app's persistent files (screenshots)
+    std::unique_ptr<Reachability> reachability;  // always reachable when empty
+    std::unique_ptr<HttpClient> http;            // every request fails when empty
+    AdScript ads;                                // how the test-mode ad network behaves
+=======
     std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
     std::unique_ptr<AudioDevice> audio;      // silent when empty
     std::unique_ptr<Clock> clock;            // the system clock when empty
     std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
     std::unique_ptr<ShareBackend> share;     // records requests when empty
+>>>>>>> main
     SceneRegistry scenes;
 };
 
@@ -62,7 +75,15 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
+<<<<<<< HEAD
+    Reachability& reachability() { return *reachability_; }
+    HttpClient& http() { return *http_; }
+    AdService& ads() { return *ads_; }
+    // The network behind ads(), for tests and the ad overlay.
+    TestAdNetwork& testAds() { return *ads_; }
+=======
     Sharing& sharing() { return *sharing_; }
+>>>>>>> main
     DrawRegistry& drawables() { return drawables_; }
     // What the game keeps between scenes for this run.
     RunState& runState() { return runState_; }
@@ -119,6 +140,9 @@ class Engine {
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<Clock> clock_;
     std::filesystem::path dataFolder_;
+    std::unique_ptr<Reachability> reachability_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<TestAdNetwork> ads_;
     Input input_;
     Screen screen_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -55,6 +55,7 @@ Touch Input::GetTouch(int index) const {
 }
 
 void Input::BeginFrame() {
+    withheld_ = false;
     buttonDown_ = buttonUp_ = 0;
     keyDown_ = keyUp_ = 0;
 

@@ -45,21 +45,28 @@ class Input {
 
     // Pressed this frame; held (also true on the frame of a press); released this frame. A press
     // and release within one frame report both Down and Up.
-    bool GetMouseButtonDown(int button) const { return Bit(buttonDown_, button); }
+    bool GetMouseButtonDown(int button) const { return !withheld_ && Bit(buttonDown_, button); }
     bool GetMouseButton(int button) const {
-        return Bit(buttonHeld_, button) || Bit(buttonDown_, button);
+        return !withheld_ && (Bit(buttonHeld_, button) || Bit(buttonDown_, button));
     }
-    bool GetMouseButtonUp(int button) const { return Bit(buttonUp_, button); }
+    bool GetMouseButtonUp(int button) const { return !withheld_ && Bit(buttonUp_, button); }
     Vector3 mousePosition() const { return mousePosition_; }
 
-    int touchCount() const { return touchCount_; }
+    int touchCount() const { return withheld_ ? 0 : touchCount_; }
     // Touches in the order they began; an index out of range gives a default Touch.
     Touch GetTouch(int index) const;
 
-    bool GetKeyDown(Key key) const { return Bit(keyDown_, KeyIndex(key)); }
-    bool GetKey(Key key) const { return Bit(keyHeld_, KeyIndex(key)) || GetKeyDown(key); }
-    bool GetKeyUp(Key key) const { return Bit(keyUp_, KeyIndex(key)); }
-    bool anyKeyDown() const { return keyDown_ != 0 || buttonDown_ != 0; }
+    bool GetKeyDown(Key key) const { return !withheld_ && Bit(keyDown_, KeyIndex(key)); }
+    bool GetKey(Key key) const {
+        return !withheld_ && (Bit(keyHeld_, KeyIndex(key)) || GetKeyDown(key));
+    }
+    bool GetKeyUp(Key key) const { return !withheld_ && Bit(keyUp_, KeyIndex(key)); }
+    bool anyKeyDown() const { return !withheld_ && (keyDown_ != 0 || buttonDown_ != 0); }
+
+    // Something drawn over the game (a full-screen ad) took this frame's input: until the next
+    // BeginFrame the game sees no presses, releases, held buttons, touches or keys.
+    void Withhold() { withheld_ = true; }
+    bool withheld() const { return withheld_; }
 
     // The first finger down also drives mouse button 0 and mousePosition, so pointer-reading
     // code works on phones. Backends that already send pointer events for touches turn it off.
@@ -104,6 +111,7 @@ class Input {
     bool hasPrimary_ = false;
     std::array<int, kMaxTouches> deferredFingers_{};
     int deferredCount_ = 0;
+    bool withheld_ = false;
 };
 
 static_assert(static_cast<int>(Key::Count) <= 32, "key bits fit one word");

@@ -41,23 +41,36 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     std::abort();
 }
 
-coro::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+// Control passes between a nested sequence and its caller through the scheduler's resume loop
+// rather than by returning the next handle from await_suspend (symmetric transfer): that needs
+// WebAssembly tail calls, which many phones' browsers do not have yet.
+
+void Sequence::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     // A nested sequence hands control back to its caller; a started one stops here and the
     // scheduler frees it.
-    if (auto next = h.promise().continuation) return next;
-    return coro::noop_coroutine();
+    promise_type& p = h.promise();
+    if (!p.continuation) return;
+    if (p.scheduler) {
+        p.scheduler->ResumeNext(p.slot, p.continuation);
+    } else {
+        p.continuation.resume();
+    }
 }
 
 void Sequence::promise_type::WaitAwaiter::await_suspend(coro::coroutine_handle<> self) noexcept {
     if (promise->scheduler) promise->scheduler->Suspend(promise->slot, self, spec);
 }
 
-coro::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle parent) noexcept {
+void Sequence::Awaiter::await_suspend(Handle parent) noexcept {
     promise_type& p = child.promise();
     p.scheduler = parent.promise().scheduler;
     p.slot = parent.promise().slot;
     p.continuation = parent;
-    return child;
+    if (p.scheduler) {
+        p.scheduler->ResumeNext(p.slot, child);
+    } else {
+        child.resume();
+    }
 }
 
 }  // namespace platform

@@ -35,6 +35,7 @@ SequenceHandle SequenceScheduler::Start(Behaviour& owner, Sequence sequence,
     slot.inUse = true;
     slot.running = false;
     slot.stopRequested = false;
+    slot.resumeNext = false;
     slot.generation = std::max<std::uint32_t>(1, slot.generation + 1);
     std::size_t n = std::min(name.size(), slot.name.size() - 1);
     if (n > 0) std::memcpy(slot.name.data(), name.data(), n);
@@ -70,11 +71,21 @@ void SequenceScheduler::Suspend(std::uint32_t index, coro::coroutine_handle<> le
     }
 }
 
+void SequenceScheduler::ResumeNext(std::uint32_t index, coro::coroutine_handle<> next) {
+    Slot& slot = slots_[index];
+    slot.leaf = next;
+    slot.resumeNext = true;
+}
+
 void SequenceScheduler::Resume(std::uint32_t index) {
-    coro::coroutine_handle<> leaf = slots_[index].leaf;
     slots_[index].wait.kind = WaitKind::None;
     slots_[index].running = true;
-    leaf.resume();
+    // Runs until a wait or the end: a nested call or return only changes which frame goes on.
+    do {
+        slots_[index].resumeNext = false;
+        coro::coroutine_handle<> leaf = slots_[index].leaf;
+        leaf.resume();
+    } while (slots_[index].resumeNext);
     // The vector may have grown while the routine ran: index again.
     Slot& slot = slots_[index];
     slot.running = false;

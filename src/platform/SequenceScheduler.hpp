@@ -37,6 +37,9 @@ class SequenceScheduler {
 
     // Called by the wait awaiters.
     void Suspend(std::uint32_t slot, coro::coroutine_handle<> leaf, const WaitSpec& wait);
+    // Called when a sequence awaits a nested one or a nested one ends: `next` runs as soon as
+    // the frame that asked has suspended.
+    void ResumeNext(std::uint32_t slot, coro::coroutine_handle<> next);
     FramePool& framePool() { return pool_; }
 
   private:
@@ -51,6 +54,7 @@ class SequenceScheduler {
         bool inUse = false;
         bool running = false;
         bool stopRequested = false;
+        bool resumeNext = false;  // leaf is to run again at once (see ResumeNext)
         std::array<char, 40> name{};
     };
 

@@ -23,10 +23,11 @@ class Time {
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-    // Called by the engine at the start of each frame.
-    void Advance(float unscaledDelta) {
+    // Called by the engine at the start of each frame. A held frame (the game covered by an
+    // ad) moves real time only.
+    void Advance(float unscaledDelta, bool held = false) {
         unscaledDeltaTime_ = unscaledDelta;
-        deltaTime_ = unscaledDelta * timeScale_;
+        deltaTime_ = held ? 0 : unscaledDelta * timeScale_;
         time_ += deltaTime_;
         unscaledTime_ += unscaledDelta;
         ++frameCount_;

@@ -14,8 +14,8 @@ struct WavData {
     std::vector<std::int16_t> samples;  // channels averaged
 };
 
-// RIFF/WAVE with 16-bit PCM (also in the extensible format) and any channel count up to 8,
-// mixed down to mono. On anything else: false, and `error` says why.
+// RIFF/WAVE with 16-bit PCM (also in the extensible format) or 4-bit IMA ADPCM, and any channel
+// count up to 8, mixed down to mono. On anything else: false, and `error` says why.
 bool DecodeWav(std::span<const std::uint8_t> bytes, WavData& out, std::string& error);
 bool ReadWavFile(const std::filesystem::path& path, WavData& out, std::string& error);
 

@@ -13,8 +13,10 @@ void DesktopControls::Update() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const GameState state = gm->GameState();
+    // A back-key dialog holds the game at time scale 0: the keys wait for its answer.
+    const bool held = engine().time().timeScale() == 0;
 
-    if (state == GameState::Playing) {
+    if (state == GameState::Playing && !held) {
         if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) pendingLane_ = -1;
         if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) pendingLane_ = +1;
         if (input.GetKeyDown(Key::Up) || input.GetKeyDown(Key::W) || input.GetKeyDown(Key::Space)) {
@@ -31,6 +33,7 @@ void DesktopControls::Update() {
     if (ui && ui->rewardedCoinsControl &&
         ui->rewardedCoinsControl->gameObject().activeInHierarchy())
         ui = nullptr;
+    if (held) ui = nullptr;
     if (input.GetKeyDown(Key::P) && ui) {
         // The same as the on-screen buttons, countdown included.
         if (state == GameState::Playing && ui->pauseBtn && ui->pauseBtn->activeInHierarchy()) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
@@ -150,7 +151,11 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
+<<<<<<< HEAD
+    // The screenshot joins these paths with the share manager.
+=======
     // The interstitial joins these paths with the ad kits.
+>>>>>>> main
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {
@@ -159,8 +164,12 @@ void PlayerController::Die(Death how) {
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::fall);
         StartSequence(HandleFallDown(), "HandleFallDown");
+        StartSequence(AdsLoad(), "AdsLoad");
     } else {
-        if (how == Death::Front && ui) ui->ShowRR();
+        if (how == Death::Front) {
+            if (ui) ui->ShowRR();
+            StartSequence(AdsLoad(), "AdsLoad");
+        }
         SetPlayerState(::PlayerState::Die);
         if (share) share->CreateScreenshot();
         PlayEffect(&Quillmoor::SoundManager::obstacle);
@@ -265,6 +274,11 @@ platform::Sequence PlayerController::HandleHitObstacle() {
     playerExplode->gameObject().SetActive(false);
     Vector3 p = transform().position();
     transform().SetPosition({p.x, 0, p.z});
+}
+
+platform::Sequence PlayerController::AdsLoad() {
+    co_await Seconds{0.5f};
+    if (AdmobManagerInt* ads = AdmobManagerInt::Instance()) ads->ShowAd();
 }
 
 platform::Sequence PlayerController::EnablePlayer() {

@@ -58,6 +58,7 @@ class PlayerController final : public platform::Behaviour,
     platform::Sequence HandleFallDown();
     platform::Sequence HandleHitObstacle();
     platform::Sequence EnablePlayer();
+    platform::Sequence AdsLoad();
 
     void GameManager_GameStateChanged(GameState state);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/AdContent.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/AppSettings.hpp"
 #include "scenes/GameArt.hpp"
@@ -13,7 +14,11 @@
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
+<<<<<<< HEAD
+    AdContent ads;
+=======
     AppSettings app;
+>>>>>>> main
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 

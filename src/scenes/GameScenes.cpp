@@ -2,8 +2,12 @@
 
 platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options) {
     platform::SceneRegistry scenes;
+    scenes.Add("Splash", SceneIndex::Splash,
+               [&content](platform::Scene& scene) { BuildSplashScene(scene, content); });
     scenes.Add("Gameplay", SceneIndex::Gameplay, [&content, options](platform::Scene& scene) {
         BuildGameplayScene(scene, content, options);
     });
+    scenes.Add("Quit", SceneIndex::Quit,
+               [&content](platform::Scene& scene) { BuildQuitScene(scene, content); });
     return scenes;
 }

@@ -21,7 +21,13 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
 
 class UIManager;
 
+// The splash that opens the app (build index 0) and the scene that quits it (3).
+void BuildSplashScene(platform::Scene& scene, const GameContent& content);
+void BuildQuitScene(platform::Scene& scene, const GameContent& content);
+
 void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
 // The gameplay scene's screens (part of the gameplay scene).
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
+// The gameplay scene's ad components; after the screens, whose canvas it adds to.
+void BuildGameplayAds(platform::Scene& scene, const GameContent& content);

@@ -356,6 +356,7 @@ void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOpt
     recycler.AddComponent<FollowTarget>().target = &ball.transform();
 
     BuildGameplayUi(scene, content);
+    BuildGameplayAds(scene, content);
 
     GameObject& managerObject = scene.CreateObject("GameManager");
     auto& manager = managerObject.AddComponent<GameManager>();

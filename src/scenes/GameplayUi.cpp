@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ads/BackKeyDialog.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Scene.hpp"
 #include "platform/ui/Animator.hpp"
@@ -367,6 +368,36 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     shareNote.note = &pill;
 }
 
+// A question over the dimmed screen with yes and no, hidden until the back key asks it.
+GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::string name,
+                        std::string_view question, std::function<void()> yes,
+                        std::function<void()> no) {
+    GameObject& dialog = Stretched(canvas, std::move(name));
+    Picture(dialog, kit.solid, Hex(0x000000, 0.55f), true);
+    GameObject& card = Node(dialog, "Card", {0.5f, 0.5f}, {0, 40}, {840, 560});
+    Panel(card, kit, kCream);
+    GameObject& text = Node(card, "Question", {0.5f, 1}, {0, -160}, {740, 140});
+    Label(text, kit, question, 88, kInk, 0);
+    PillButton(card, ui, kit, "YesBtn", {0.5f, 0}, {-195, 140}, {330, 140}, kOrange, "Yes",
+               std::move(yes));
+    PillButton(card, ui, kit, "NoBtn", {0.5f, 0}, {195, 140}, {330, 140}, kTeal, "No",
+               std::move(no));
+    dialog.SetActive(false);
+    return dialog;
+}
+
+// The back key: on the title and game-over screen it asks to quit, in play to restart.
+void BuildBackKeyDialogs(GameObject& canvas, UIManager& ui, const Kit& kit) {
+    auto& exit = ui.endGameUI->AddComponent<ExitGameEscap>();
+    exit.QuitDilog = &YesNoDialog(
+        canvas, ui, kit, "QuitDialog", "Quit the game?", [&exit] { exit.YesQuit(); },
+        [&exit] { exit.NoQuit(); });
+    auto& restart = ui.gameplayUI->AddComponent<QuitGameEscap>();
+    restart.QuitDilog = &YesNoDialog(
+        canvas, ui, kit, "RestartDialog", "Restart the level?", [&restart] { restart.YesQuit(); },
+        [&restart] { restart.NoQuit(); });
+}
+
 }  // namespace
 
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
@@ -382,5 +413,6 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     BuildEndGame(canvasObject, ui, kit, content.app);
     BuildRevive(canvasObject, ui, kit);
     BuildOverlays(canvasObject, ui, kit);
+    BuildBackKeyDialogs(canvasObject, ui, kit);
     return ui;
 }

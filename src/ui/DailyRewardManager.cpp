@@ -40,9 +40,9 @@ void DailyRewardManager::OnDestroy() {
 }
 
 std::int64_t DailyRewardManager::OffsetTicksAtUtc(std::int64_t utcTicks) const {
-    std::int64_t unix = utcTicks / kTicksPerSecond - kUnixEpochTicks / kTicksPerSecond;
-    unix = std::clamp(unix, kEarliestUnix, kLatestUnix);
-    return engine().clock().OffsetSecondsAt(unix) * kTicksPerSecond;
+    std::int64_t unixSeconds = utcTicks / kTicksPerSecond - kUnixEpochTicks / kTicksPerSecond;
+    unixSeconds = std::clamp(unixSeconds, kEarliestUnix, kLatestUnix);
+    return engine().clock().OffsetSecondsAt(unixSeconds) * kTicksPerSecond;
 }
 
 LocalDateTime DailyRewardManager::Now() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ads/AdmobManagervideo.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
 #include "ui/CoinManager.hpp"
@@ -248,12 +249,14 @@ void UIManager::DailyRewardBtn() {
 }
 
 void UIManager::FreeCoinsBtn() {
+    if (AdmobManagervideo* video = AdmobManagervideo::Instance()) video->ShowRewardAdd();
     SetActive(freeCoinsBtn, false);
 }
 
 void UIManager::ReviveBtn() {
     SetActive(reviveUI, false);
     engine().log().Info("ui: revive pressed");
+    if (AdmobManagervideo* video = AdmobManagervideo::Instance()) video->ShowRewardAdd();
     engine().time().SetTimeScale(1);
 }
 
@@ -263,9 +266,9 @@ void UIManager::SkipBtn() {
     if (GameManager* gm = GameManager::Instance()) gm->GameOver();
 }
 
-// The game has no ad kit yet, so no rewarded video is ever loaded and the offer ends the run.
 bool UIManager::RewardedVideoLoaded() const {
-    return false;
+    const AdmobManagervideo* video = AdmobManagervideo::Instance();
+    return video && video->rewardBasedVideo && video->rewardBasedVideo->IsLoaded();
 }
 
 // --- Sequences -------------------------------------------------------------------------------

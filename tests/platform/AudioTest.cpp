@@ -317,6 +317,92 @@ TEST_F(WavTest, StereoIsMixedToMonoAndOddChunksAreSkipped) {
     EXPECT_EQ(out.samples, (std::vector<std::int16_t>{200, -200}));
 }
 
+// An IMA ADPCM file: fmt (format 0x11, 4 bits, samples per block), an optional fact chunk with
+// the sample count, and the data blocks.
+std::vector<std::uint8_t> ImaAdpcmFile(int channels, std::uint16_t blockAlign,
+                                       const std::vector<std::uint8_t>& blocks, int factSamples) {
+    std::vector<std::uint8_t> b;
+    auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto u16 = [&b](unsigned v) {
+        b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    };
+    auto u32 = [&u16](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto ch = static_cast<unsigned>(channels);
+    tag("RIFF");
+    u32(0);  // readers take what is there
+    tag("WAVE");
+    tag("fmt ");
+    u32(20);
+    u16(0x11);
+    u16(ch);
+    u32(22050);
+    u32(11100);
+    u16(blockAlign);
+    u16(4);
+    u16(2);
+    u16((blockAlign - 4 * ch) * 2 / ch + 1);
+    if (factSamples > 0) {
+        tag("fact");
+        u32(4);
+        u32(static_cast<unsigned>(factSamples));
+    }
+    tag("data");
+    u32(static_cast<unsigned>(blocks.size()));
+    b.insert(b.end(), blocks.begin(), blocks.end());
+    return b;
+}
+
+TEST_F(WavTest, ImaAdpcmDecodesBlockByBlock) {
+    // Two mono blocks of 9 samples: each a header (first sample, step index) and one word of
+    // eight nibbles. The expected samples follow the standard IMA steps; the second block starts
+    // again from its own header.
+    const std::vector<std::uint8_t> blocks{
+        100,  0,    0,  0, 0x74, 0x7f, 0x08, 0x9c,  // predictor 100, index 0
+        0xce, 0xff, 10, 0, 0x74, 0x7f, 0x08, 0x9c,  // predictor -50, index 10
+    };
+    WavData out;
+    std::string error;
+    ASSERT_TRUE(DecodeWav(ImaAdpcmFile(1, 8, blocks, 0), out, error)) << error;
+    EXPECT_EQ(out.sampleRate, 22050);
+    EXPECT_EQ(out.samples, (std::vector<std::int16_t>{100, 107, 123, 89, 165, 154, 164, 82, 49,  //
+                                                      -50, -29, 12, -81, 118, 90, 116, -97, -182}));
+
+    // The fact chunk's count trims the padding of the last block.
+    ASSERT_TRUE(DecodeWav(ImaAdpcmFile(1, 8, blocks, 12), out, error)) << error;
+    EXPECT_EQ(out.samples.size(), 12u);
+}
+
+TEST_F(WavTest, ImaAdpcmStereoInterleavesWordsAndMixesToMono) {
+    // Headers of both channels, then a word of the left, then a word of the right.
+    const std::vector<std::uint8_t> block{
+        100, 0, 0, 0, 100, 0, 0, 0, 0x74, 0x7f, 0x08, 0x9c, 0, 0, 0, 0,
+    };
+    WavData out;
+    std::string error;
+    ASSERT_TRUE(DecodeWav(ImaAdpcmFile(2, 16, block, 0), out, error)) << error;
+    EXPECT_EQ(out.channels, 2);
+    // The right channel's zero nibbles each add step / 8: 0 while the step is 7, and the step
+    // index falls (it is already 0), so the right holds 100.
+    EXPECT_EQ(out.samples, (std::vector<std::int16_t>{100, 103, 111, 94, 132, 127, 132, 91, 74}));
+}
+
+TEST_F(WavTest, BrokenImaAdpcmIsRefused) {
+    WavData out;
+    std::string error;
+    // A block too small for its header.
+    std::vector<std::uint8_t> file = ImaAdpcmFile(1, 4, {0, 0, 0, 0}, 0);
+    EXPECT_FALSE(DecodeWav(file, out, error));
+    EXPECT_NE(error.find("ADPCM"), std::string::npos);
+    // A step index beyond the table.
+    file = ImaAdpcmFile(1, 8, {0, 0, 89, 0, 0, 0, 0, 0}, 0);
+    EXPECT_FALSE(DecodeWav(file, out, error));
+    EXPECT_NE(error.find("ADPCM"), std::string::npos);
+}
+
 TEST_F(WavTest, BadFilesAreRefusedWithAReason) {
     WavData out;
     std::string error;

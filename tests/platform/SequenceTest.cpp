@@ -66,6 +66,26 @@ class Runner : public platform::Behaviour {
         Note("immediate");
         co_return;
     }
+    int counted = 0;
+    Sequence CountOne() {
+        ++counted;
+        co_return;
+    }
+    Sequence CountNestedInOneFrame(int n) {
+        for (int i = 0; i < n; ++i) co_await CountOne();
+        Note("counted");
+    }
+    Sequence Deep(int depth) {
+        if (depth > 0) {
+            co_await Deep(depth - 1);
+        } else {
+            co_await NextFrame{};
+        }
+    }
+    Sequence DeepThenNote(int depth) {
+        co_await Deep(depth);
+        Note("deep");
+    }
 
   protected:
     Sequence NamedSequence(std::string_view name, const platform::SequenceArg& arg) override {
@@ -258,6 +278,22 @@ TEST_F(SequenceTest, CompletingSequencesReuseTheirFrames) {
         h.Step();
     }
     EXPECT_EQ(h.engine().sequences().framePool().heapAllocations(), warm);
+}
+
+// Control passes between caller and nested sequence through the scheduler, not down the call
+// stack: a long run of nested calls in one frame must not grow the stack with each one.
+TEST_F(SequenceTest, ManyNestedSequencesInOneFrameRunWithoutGrowingTheStack) {
+    runner().StartSequence(runner().CountNestedInOneFrame(200000));
+    EXPECT_EQ(runner().counted, 200000);
+    EXPECT_EQ(runner().steps, (Steps{"counted@1"}));
+}
+
+TEST_F(SequenceTest, DeeplyNestedSequencesWaitAndUnwindTogether) {
+    runner().StartSequence(runner().DeepThenNote(50));
+    EXPECT_TRUE(runner().steps.empty());
+    h.Step();
+    EXPECT_EQ(runner().steps, (Steps{"deep@2"}));
+    EXPECT_EQ(h.engine().sequences().runningCount(), 0u);
 }
 
 TEST_F(SequenceTest, ImmediateSequenceFinishesInsideStart) {

@@ -58,9 +58,10 @@ inline LevelData TestLevel(int minLevel, int maxLevel, float tag = 0.2f) {
 // (GameManager::CurrentLevel and IsRestart) starts as in a fresh process.
 class GameplayHarness {
   public:
-    explicit GameplayHarness(GameContent content, std::uint64_t seed = 7)
+    explicit GameplayHarness(GameContent content, std::uint64_t seed = 7,
+                             platform::SceneHarness::Options options = {})
         : content_(WithSharedArt(std::move(content))),
-          harness_(MakeGameScenes(content_), Options(seed)) {
+          harness_(MakeGameScenes(content_), Options(seed, std::move(options))) {
         harness_.engine().sharing().SetApp(content_.app.Identity());
     }
 
@@ -81,8 +82,8 @@ class GameplayHarness {
         if (c.app.packageIdentifier.empty()) c.app = TestAppSettings();
         return c;
     }
-    static platform::SceneHarness::Options Options(std::uint64_t seed) {
-        platform::SceneHarness::Options o;
+    static platform::SceneHarness::Options Options(std::uint64_t seed,
+                                                   platform::SceneHarness::Options o) {
         o.seed = seed;
         return o;
     }

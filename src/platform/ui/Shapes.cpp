@@ -75,9 +75,15 @@ float Subtract(float a, float b) {
     return std::max(a, -b);
 }
 
-// Rows from the top; `alpha(x, y)` at a point in pixels, y up from the bottom edge.
-template <class AlphaAt>
-Texture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
+struct NoShortcut {
+    float operator()(float, float) const { return -1; }
+};
+
+// Rows from the top; `alpha(x, y)` at a point in pixels, y up from the bottom edge, averaged
+// over kSamples x kSamples points a pixel. `whole(cx, cy)` may give a pixel's alpha from its
+// centre at once, or -1 to have it sampled.
+template <class AlphaAt, class WholePixel = NoShortcut>
+Texture Rasterize(std::string name, int width, int height, AlphaAt alpha, WholePixel whole = {}) {
     Texture t;
     t.name = std::move(name);
     t.width = std::max(width, 1);
@@ -88,6 +94,11 @@ Texture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
         const float y0 = static_cast<float>(t.height - 1 - row);
         for (int col = 0; col < t.width; ++col) {
             const float x0 = static_cast<float>(col);
+            const auto at = static_cast<std::size_t>((row * t.width + col) * 4 + 3);
+            if (const float a = whole(x0 + 0.5f, y0 + 0.5f); a >= 0) {
+                t.rgba[at] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
+                continue;
+            }
             float sum = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
@@ -97,8 +108,7 @@ Texture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
                 }
             }
             const float a = sum / (kSamples * kSamples);
-            t.rgba[static_cast<std::size_t>((row * t.width + col) * 4 + 3)] =
-                static_cast<std::uint8_t>(std::lround(a * 255.0f));
+            t.rgba[at] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
         }
     }
     return t;
@@ -107,6 +117,24 @@ Texture Rasterize(std::string name, int width, int height, AlphaAt alpha) {
 // Coverage of a sample at signed distance `d` pixels: a ramp one sample wide.
 float Coverage(float d) {
     return std::clamp(0.5f - d * kSamples, 0.0f, 1.0f);
+}
+
+// A pixel whose centre lies farther than this many pixels from a shape's edge is wholly inside
+// or outside: its samples are within 0.48 px of the centre and the coverage ramp is a sixth of
+// a pixel either side, so they all read 0 or all 1. The margin keeps that true for distances
+// that are only bounds (unions, cut-outs). Such pixels, most of any shape, take one look
+// instead of nine, which is most of the start-up time of the art.
+constexpr float kSolidBeyond = 1.5f;
+
+// Like Rasterize, for a shape given by its signed distance in pixels (negative inside).
+template <class DistanceAt>
+Texture RasterizeShape(std::string name, int width, int height, DistanceAt distance) {
+    return Rasterize(
+        std::move(name), width, height, [&](float x, float y) { return Coverage(distance(x, y)); },
+        [&](float cx, float cy) {
+            const float d = distance(cx, cy);
+            return d > kSolidBeyond ? 0.0f : d < -kSolidBeyond ? 1.0f : -1.0f;
+        });
 }
 
 // Icon distance in units of the icon's size, the icon spanning [-0.5, 0.5] on both axes.
@@ -264,28 +292,27 @@ Texture MakeRoundedRect(int width, int height, int radius) {
     const Vector2 c{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
     const Vector2 half{c.x - 0.5f, c.y - 0.5f};
     const float r = std::clamp(static_cast<float>(radius), 0.0f, std::min(half.x, half.y));
-    return Rasterize("roundedRect:" + std::to_string(width) + "x" + std::to_string(height) + "r" +
-                         std::to_string(radius),
-                     width, height, [&](float x, float y) {
-                         return Coverage(Box({x, y}, c, half, r));
-                     });
+    return RasterizeShape("roundedRect:" + std::to_string(width) + "x" + std::to_string(height) +
+                              "r" + std::to_string(radius),
+                          width, height, [&](float x, float y) {
+                              return Box({x, y}, c, half, r);
+                          });
 }
 
 Texture MakeCircle(int size) {
     const float h = static_cast<float>(size) * 0.5f;
-    return Rasterize("circle:" + std::to_string(size), size, size, [&](float x, float y) {
-        return Coverage(Circle({x, y}, {h, h}, h - 0.5f));
+    return RasterizeShape("circle:" + std::to_string(size), size, size, [&](float x, float y) {
+        return Circle({x, y}, {h, h}, h - 0.5f);
     });
 }
 
 Texture MakeRing(int size, int thickness) {
     const float h = static_cast<float>(size) * 0.5f;
     const float t = std::max(static_cast<float>(thickness), 1.0f) * 0.5f;
-    return Rasterize(
-        "ring:" + std::to_string(size) + "t" + std::to_string(thickness), size, size,
-        [&](float x, float y) {
-            return Coverage(std::fabs(Length(Vector2{x - h, y - h}) - (h - 0.5f - t)) - t);
-        });
+    return RasterizeShape("ring:" + std::to_string(size) + "t" + std::to_string(thickness), size,
+                          size, [&](float x, float y) {
+                              return std::fabs(Length(Vector2{x - h, y - h}) - (h - 0.5f - t)) - t;
+                          });
 }
 
 Texture MakeGlow(int size) {
@@ -301,26 +328,38 @@ Texture MakeSunburst(int size, int rays, float rayFraction) {
     const int n = std::max(rays, 1);
     const float wedge = 360.0f / static_cast<float>(n);
     const float lit = std::clamp(rayFraction, 0.0f, 1.0f) * wedge;
-    return Rasterize("sunburst:" + std::to_string(size) + "n" + std::to_string(n), size, size,
-                     [&](float x, float y) {
-                         Vector2 q{x - h, y - h};
-                         float r = Length(q);
-                         float angle = std::fmod(std::atan2(q.y, q.x) * kRadToDeg + 720.0f, wedge);
-                         // Distance to the nearer edge of a lit part, in pixels along the arc.
-                         float degrees = angle <= lit ? -std::min(angle, lit - angle)
-                                                      : std::min(angle - lit, wedge - angle);
-                         float d = degrees * kDegToRad * std::max(r, 1.0f);
-                         float fade = std::clamp(1.0f - r / h, 0.0f, 1.0f);
-                         return Coverage(d) * fade * (2.0f - fade);
-                     });
+    // Distance to the nearer edge of a lit part, in pixels along the arc.
+    auto edge = [&](Vector2 q, float r) {
+        float angle = std::fmod(std::atan2(q.y, q.x) * kRadToDeg + 720.0f, wedge);
+        float degrees =
+            angle <= lit ? -std::min(angle, lit - angle) : std::min(angle - lit, wedge - angle);
+        return degrees * kDegToRad * std::max(r, 1.0f);
+    };
+    return Rasterize(
+        "sunburst:" + std::to_string(size) + "n" + std::to_string(n), size, size,
+        [&](float x, float y) {
+            Vector2 q{x - h, y - h};
+            float r = Length(q);
+            float fade = std::clamp(1.0f - r / h, 0.0f, 1.0f);
+            return Coverage(edge(q, r)) * fade * (2.0f - fade);
+        },
+        [&](float cx, float cy) {
+            // Dark between the rays and beyond the rim; away from the centre, where the arc
+            // distance changes about as fast as the position, the usual margin holds.
+            Vector2 q{cx - h, cy - h};
+            float r = Length(q);
+            if (r > h + 1.0f) return 0.0f;
+            if (r > 4.0f && edge(q, r) > kSolidBeyond) return 0.0f;
+            return -1.0f;
+        });
 }
 
 Texture MakeIcon(IconKind kind, int size) {
     const float s = static_cast<float>(std::max(size, 1));
-    return Rasterize("icon:" + std::string(ToString(kind)) + ":" + std::to_string(size), size, size,
-                     [&](float x, float y) {
-                         return Coverage(IconDistance(kind, {x / s - 0.5f, y / s - 0.5f}) * s);
-                     });
+    return RasterizeShape("icon:" + std::string(ToString(kind)) + ":" + std::to_string(size), size,
+                          size, [&](float x, float y) {
+                              return IconDistance(kind, {x / s - 0.5f, y / s - 0.5f}) * s;
+                          });
 }
 
 }  // namespace platform

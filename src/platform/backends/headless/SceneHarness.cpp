@@ -12,6 +12,11 @@ SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(option
     clock_ = clock.get();
     config.clock = std::move(clock);
     config.scenes = std::move(scenes);
+    auto reachability = std::make_unique<FixedReachability>(options.reachable);
+    reachability_ = reachability.get();
+    config.reachability = std::move(reachability);
+    config.http = std::move(options.http);
+    config.ads = std::move(options.ads);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->log().SetEcho(options.echoLog);
     if (options.buildUi) engine_->SetFrameDrawer(&drawer_);

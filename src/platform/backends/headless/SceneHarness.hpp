@@ -25,7 +25,18 @@ class SceneHarness {
         // would (canvases build their triangles), so tests can read them. Benchmarks of the bare
         // simulation turn it off.
         bool buildUi = true;
+        // The ad network fills nothing unless a test asks it to, so runs without ads in mind
+        // play as if no ad ever loaded; the scripted viewer watches every ad to its end.
+        AdScript ads = NoAds();
+        bool reachable = true;
+        std::unique_ptr<HttpClient> http;  // every request fails when empty
     };
+    static AdScript NoAds() {
+        AdScript s;
+        s.fill = false;
+        s.viewer = AdScript::Viewer::WatchToEnd;
+        return s;
+    }
 
     // What the drawables handed over in the last frame, counted instead of drawn.
     struct DrawCounts {
@@ -46,6 +57,9 @@ class SceneHarness {
     Time& time() { return engine_->time(); }
     // The wall clock stands still unless a test moves it.
     FakeClock& clock() { return *clock_; }
+    // The scripted network switch and the test-mode ad network.
+    FixedReachability& reachability() { return *reachability_; }
+    TestAdNetwork& ads() { return engine_->testAds(); }
     Scene& scene() { return engine_->activeScene(); }
     float step() const { return step_; }
     // Scripted input, fed into engine().input() before every step.
@@ -91,6 +105,7 @@ class SceneHarness {
 
     CountingDrawer drawer_;
     FakeClock* clock_ = nullptr;  // owned by the engine
+    FixedReachability* reachability_ = nullptr;
     std::unique_ptr<Engine> engine_;
     float step_;
     InputScript input_;

@@ -1,0 +1,162 @@
+// The web module: the game on the page's canvas, its preferences in localStorage, its sound
+// through Web Audio, and a read-only state query for tests and scripts (window.rollway).
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include "game/GameManager.hpp"
+#include "platform/Engine.hpp"
+#include "platform/backends/desktop/OpenALAudioDevice.hpp"
+#include "platform/backends/web/LocalStoragePreferenceStore.hpp"
+#include "platform/backends/web/WebCanvas.hpp"
+#include "platform/backends/web/WebRunner.hpp"
+#include "platform/ui/Font.hpp"
+#include "player/PlayerController.hpp"
+#include "scenes/GameScenes.hpp"
+#include "ui/CoinManager.hpp"
+
+namespace {
+
+// What the page's state query reads. Lives on main's stack, which the frame loop keeps.
+struct WebApp {
+    platform::Engine* engine = nullptr;
+    platform::WebRunner* runner = nullptr;
+    std::string stateText;
+};
+
+// The page's side of the module, in JavaScript. Left as written: the C++ formatter would break it.
+// clang-format off
+
+// A number from the page address's query (?seed=5), else the fallback.
+EM_JS(double, rollway_query_number, (const char* name, double fallback), {
+    const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    const number = value === null ? NaN : Number(value);
+    return Number.isFinite(number) ? number : fallback;
+});
+
+// Tells the page the game could not start, with the reason, so it can say so.
+EM_JS(void, rollway_page_failed, (const char* reason), {
+    const text = UTF8ToString(reason);
+    if (window.rollwayPage && window.rollwayPage.failed) window.rollwayPage.failed(text);
+});
+
+// window.rollway: the read-only query. Each call returns a fresh JSON text.
+EM_JS(void, rollway_install_query, (void* app), {
+    const query = Object.freeze({
+        state: function() { return UTF8ToString(_rollway_state(app)); },
+    });
+    Object.defineProperty(window, "rollway", {value: query, writable: false, configurable: false});
+    if (window.rollwayPage && window.rollwayPage.started) window.rollwayPage.started();
+});
+
+// clang-format on
+
+void AppendField(std::string& out, const char* name, long value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "\"%s\":%ld,", name, value);
+    out += buffer;
+}
+
+void AppendField(std::string& out, const char* name, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "\"%s\":%.3f,", name, std::isfinite(value) ? value : 0.0);
+    out += buffer;
+}
+
+void AppendField(std::string& out, const char* name, const char* value) {
+    out += '"';
+    out += name;
+    out += "\":\"";
+    out += value;  // names of our own: no characters that need escaping
+    out += "\",";
+}
+
+}  // namespace
+
+// The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, frame,
+// and the frame loop's timings. Reads, never changes.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
+    auto& app = *static_cast<WebApp*>(opaque);
+    std::string& out = app.stateText;
+    out.assign("{");
+    AppendField(out, "scene", app.engine->activeScene().name().c_str());
+    const GameManager* manager = GameManager::Instance();
+    AppendField(out, "state", manager ? ToString(manager->GameState()) : "none");
+    AppendField(out, "level", static_cast<long>(GameManager::CurrentLevel));
+    const PlayerController* ball = PlayerController::Instance();
+    const long lane = ball ? std::lround(ball->gameObject().transform().position().x / 2.0f) : 0;
+    AppendField(out, "lane", lane);
+    AppendField(out, "ballY",
+                ball ? static_cast<double>(ball->gameObject().transform().position().y) : 0.0);
+    const auto* wallet = Quillmoor::CoinManager::Instance();
+    AppendField(out, "coins", static_cast<long>(wallet ? wallet->Coins() : 0));
+    AppendField(out, "frame", static_cast<long>(app.engine->time().frameCount()));
+    const platform::WebFrameStats& stats = app.runner->stats();
+    AppendField(out, "width", static_cast<long>(app.engine->screen().width));
+    AppendField(out, "height", static_cast<long>(app.engine->screen().height));
+    AppendField(out, "firstFrameAtMs", stats.firstFrameAtMs);
+    AppendField(out, "stepMs", stats.lastStepMs);
+    AppendField(out, "medianStepMs", stats.MedianStepMs());
+    out.back() = '}';
+    return out.c_str();
+}
+
+int main() {
+    std::string error;
+    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
+    if (!content) {
+        std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error.c_str());
+        rollway_page_failed(error.c_str());
+        return 1;
+    }
+
+    // The store and the sound device report into a log that outlives the engine.
+    platform::Log serviceLog;
+    serviceLog.SetEcho(true);
+    serviceLog.SetEchoLevel(platform::LogLevel::Warning);
+
+    platform::EngineConfig config;
+    const auto seed = static_cast<std::uint64_t>(rollway_query_number("seed", 1));
+    config.seed = seed;
+    config.dataFolder = "/data";
+    SceneOptions sceneOptions;
+    sceneOptions.autopilot = rollway_query_number("autoplay", 0) != 0;
+    config.scenes = MakeGameScenes(*content, sceneOptions);
+    config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog);
+    config.audio = platform::OpenDesktopAudio(serviceLog);
+    platform::Engine engine(std::move(config));
+    engine.log().SetEcho(true);
+    engine.log().SetEchoLevel(platform::LogLevel::Warning);
+
+    std::unique_ptr<platform::WebCanvas> canvas =
+        platform::WebCanvas::Open("#canvas", engine.input(), error);
+    if (!canvas) {
+        std::fprintf(stderr, "[error] rollway: %s\n", error.c_str());
+        rollway_page_failed(error.c_str());
+        return 1;
+    }
+    std::printf("rollway: %s, seed %llu\n", canvas->contextDescription().c_str(),
+                static_cast<unsigned long long>(seed));
+
+    platform::Font labelFont;
+    const bool haveLabelFont =
+        labelFont.Load(content->directory / "fonts" / "GameFont.ttf", engine.log());
+    platform::WebRunner runner(engine, *canvas, haveLabelFont ? &labelFont : nullptr);
+    if (!runner.Prepare(error)) {
+        std::fprintf(stderr, "[error] rollway: %s\n", error.c_str());
+        rollway_page_failed(error.c_str());
+        return 1;
+    }
+    engine.scenes().LoadNow(*engine.scenes().registry().Find(SceneIndex::Gameplay));
+
+    WebApp app;
+    app.engine = &engine;
+    app.runner = &runner;
+    rollway_install_query(&app);
+    runner.Run();
+}

@@ -1,0 +1,74 @@
+# The browser build: the game compiled by Emscripten into rollway.js + rollway.wasm, its content
+# packaged as rollway.data, and our own page around it (web/). Included by the top-level list
+# when the toolchain is Emscripten; the desktop's system libraries are not used here.
+
+enable_language(C)
+
+# Emscripten's clang 14 has coroutines only as the TS (platform/Coroutine.hpp) and warns that
+# it will go away in a later clang.
+target_compile_options(rollway_flags INTERFACE -Wno-deprecated-experimental-coroutine)
+
+# Header-only libraries come from the Debian packages, but /usr/include itself must stay out of
+# the module's include path (its C library headers are not Emscripten's).
+set(ROLLWAY_WEB_SYSINC ${CMAKE_BINARY_DIR}/sysinc)
+file(MAKE_DIRECTORY ${ROLLWAY_WEB_SYSINC})
+foreach(dir nlohmann stb)
+    if(NOT EXISTS ${ROLLWAY_WEB_SYSINC}/${dir})
+        file(CREATE_LINK /usr/include/${dir} ${ROLLWAY_WEB_SYSINC}/${dir} SYMBOLIC)
+    endif()
+endforeach()
+add_library(rollway_sysinc INTERFACE)
+target_include_directories(rollway_sysinc SYSTEM INTERFACE ${ROLLWAY_WEB_SYSINC})
+
+file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(backends|render)/")
+add_library(rollway_platform STATIC ${PLATFORM_SOURCES})
+target_include_directories(rollway_platform PUBLIC src)
+target_link_libraries(rollway_platform PUBLIC rollway_flags rollway_sysinc)
+
+file(GLOB_RECURSE RENDER_SOURCES CONFIGURE_DEPENDS src/platform/render/*.cpp)
+add_library(rollway_render STATIC ${RENDER_SOURCES})
+target_link_libraries(rollway_render PUBLIC rollway_platform)
+
+# The desktop links Debian's libstb for these; here they are compiled in, without our warnings.
+add_library(rollway_stb STATIC src/platform/backends/web/StbImplementations.c)
+target_link_libraries(rollway_stb PRIVATE rollway_sysinc)
+target_compile_options(rollway_stb PRIVATE -w)
+
+# Emscripten's OpenAL speaks Web Audio, so the desktop's OpenAL device serves as it is.
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS src/platform/backends/web/*.cpp)
+add_library(rollway_web STATIC ${WEB_SOURCES}
+                               src/platform/backends/desktop/OpenALAudioDevice.cpp)
+target_link_libraries(rollway_web PUBLIC rollway_platform rollway_render)
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+     src/game/*.cpp src/player/*.cpp src/ui/*.cpp src/ads/*.cpp src/characters/*.cpp
+     src/scenes/*.cpp)
+add_library(rollway_game STATIC ${GAME_SOURCES})
+target_link_libraries(rollway_game PUBLIC rollway_platform)
+# The content sits at the root of the module's in-memory file system.
+target_compile_definitions(rollway_game PUBLIC ROLLWAY_CONTENT_DIR="/content")
+
+include(cmake/WebContent.cmake)
+
+file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS app/web/*.cpp)
+add_executable(rollway ${WEB_APP_SOURCES})
+target_link_libraries(rollway PRIVATE rollway_game rollway_web rollway_stb)
+set_target_properties(rollway PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(rollway PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -Os -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1
+    -sEXPORTED_FUNCTIONS=_main,_rollway_state,_malloc,_free
+    --preload-file ${ROLLWAY_WEB_CONTENT}@/content)
+set_property(TARGET rollway APPEND PROPERTY LINK_DEPENDS ${ROLLWAY_WEB_CONTENT_STAMP})
+add_dependencies(rollway rollway_web_content)
+
+# The site: module, page, icons, service worker; prints each file's size and the gzip total.
+set(ROLLWAY_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the web build's site goes")
+add_custom_target(rollway_site ALL
+    COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/build_site.js ${CMAKE_BINARY_DIR}
+            ${ROLLWAY_WEB_SITE} ${CMAKE_SOURCE_DIR}
+    DEPENDS rollway
+    COMMENT "Assembling the web site"
+    VERBATIM)

@@ -1,0 +1,89 @@
+#include "ads/AdmobManagerInt.hpp"
+
+#include "platform/Engine.hpp"
+
+void AdmobManagerInt::Awake() {
+    engine().scenes().DontDestroyOnLoad(gameObject());
+    if (instance_ && instance_ != this) {
+        engine().DestroyAtEndOfFrame(gameObject());
+        return;
+    }
+    instance_ = this;
+}
+
+void AdmobManagerInt::OnDestroy() {
+    platform::ReleaseInstance(*this);
+}
+
+bool AdmobManagerInt::Reachable() {
+    return engine().reachability().reachable();
+}
+
+void AdmobManagerInt::Start() {
+    if (instance_ != this) return;
+    engine().ads().admob().Initialize(appId);
+    LoadWhenReachable();
+}
+
+void AdmobManagerInt::Update() {
+    replaced_.reset();
+    if (!waitingForNetwork_) return;
+    sinceCheck_ += engine().time().unscaledDeltaTime();
+    if (sinceCheck_ < kReachabilityCheck) return;
+    sinceCheck_ = 0;
+    if (Reachable()) {
+        engine().log().Info("ads: network reachable again; loading an interstitial");
+        waitingForNetwork_ = false;
+        RequestInterstitial();
+    }
+}
+
+void AdmobManagerInt::LoadWhenReachable() {
+    if (Reachable()) {
+        waitingForNetwork_ = false;
+        RequestInterstitial();
+    } else {
+        waitingForNetwork_ = true;
+        sinceCheck_ = 0;
+    }
+}
+
+void AdmobManagerInt::RequestInterstitial() {
+    replaced_ = std::move(interstitial);
+    interstitial = engine().ads().admob().CreateInterstitial(fullId);
+    interstitial->OnAdLoaded.Subscribe([this] { HandleOnAdLoaded(); });
+    interstitial->OnAdFailedToLoad.Subscribe(
+        [this](const std::string& message) { HandleOnAdFailedToLoad(message); });
+    interstitial->OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
+    interstitial->LoadAd(platform::AdRequest{});
+}
+
+void AdmobManagerInt::HandleOnAdLoaded() {
+    backoff_.Reset();
+    engine().log().Info("ads: HandleAdLoaded event received");
+}
+
+void AdmobManagerInt::HandleOnAdFailedToLoad(const std::string& message) {
+    engine().log().Info("ads: HandleFailedToReceiveAd event received with message: ", message);
+    if (!Reachable()) {
+        LoadWhenReachable();
+        return;
+    }
+    StartSequence(RetryAfter(backoff_.Next()), "RetryAfter");
+}
+
+platform::Sequence AdmobManagerInt::RetryAfter(float seconds) {
+    co_await platform::RealSeconds{seconds};
+    LoadWhenReachable();
+}
+
+void AdmobManagerInt::HandleOnAdClosed() {
+    engine().log().Info("HandleAdClosed event received");
+    LoadWhenReachable();
+}
+
+void AdmobManagerInt::ShowAd() {
+    if (!Reachable() || !interstitial || !interstitial->IsLoaded()) return;
+    engine().log().Info("AdShow Int");
+    interstitial->Show();
+}

@@ -1,0 +1,85 @@
+#include "ads/UnityBanner.hpp"
+
+#include "ads/RemoteConfig.hpp"
+#include "platform/Engine.hpp"
+
+std::string UnityBanner::U_BannerAppid() const {
+    return engine().prefs().GetString(kAppIdKey, defaultGameId);
+}
+void UnityBanner::SetU_BannerAppid(std::string_view value) {
+    engine().prefs().SetString(kAppIdKey, value);
+}
+std::string UnityBanner::U_bannerid() const {
+    return engine().prefs().GetString(kPlacementKey, "Banner");
+}
+void UnityBanner::SetU_bannerid(std::string_view value) {
+    engine().prefs().SetString(kPlacementKey, value);
+}
+
+void UnityBanner::OnDestroy() {
+    platform::ReleaseInstance(*this);
+}
+
+void UnityBanner::Start() {
+    StartSequence(StartUp(), "StartUp");
+}
+
+platform::Sequence UnityBanner::StartUp() {
+    platform::ClaimLatest(*this);
+    ADShow = true;
+    if (!engine().reachability().reachable()) {
+        gameId = U_BannerAppid();
+        placementId = U_bannerid();
+    } else {
+        platform::HttpLimits limits;
+        limits.timeoutSeconds = downloadTimeout;
+        download_ = engine().http().Get(url, limits);
+        co_await platform::Until{[this] { return download_->done(); }};
+        TakeDownloadedIds(*download_);
+        download_.reset();
+    }
+    platform::UnityKit& unity = engine().ads().unity();
+    if (ADShow) {
+        unity.Initialize(gameId, testMode);
+        StartSequence(ShowBannerWhenReady(), "ShowBannerWhenReady");
+    }
+    unity.SetBannerPosition(platform::AdPosition::BottomCenter);
+    started_ = true;
+}
+
+void UnityBanner::TakeDownloadedIds(const platform::HttpRequest& request) {
+    platform::Log& log = engine().log();
+    std::string why;
+    std::optional<BannerConfig> ids;
+    if (request.succeeded()) {
+        log.Info("STRING::::", request.text());
+        ids = ParseBannerConfig(request.text(), why);
+    } else {
+        why = request.error();
+    }
+    if (!ids) {
+        log.Info("ads: banner configuration from ", url, " not used (", why,
+                 "); keeping the stored ids");
+        gameId = U_BannerAppid();
+        placementId = U_bannerid();
+        return;
+    }
+    gameId = std::move(ids->gameId);
+    placementId = std::move(ids->placementId);
+    SetU_BannerAppid(gameId);
+    SetU_bannerid(placementId);
+}
+
+platform::Sequence UnityBanner::ShowBannerWhenReady() {
+    platform::UnityKit& unity = engine().ads().unity();
+    // The readiness question names "banner", whatever the placement is called.
+    while (!unity.IsReady("banner")) {
+        engine().log().Info("ads: UNITY banner not ready yet");
+        co_await platform::Seconds{0.5f};
+    }
+    unity.ShowBanner(placementId);
+}
+
+void UnityBanner::Update() {
+    if (!ADShow) engine().ads().unity().HideBanner();
+}

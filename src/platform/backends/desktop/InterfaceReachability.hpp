@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/net/Reachability.hpp"
+
+namespace platform {
+
+// Reachable while some network interface other than loopback is up, running and has an
+// address. Looked at again at most every couple of seconds.
+std::unique_ptr<Reachability> OpenInterfaceReachability();
+
+}  // namespace platform

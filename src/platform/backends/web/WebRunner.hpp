@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/Engine.hpp"
+#include "platform/backends/web/WebCanvas.hpp"
+#include "platform/render/Renderer.hpp"
+
+namespace platform {
+
+// What the page's frame loop measured, for the page's state query and for anyone profiling.
+struct WebFrameStats {
+    long frames = 0;
+    double firstFrameAtMs = -1;  // since navigation began, when the first frame was drawn
+    double lastStepMs = 0;       // the last frame's CPU time: engine step with drawing
+    // Median of the step times of the last kWindow frames (all so far before that).
+    double MedianStepMs() const;
+
+    static constexpr int kWindow = 300;
+    std::array<double, kWindow> stepMs{};
+};
+
+// Runs the engine on the browser's animation frames, drawing into the canvas with the shared
+// renderer. The game sees the real time between frames, capped at kMaxFrameDelta so a stall (a
+// background tab) does not become a jump.
+class WebRunner {
+  public:
+    static constexpr float kMaxFrameDelta = 1.0f / 15.0f;
+
+    WebRunner(Engine& engine, WebCanvas& canvas, const Font* labelFont);
+    ~WebRunner();
+    WebRunner(const WebRunner&) = delete;
+    WebRunner& operator=(const WebRunner&) = delete;
+
+    // Makes the renderer; false, with the reason, when the context cannot serve it.
+    bool Prepare(std::string& error);
+    // Hands the loop to the browser and does not return; this object and everything it points
+    // to stay alive, since the caller's stack is kept as it is.
+    [[noreturn]] void Run();
+
+    const WebFrameStats& stats() const { return stats_; }
+
+  private:
+    static void Frame(void* self);
+    void Step();
+
+    Engine& engine_;
+    WebCanvas& canvas_;
+    const Font* labelFont_;
+    std::unique_ptr<Renderer> renderer_;
+    int contextGeneration_ = 0;
+    double previousMs_ = -1;
+    WebFrameStats stats_;
+};
+
+}  // namespace platform

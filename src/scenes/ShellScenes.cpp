@@ -1,0 +1,73 @@
+// The scenes around the game: the splash that opens the app and the scene that quits it.
+
+#include "ads/ReloadExit.hpp"
+#include "ads/Rotatimg.hpp"
+#include "ads/SplashScreen.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Scene.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "scenes/GameScenes.hpp"
+#include "scenes/UiKit.hpp"
+
+using platform::GameObject;
+using namespace uikit;
+
+namespace {
+
+constexpr platform::Color kSky = Hex(0xBFE6FF);
+constexpr platform::Color kOrange = Hex(0xFF8C42);
+constexpr platform::Color kTeal = Hex(0x2EC4B6);
+constexpr platform::Color kCream = Hex(0xFFF8E7);
+constexpr platform::Color kInk = Hex(0x2D3047);
+
+// A camera that only clears to the sky, and a canvas over it with the sky as its floor.
+GameObject& SkyCanvas(platform::Scene& scene) {
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<platform::Camera>().backgroundColor = kSky;
+    GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>().screenMatchMode =
+        platform::Canvas::ScreenMatchMode::Expand;
+    return canvas;
+}
+
+// The game's mark: its name on the orange banner.
+void Banner(GameObject& canvas, const GameArt& kit, float y) {
+    GameObject& banner = Node(canvas, "Banner", {0.5f, 0.5f}, {0, y}, {900, 300});
+    Panel(banner, kit, kOrange, false);
+    GameObject& name = Node(banner, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
+    Label(name, kit, "ROLLWAY", 170, {1, 1, 1, 1}, 8);
+    GameObject& tagline = Node(banner, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
+    Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
+}
+
+}  // namespace
+
+void BuildSplashScene(platform::Scene& scene, const GameContent& content) {
+    const GameArt& kit = content.Art(scene.engine().log());
+    GameObject& canvas = SkyCanvas(scene);
+    Banner(canvas, kit, 420);
+
+    // A ball rolling on the spot: a white ball with teal wedges, spun by Rotatimg.
+    GameObject& shadow = Node(canvas, "BallShadow", {0.5f, 0.5f}, {0, -420}, {330, 60});
+    Picture(shadow, kit.circle, Hex(0x000000, 0.14f));
+    GameObject& ball = Node(canvas, "Ball", {0.5f, 0.5f}, {0, -230}, {340, 340});
+    Picture(ball, kit.circle, {1, 1, 1, 1});
+    GameObject& wedges = Stretched(ball, "Wedges");
+    Picture(wedges, kit.sunburst, kTeal);
+    GameObject& shine = Node(ball, "Shine", {0.5f, 0.5f}, {-70, 80}, {90, 90});
+    Picture(shine, kit.glow, {1, 1, 1, 0.8f});
+    ball.AddComponent<Rotatimg>();
+
+    scene.CreateObject("SplashScreen").AddComponent<SplashScreen>();
+}
+
+void BuildQuitScene(platform::Scene& scene, const GameContent& content) {
+    const GameArt& kit = content.Art(scene.engine().log());
+    GameObject& canvas = SkyCanvas(scene);
+    Banner(canvas, kit, 260);
+    GameObject& thanks = Node(canvas, "Thanks", {0.5f, 0.5f}, {0, -120}, {900, 140});
+    Label(thanks, kit, "Thanks for playing", 90, kInk, 0);
+    scene.CreateObject("ReloadExit").AddComponent<ReloadExit>();
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+// Assembles the web site from the module's build: copies the module and the page, draws the
+// icons, writes the file list for the page's progress bar and the service worker, and prints
+// each file's size and the gzip total against the download budget.
+//   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR
+"use strict";
+const crypto = require("crypto");
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const { drawIcon, encodePng } = require("./icons.js");
+
+const [objDir, siteDir, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!objDir || !siteDir || !sourceDir) {
+  console.error("usage: build_site.js OBJ_DIR SITE_DIR SOURCE_DIR");
+  process.exit(2);
+}
+// What a phone downloads, gzip-compressed as a server sends it.
+const kBudget = 1000 * 1000;
+const kAim = 500 * 1000;
+
+fs.rmSync(siteDir, { recursive: true, force: true });
+fs.mkdirSync(siteDir, { recursive: true });
+
+const files = new Map();  // name -> bytes
+function put(name, bytes) {
+  fs.writeFileSync(path.join(siteDir, name), bytes);
+  files.set(name, bytes);
+}
+for (const name of ["rollway.js", "rollway.wasm", "rollway.data"]) {
+  put(name, fs.readFileSync(path.join(objDir, name)));
+}
+for (const name of ["index.html", "page.js", "manifest.webmanifest"]) {
+  put(name, fs.readFileSync(path.join(sourceDir, "web", name)));
+}
+put("icon-192.png", encodePng(drawIcon(192, false)));
+put("icon-512.png", encodePng(drawIcon(512, false)));
+put("icon-maskable-512.png", encodePng(drawIcon(512, true)));
+
+const hash = crypto.createHash("sha256");
+for (const [name, bytes] of [...files].sort()) hash.update(name).update(bytes);
+const version = hash.digest("hex").slice(0, 12);
+
+const sizes = {};
+for (const name of ["rollway.wasm", "rollway.data"]) sizes[name] = files.get(name).length;
+put("site.js", Buffer.from(
+  "// Written by the build: this build's version and the sizes the loading bar counts.\n" +
+  "window.rollwaySite = " + JSON.stringify({ version, files: sizes }) + ";\n"));
+
+const cached = ["./", ...[...files.keys()].sort()];
+const worker = fs.readFileSync(path.join(sourceDir, "web", "sw.js"), "utf8")
+  .replace("@VERSION@", version)
+  .replace("@FILES@", JSON.stringify(cached));
+put("sw.js", Buffer.from(worker));
+
+let raw = 0, gzipped = 0;
+const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
+  const gz = zlib.gzipSync(bytes, { level: 6 }).length;
+  raw += bytes.length;
+  gzipped += gz;
+  return [name, bytes.length, gz];
+});
+const kb = (n) => (n / 1000).toFixed(1).padStart(8) + " KB";
+console.log("web build " + version + " in " + siteDir);
+console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11));
+for (const [name, size, gz] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz));
+console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
+const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
+console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);
