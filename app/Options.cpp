@@ -41,12 +41,9 @@ void PrintUsage() {
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
-<<<<<<< HEAD
-        "  --config-url URL     download the banner's configuration from URL for this run\n",
-=======
+        "  --config-url URL     download the banner's configuration from URL for this run\n"
         "  --skip-splash        open the game without the splash screen (headless and\n"
         "                       autoplay runs always do)\n",
->>>>>>> main
         stderr);
 }
 

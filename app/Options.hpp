@@ -17,11 +17,8 @@ struct Options {
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
-<<<<<<< HEAD
     std::string configUrl;  // replaces the content's banner configuration address
-=======
     bool skipSplash = false;
->>>>>>> main
     int width = 540;
     int height = 960;
 };

@@ -13,11 +13,8 @@
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
-<<<<<<< HEAD
 #include "platform/backends/desktop/InterfaceReachability.hpp"
-=======
 #include "platform/backends/desktop/DesktopSharing.hpp"
->>>>>>> main
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -92,19 +89,15 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
-<<<<<<< HEAD
-    if (!options.headless) config.audio = platform::OpenDesktopAudio(storeLog);
+    if (!options.headless) {
+        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.share = std::make_unique<platform::DesktopShareBackend>();
+    }
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
                                           : platform::OpenInterfaceReachability();
     config.http = platform::OpenCurlHttpClient(storeLog);
     // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
     if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
-=======
-    if (!options.headless) {
-        config.audio = platform::OpenDesktopAudio(storeLog);
-        config.share = std::make_unique<platform::DesktopShareBackend>();
-    }
->>>>>>> main
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);

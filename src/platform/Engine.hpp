@@ -32,7 +32,6 @@ class Engine;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
-<<<<<<< HEAD
     std::unique_ptr<PreferenceStore> prefs;      // memory store when empty
     std::unique_ptr<AudioDevice> audio;          // silent when empty
     std::unique_ptr<Clock> clock;                // the system clock when empty
@@ -40,13 +39,7 @@ struct EngineConfig {
     std::unique_ptr<Reachability> reachability;  // always reachable when empty
     std::unique_ptr<HttpClient> http;            // every request fails when empty
     AdScript ads;                                // how the test-mode ad network behaves
-=======
-    std::unique_ptr<PreferenceStore> prefs;  // memory store when empty
-    std::unique_ptr<AudioDevice> audio;      // silent when empty
-    std::unique_ptr<Clock> clock;            // the system clock when empty
-    std::filesystem::path dataFolder;        // the app's persistent files (screenshots)
-    std::unique_ptr<ShareBackend> share;     // records requests when empty
->>>>>>> main
+    std::unique_ptr<ShareBackend> share;         // records requests when empty
     SceneRegistry scenes;
 };
 
@@ -75,15 +68,12 @@ class Engine {
     Screen& screen() { return screen_; }
     AudioDevice& audio() { return *audio_; }
     Clock& clock() { return *clock_; }
-<<<<<<< HEAD
     Reachability& reachability() { return *reachability_; }
     HttpClient& http() { return *http_; }
     AdService& ads() { return *ads_; }
     // The network behind ads(), for tests and the ad overlay.
     TestAdNetwork& testAds() { return *ads_; }
-=======
     Sharing& sharing() { return *sharing_; }
->>>>>>> main
     DrawRegistry& drawables() { return drawables_; }
     // What the game keeps between scenes for this run.
     RunState& runState() { return runState_; }

@@ -151,11 +151,8 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-<<<<<<< HEAD
-    // The screenshot joins these paths with the share manager.
-=======
-    // The interstitial joins these paths with the ad kits.
->>>>>>> main
+    // The screenshot and the interstitial join these paths with the share manager and the ad
+    // kits.
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {

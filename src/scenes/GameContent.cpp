@@ -14,15 +14,12 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
     std::optional<LevelTable> levels = LoadLevelTable(directory / "levels.json", error);
     if (!levels) return std::nullopt;
     content.levels = std::move(*levels);
-<<<<<<< HEAD
     std::optional<AdContent> ads = LoadAdContent(directory / "ads.json", error);
     if (!ads) return std::nullopt;
     content.ads = std::move(*ads);
-=======
     std::optional<AppSettings> app = LoadAppSettings(directory / "app.json", error);
     if (!app) return std::nullopt;
     content.app = std::move(*app);
->>>>>>> main
     return content;
 }
 

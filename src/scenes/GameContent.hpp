@@ -14,11 +14,8 @@
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
-<<<<<<< HEAD
     AdContent ads;
-=======
     AppSettings app;
->>>>>>> main
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 
