@@ -33,7 +33,7 @@ bench: build-release
 	./build/release/rollway_bench
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')
 
 clean:
 	rm -rf build

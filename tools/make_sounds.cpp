@@ -1,6 +1,6 @@
 // Writes the game's sound effects and music loop as 16-bit mono 22050 Hz WAV files.
-// Build and run from the repository root:
-//   g++ -std=c++20 -O2 -o /tmp/make_sounds tools/make_sounds.cpp && /tmp/make_sounds content/sounds
+// Built with the project, under its warnings; run from the repository root:
+//   build/dev/make_sounds content/sounds
 // Everything is synthesised from formulas and a private noise generator, so the output is the
 // same on every run.
 

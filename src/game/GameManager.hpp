@@ -9,12 +9,14 @@
 #include "game/LevelData.hpp"
 #include "platform/Behaviour.hpp"
 #include "platform/Event.hpp"
-#include "platform/Material.hpp"
-#include "platform/ParticleSystem.hpp"
 #include "platform/RunState.hpp"
 #include "platform/SingleInstance.hpp"
 #include "platform/Texture.hpp"
 
+namespace platform {
+class Material;
+class ParticleSystem;
+}  // namespace platform
 class EndPlatformController;
 class ItemController;
 class ObstacleController;

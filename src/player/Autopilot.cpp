@@ -6,6 +6,7 @@
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
 #include "game/PlatformController.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
@@ -17,10 +18,47 @@
 
 using platform::Vector3;
 
+using track::kBallRadius;
+using track::kLaneWidth;
+
 namespace {
-constexpr float kLanes[] = {-2, 0, 2};
 constexpr float kFar = 1e9f;
-constexpr float kBallRadius = 0.5f;
+
+// How a person paces the screens between runs, in seconds.
+constexpr float kReviveWait = 1.0f;    // before ending the run on a revive offer with no video
+constexpr float kGameOverLook = 2.5f;  // looking at the game-over screen before restarting
+constexpr float kNoUiWait = 1.0f;      // before pressing Enter when there are no buttons
+
+// Distances are world units along the track, speeds units per second.
+constexpr float kLaneSafety = 0.15f;       // kept between the ball and a block beside it
+constexpr float kSlideSweep = 0.8f;        // how far past its two lanes a sliding block reaches
+constexpr float kCoinCatch = 0.9f;         // a coin this close across counts as in the lane
+constexpr float kJumpPush = 3;             // added vertical speed per retry of a blocked landing
+constexpr int kJumpTries = 8;              // retries before jumping anyway
+constexpr float kLandingBefore = 1.2f;     // a landing spot needs this much clear before it
+constexpr float kLandingAfter = 1.0f;      // and this much after
+constexpr float kMaxSwipe = 0.45f;         // the longest upward drag, as a share of the screen
+constexpr float kSwipeMargin = 1.02f;      // a drag a little longer than the exact one
+constexpr float kHopOvershoot = 0.8f;      // a hop lands this far past what it clears
+constexpr float kHopSpeedMargin = 1.1f;    // with this much more speed than the exact one
+constexpr float kEdgeJumpReach = 0.25f;    // jump off a gap's edge this close past the lead
+constexpr float kBlockHopReach = 1.6f;     // hop a block this close past the lead
+constexpr float kMinBlockHop = 22;         // the least vertical speed that clears a block
+constexpr float kHopPastChange = 1.0f;     // past a block met in the middle of a lane change
+constexpr float kHopPastBlock = 1.2f;      // past a block met in the ball's own lane
+constexpr float kGapAfterBlock = 1.0f;     // a gap this close behind a block is hopped too
+constexpr float kDangerSeconds = 0.3f;     // rolling time added to a change for "danger"
+constexpr float kDangerMargin = 1.2f;      // and distance
+constexpr float kSideWindowMargin = 2.0f;  // a side lane must be clear past the change by this
+constexpr float kSideClearBehind = 1.0f;   // and behind the ball by this
+constexpr float kRoomMargin = 2.5f;        // room past the change to think again
+constexpr float kGapChangeMargin = 0.5f;   // a change ends this far before the floor does
+constexpr float kLookAheadSeconds = 3.0f;  // rolling time a lane's score looks ahead
+constexpr float kCoinWeight = 0.5f;        // score of a coin against a unit of free lane
+constexpr float kCoinLookAhead = 15;       // how far ahead coins count
+constexpr float kStayBonus = 1.5f;         // a better lane must win by this unless in danger
+constexpr float kGroundedHeight = 0.01f;   // the ball is on the floor below this height
+constexpr float kEndPlatformLength = 40;   // the finish's floor
 
 const platform::BoxCollider* BoxOf(const ObstacleController& o) {
     return o.gameObject().GetComponent<platform::BoxCollider>();
@@ -50,13 +88,13 @@ void Autopilot::Update() {
             break;
         case GameState::Revive:
             // The offer ends the run by itself when there is no video to watch.
-            if (!ui && stateTime_ >= 1.0f) PressEnter();
+            if (!ui && stateTime_ >= kReviveWait) PressEnter();
             break;
         case GameState::GameOver:
             if (ui) {
                 // The screen comes a second after the run ends; a person looks at it a while.
-                if (stateTime_ >= 2.5f) Tap(ui->restartBtn);
-            } else if (stateTime_ >= 1.0f) {
+                if (stateTime_ >= kGameOverLook) Tap(ui->restartBtn);
+            } else if (stateTime_ >= kNoUiWait) {
                 PressEnter();
             }
             break;
@@ -132,10 +170,12 @@ bool Autopilot::LaneClear(float laneX, float z0, float z1) const {
         if (Sliding(*o)) {
             // A sliding block sweeps its lane and the next one.
             float x = o->transform().position().x;
-            lo = std::min(lo, std::floor(x / 2) * 2 - 0.8f);
-            hi = std::max(hi, std::ceil(x / 2) * 2 + 0.8f);
+            lo = std::min(lo, track::LaneAtOrLeftOf(x) - kSlideSweep);
+            hi = std::max(hi, track::LaneAtOrRightOf(x) + kSlideSweep);
         }
-        if (laneX + kBallRadius + 0.15f > lo && laneX - kBallRadius - 0.15f < hi) return false;
+        if (laneX + kBallRadius + kLaneSafety > lo && laneX - kBallRadius - kLaneSafety < hi) {
+            return false;
+        }
     }
     return true;
 }
@@ -171,7 +211,7 @@ bool Autopilot::GapAhead(float z, Interval& gap) const {
     if (gm->endPlatformControl && gm->endPlatformControl->gameObject().activeInHierarchy() &&
         n < floors.size()) {
         float start = gm->endPlatformControl->transform().position().z;
-        floors[n++] = {start, start + 40};
+        floors[n++] = {start, start + kEndPlatformLength};
     }
     // Walk along the floor from z until it stops.
     float end = z;
@@ -201,7 +241,7 @@ int Autopilot::CoinsAhead(float laneX, float fromZ, float length) const {
     for (const ItemController* c : gm->listCoinControl) {
         if (!c->gameObject().activeInHierarchy()) continue;
         Vector3 p = c->transform().position();
-        if (std::fabs(p.x - laneX) < 0.9f && p.z > fromZ && p.z < fromZ + length) ++count;
+        if (std::fabs(p.x - laneX) < kCoinCatch && p.z > fromZ && p.z < fromZ + length) ++count;
     }
     return count;
 }
@@ -212,82 +252,111 @@ void Autopilot::Jump(float verticalSpeed) {
     if (!ball || !camera) return;
     // Land where nothing stands: jump further while the landing spot holds a block.
     const Vector3 p = ball->transform().position();
-    const float lane = std::round(p.x / 2) * 2;
+    const float lane = track::NearestLane(p.x);
     const float speed = std::max(0.1f, ball->movingSpeed);
     const float g = -ball->fallingSpeed;
-    for (int tries = 0; tries < 8 && verticalSpeed < ball->maxJumpVelocity; ++tries) {
+    for (int tries = 0; tries < kJumpTries && verticalSpeed < ball->maxJumpVelocity; ++tries) {
         float landing = p.z + speed * (2 * verticalSpeed / g);
-        if (LaneClear(lane, landing - 1.2f, landing + 1.0f)) break;
-        verticalSpeed += 3;
+        if (LaneClear(lane, landing - kLandingBefore, landing + kLandingAfter)) break;
+        verticalSpeed += kJumpPush;
     }
     // The ball measures the drag at a depth of 10 in front of the camera.
     float dy = std::clamp(verticalSpeed, 0.0f, ball->maxJumpVelocity) / ball->jumpVelocity;
     Vector3 a = camera->ScreenToWorldPoint({0, 0, 10});
     Vector3 b = camera->ScreenToWorldPoint({0, static_cast<float>(engine().screen().height), 10});
     float worldPerScreen = std::max(1e-3f, b.y - a.y);
-    finger_.SwipeUp(std::min(0.45f, dy / worldPerScreen * 1.02f));
+    finger_.SwipeUp(std::min(kMaxSwipe, dy / worldPerScreen * kSwipeMargin));
     ++jumps;
 }
 
+Autopilot::Situation Autopilot::Look(const PlayerController& ball) const {
+    Situation s;
+    s.position = ball.transform().position();
+    s.speed = std::max(0.1f, ball.movingSpeed);
+    s.lead = s.speed * reactionFrames / 60.0f;
+    s.gravity = -ball.fallingSpeed;
+    s.changeLength = s.lead + s.speed * ball.turnTime;
+    s.gapAhead = GapAhead(s.position.z, s.gap);
+    s.toEdge = s.gapAhead ? s.gap.from - s.position.z : kFar;
+    return s;
+}
+
+float Autopilot::HopSpeed(const Situation& s, float distance) {
+    // Vertical speed for a hop that lands `distance` ahead, with some margin.
+    return 0.5f * s.gravity * (distance + kHopOvershoot) / s.speed * kHopSpeedMargin;
+}
+
+bool Autopilot::JumpOffEdge(const Situation& s) {
+    // Jump from the edge of a gap with enough air to land past its far side.
+    if (!s.gapAhead || s.toEdge > s.lead + kEdgeJumpReach) return false;
+    Jump(HopSpeed(s, s.gap.to - s.position.z));
+    return true;
+}
+
+void Autopilot::HopWhileChanging(const Situation& s) {
+    // Mid-change: only a hop can still help if the lane being entered is blocked.
+    const float x = s.position.x;
+    float end = 0;
+    const float block = std::min(BlockAhead(track::LaneAtOrLeftOf(x), s.position.z, &end),
+                                 BlockAhead(track::LaneAtOrRightOf(x), s.position.z, &end));
+    if (block <= s.lead + kBlockHopReach) {
+        Jump(std::max(kMinBlockHop, HopSpeed(s, end - s.position.z + kHopPastChange)));
+    }
+}
+
+float Autopilot::ChooseLane(const Situation& s, float lane, float block) const {
+    // A lane change must be over before the floor ends.
+    if (s.toEdge <= s.changeLength + kGapChangeMargin) return lane;
+    const Vector3 p = s.position;
+    const float danger = s.changeLength + s.speed * kDangerSeconds + kDangerMargin;
+    const float sideWindowEnd = p.z + s.changeLength + kSideWindowMargin;
+    // A lane worth moving to leaves room to finish the change and think again.
+    const float roomNeeded = s.changeLength + kRoomMargin;
+    auto score = [&](float x) {
+        return std::min(BlockAhead(x, p.z), s.speed * kLookAheadSeconds) +
+               kCoinWeight * static_cast<float>(CoinsAhead(x, p.z, kCoinLookAhead));
+    };
+    float bestLane = lane;
+    float bestScore = score(lane);
+    for (float x : track::kLaneXs) {
+        if (std::fabs(x - lane) != kLaneWidth) continue;
+        if (!LaneClear(x, p.z - kSideClearBehind, sideWindowEnd)) continue;
+        if (BlockAhead(x, p.z) < roomNeeded) continue;
+        const float xScore = score(x);
+        if (xScore > bestScore + (block < danger ? 0.0f : kStayBonus)) {
+            bestScore = xScore;
+            bestLane = x;
+        }
+    }
+    return bestLane;
+}
+
+void Autopilot::HopBlock(const Situation& s, float block, float blockEnd) {
+    // Boxed in: hop over the block, and over the gap behind it if there is one.
+    if (block > s.lead + kBlockHopReach) return;
+    float landing = blockEnd - s.position.z + kHopPastBlock;
+    if (s.gapAhead && s.toEdge < landing + kGapAfterBlock) {
+        landing = std::max(landing, s.gap.to - s.position.z);
+    }
+    Jump(std::max(kMinBlockHop, HopSpeed(s, landing)));
+}
+
+// One look at the track while rolling: jump a gap at its edge, hop what a lane change cannot
+// avoid any more, else move to the best lane, else hop the block ahead.
 void Autopilot::Play() {
     PlayerController* ball = PlayerController::Instance();
     if (!ball || ball->PlayerState() != PlayerState::Living || finger_.busy()) return;
-    const Vector3 p = ball->transform().position();
-    const float speed = std::max(0.1f, ball->movingSpeed);
-    const float lead = speed * reactionFrames / 60.0f;
-    const bool grounded = p.y <= 0.01f;
-    const float g = -ball->fallingSpeed;
-    const float changeLength = lead + speed * ball->turnTime;
-    // Vertical speed for a hop that lands `distance` ahead, with some margin.
-    auto hopFor = [&](float distance) { return 0.5f * g * (distance + 0.8f) / speed * 1.1f; };
-
-    Interval gap{};
-    const bool gapAhead = grounded && GapAhead(p.z, gap);
-    const float toEdge = gapAhead ? gap.from - p.z : kFar;
-
-    if (!grounded) return;
-    // Jump from the edge of a gap with enough air to land past its far side.
-    if (gapAhead && toEdge <= lead + 0.25f) {
-        Jump(hopFor(gap.to - p.z));
-        return;
-    }
+    if (ball->transform().position().y > kGroundedHeight) return;
+    const Situation s = Look(*ball);
+    if (JumpOffEdge(s)) return;
     if (ball->isMovingOnXAxis) {
-        // Mid-change: only a hop can still help if the lane being entered is blocked.
-        float lo = std::floor(p.x / 2) * 2, hi = std::ceil(p.x / 2) * 2;
-        float end = 0;
-        float block = std::min(BlockAhead(lo, p.z, &end), BlockAhead(hi, p.z, &end));
-        if (block <= lead + 1.6f) Jump(std::max(22.0f, hopFor(end - p.z + 1.0f)));
+        HopWhileChanging(s);
         return;
     }
-
-    const float lane = std::round(p.x / 2) * 2;
-    const float danger = changeLength + speed * 0.3f + 1.2f;
+    const float lane = track::NearestLane(s.position.x);
     float blockEnd = 0;
-    const float block = BlockAhead(lane, p.z, &blockEnd);
-    const float sideWindowEnd = p.z + changeLength + 2.0f;
-    // A lane worth moving to leaves room to finish the change and think again.
-    const float roomNeeded = changeLength + 2.5f;
-    // A lane change must be over before the floor ends.
-    const bool roomBeforeGap = toEdge > changeLength + 0.5f;
-
-    auto laneScore = [&](float x) {
-        return std::min(BlockAhead(x, p.z), speed * 3.0f) +
-               0.5f * static_cast<float>(CoinsAhead(x, p.z, 15));
-    };
-    float bestLane = lane;
-    if (roomBeforeGap) {
-        float bestScore = laneScore(lane);
-        for (float x : kLanes) {
-            if (std::fabs(x - lane) != 2) continue;
-            if (!LaneClear(x, p.z - 1.0f, sideWindowEnd)) continue;
-            if (BlockAhead(x, p.z) < roomNeeded) continue;
-            float score = laneScore(x);
-            if (score > bestScore + (block < danger ? 0.0f : 1.5f)) {
-                bestScore = score;
-                bestLane = x;
-            }
-        }
-    }
+    const float block = BlockAhead(lane, s.position.z, &blockEnd);
+    const float bestLane = ChooseLane(s, lane, block);
     if (bestLane != lane) {
         if (bestLane < lane) {
             finger_.SwipeLeft();
@@ -297,10 +366,5 @@ void Autopilot::Play() {
         ++lanesChanged;
         return;
     }
-    // Boxed in: hop over the block, and over the gap behind it if there is one.
-    if (block <= lead + 1.6f) {
-        float landing = blockEnd - p.z + 1.2f;
-        if (gapAhead && toEdge < landing + 1.0f) landing = std::max(landing, gap.to - p.z);
-        Jump(std::max(22.0f, hopFor(landing)));
-    }
+    HopBlock(s, block, blockEnd);
 }

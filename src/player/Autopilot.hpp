@@ -7,6 +7,7 @@
 #include "player/VirtualFinger.hpp"
 
 class ObstacleController;
+class PlayerController;
 
 // A computer player. It looks at the track ahead as a player's eyes would (where the floor
 // ends, where blocks stand and which of them slide, where coins lie) and answers with drags
@@ -37,7 +38,26 @@ class Autopilot final : public platform::Behaviour {
         float from, to;
     };
 
+    // What one look at the track ahead finds, for the stages of Play.
+    struct Situation {
+        platform::Vector3 position;
+        float speed = 0;         // forward
+        float lead = 0;          // rolled before a drag takes effect
+        float gravity = 0;       // downward acceleration, positive
+        float changeLength = 0;  // rolled during a lane change, lead included
+        bool gapAhead = false;
+        Interval gap{};
+        float toEdge = 0;  // to the gap's near edge
+    };
+
     void Play();
+    Situation Look(const PlayerController& ball) const;
+    static float HopSpeed(const Situation& s, float distance);
+    bool JumpOffEdge(const Situation& s);
+    void HopWhileChanging(const Situation& s);
+    // The lane to move to (or `lane` to stay), `block` being the distance to the block ahead.
+    float ChooseLane(const Situation& s, float lane, float block) const;
+    void HopBlock(const Situation& s, float block, float blockEnd);
     void PressEnter();
     // Presses and releases on a button as a finger would.
     void Tap(const platform::GameObject* button);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/GameManager.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/Engine.hpp"
 
 using platform::NextFrame;
@@ -31,14 +32,14 @@ platform::Sequence ObstacleController::Moving() {
     Vector3 startPos = transform().position();
     float lane = std::nearbyint(startPos.x);  // halves to even
     float direction;
-    if (lane == -kLaneWidth) {
+    if (lane == -track::kLaneWidth) {
         direction = 1;
-    } else if (lane == kLaneWidth) {
+    } else if (lane == track::kLaneWidth) {
         direction = -1;
     } else {
         direction = random.Value() <= 0.5f ? 1.0f : -1.0f;
     }
-    Vector3 endPos = startPos + Vector3::Right() * (direction * kLaneWidth);
+    Vector3 endPos = startPos + Vector3::Right() * (direction * track::kLaneWidth);
 
     // Without curves or with no speed the block stands still (the level start warns once).
     if (level.ObstacleMovingTypes.empty()) co_return;

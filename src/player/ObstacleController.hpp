@@ -8,8 +8,6 @@
 // slides between its lane and a neighbouring one.
 class ObstacleController final : public platform::Behaviour {
   public:
-    static constexpr float kLaneWidth = 2;
-
     platform::MeshRenderer* meshRender = nullptr;
 
     platform::Vector3 GetSize();

@@ -4,6 +4,7 @@
 
 #include "ads/AdmobManagerInt.hpp"
 #include "game/GameManager.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
@@ -151,7 +152,7 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot and the interstitial join these paths with the share manager and the ad
+    // The screenshot joins these paths with the share manager, the interstitial with the ad
     // kits.
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
@@ -179,8 +180,8 @@ platform::Sequence PlayerController::MovingOnXAxis(Vector3 direction) {
     float t = 0;
     const float startX = transform().position().x;
     float endX = startX;
-    if (direction.x < 0 && startX > -2) endX = startX - 2;
-    if (direction.x > 0 && startX < 2) endX = startX + 2;
+    if (direction.x < 0 && startX > -track::kOuterLaneX) endX = startX - track::kLaneWidth;
+    if (direction.x > 0 && startX < track::kOuterLaneX) endX = startX + track::kLaneWidth;
     const Vector3 side = endX > startX ? Vector3::Right() : -Vector3::Right();
     const Vector3 diagonal = platform::Normalized(side + Vector3::Forward());
 

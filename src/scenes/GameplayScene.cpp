@@ -6,6 +6,7 @@
 #include "game/GameManager.hpp"
 #include "game/ObjectReseter.hpp"
 #include "game/PlatformController.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/AudioSource.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
@@ -37,12 +38,9 @@ using platform::Vector3;
 
 namespace {
 
-// Track measures: three lanes 2 apart, pieces of three rows of 4-unit cells.
-constexpr float kLane = 2;
-constexpr int kRows = 3;
-constexpr float kCellLength = 4;
-constexpr float kPieceLength = kRows * kCellLength;
-constexpr float kCellHeight = 0.5f;
+using track::kCellHeight;
+using track::kCellLength;
+using track::kPieceLength;
 
 Color Hex(unsigned rgb) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
@@ -127,10 +125,10 @@ void BuildPlatformPiece(GameObject& root, const Look& l) {
     GameObject& base = root.CreateChild("Base");
     base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, kPieceLength * 0.5f});
     Show(base, *l.base, *l.edge);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < track::kRowsPerPiece; ++row) {
         for (int lane = -1; lane <= 1; ++lane) {
             GameObject& cell = root.CreateChild("Ground");
-            cell.transform().SetLocalPosition({static_cast<float>(lane) * kLane, 0,
+            cell.transform().SetLocalPosition({static_cast<float>(lane) * track::kLaneWidth, 0,
                                                kCellLength * (static_cast<float>(row) + 0.5f)});
             Show(cell, *l.cell, *l.ground);
             piece.grounds.push_back(cell.GetComponent<platform::MeshRenderer>());

@@ -1,5 +1,11 @@
 #include "ui/UIManager.hpp"
 
+#include "platform/ui/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RawImage.hpp"
+#include "platform/ui/Text.hpp"
+
 #include <algorithm>
 #include <charconv>
 

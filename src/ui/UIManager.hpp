@@ -7,12 +7,14 @@
 #include "platform/Behaviour.hpp"
 #include "platform/Event.hpp"
 #include "platform/SingleInstance.hpp"
-#include "platform/ui/Animator.hpp"
-#include "platform/ui/Button.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/ui/RawImage.hpp"
-#include "platform/ui/Text.hpp"
 
+namespace platform {
+class Animator;
+class Button;
+class Image;
+class RawImage;
+class Text;
+}  // namespace platform
 class RewardedCoinsController;
 
 // The gameplay scene's screens: title, in-game display, pause countdown, revive offer, game

@@ -6,7 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RawImage.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 #include "support/Ball.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/RewardedCoinsController.hpp"

@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
@@ -23,8 +24,7 @@ struct AnimatedPanel {
 
 // A panel with an animator and a second button-like child, on a canvas.
 SceneHarness MakeHarness(AnimatedPanel& p) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, [&p](Scene& s) {
+    return UiHarness([&p](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         GameObject& panel = root.CreateChild("panel");
@@ -32,9 +32,6 @@ SceneHarness MakeHarness(AnimatedPanel& p) {
         p.animator = &panel.AddComponent<Animator>();
         p.second = &panel.CreateChild("second").AddComponent<Image>().rectTransform();
     });
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
 }
 
 TEST(Animator, MovesOverTimeAndEndsOnTheFinalValues) {

@@ -11,20 +11,13 @@
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
 
 // The default 1080x1920 screen matches the reference resolution: pixels are canvas units.
 constexpr float kCx = 540, kCy = 960;
-
-SceneHarness MakeHarness(std::function<void(Scene&)> build) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, std::move(build));
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
-}
 
 // A 200x100 button with an image, centred at `at` (canvas units from the centre).
 Button& AddButton(GameObject& parent, std::string name, int& clicks, Vector2 at = {}) {
@@ -50,7 +43,7 @@ class ButtonPointer : public ::testing::TestWithParam<PointerCase> {};
 TEST_P(ButtonPointer, ClickNeedsPressAndReleaseInside) {
     const PointerCase c = GetParam();
     int clicks = 0;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         AddButton(root, "play", clicks);
@@ -76,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Button, TapMouseAndTouchBothClick) {
     int clicks = 0;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         AddButton(root, "play", clicks);
@@ -90,7 +83,7 @@ TEST(Button, TapMouseAndTouchBothClick) {
 TEST(Button, ReleaseOutsideThenBackInsideStillClicks) {
     int clicks = 0;
     Button* button = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         button = &AddButton(root, "play", clicks);
@@ -109,7 +102,7 @@ TEST(Button, NonInteractableIgnoresPressesAndShowsTheDisabledTint) {
     int clicks = 0;
     Button* button = nullptr;
     Image* image = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         button = &AddButton(root, "locked", clicks);
@@ -138,7 +131,7 @@ TEST(Button, NonInteractableIgnoresPressesAndShowsTheDisabledTint) {
 TEST(Button, PressedTintAndScaleWhileHeldOver) {
     int clicks = 0;
     Button* button = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         button = &AddButton(root, "play", clicks);
@@ -162,7 +155,7 @@ TEST(Button, TopmostOfOverlappingTargetsGetsThePress) {
     int under = 0, over = 0, other = 0;
     Image* blocker = nullptr;
     Text* label = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         AddButton(root, "under", under);
@@ -197,7 +190,7 @@ TEST(Button, TopmostOfOverlappingTargetsGetsThePress) {
 
 TEST(Button, ChildTargetsPressTheirButton) {
     int clicks = 0;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         Button& b = AddButton(root, "play", clicks);
@@ -215,7 +208,7 @@ TEST(Button, ChildTargetsPressTheirButton) {
 TEST(Button, HigherSortOrderCanvasIsOnTop) {
     int low = 0, high = 0;
     Canvas* top = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& a = s.CreateObject("hud");
         top = &a.AddComponent<Canvas>();
         top->sortOrder = 10;
@@ -245,7 +238,7 @@ TEST(Button, CanvasGroupGatesRaycastsAndInteraction) {
     int under = 0, over = 0;
     CanvasGroup* group = nullptr;
     Button* overButton = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         AddButton(root, "under", under);
@@ -275,7 +268,7 @@ TEST(Button, CanvasGroupGatesRaycastsAndInteraction) {
 }
 
 TEST(Button, CanvasGroupAlphaMultipliesDownTheTree) {
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         GameObject& outer = root.CreateChild("outer");
@@ -309,7 +302,7 @@ TEST(Button, GameCodeKnowsWhenUiTookThePress) {
     PointerProbe* early = nullptr;
     LatePointerProbe* late = nullptr;
     Button* button = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         button = &AddButton(root, "play", clicks);
@@ -340,7 +333,7 @@ TEST(Button, GameCodeKnowsWhenUiTookThePress) {
 TEST(Button, DestroyingThePressedButtonCancelsThePress) {
     int clicks = 0;
     Button* button = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         button = &AddButton(root, "play", clicks);
@@ -357,7 +350,7 @@ TEST(Button, DestroyingThePressedButtonCancelsThePress) {
 TEST(Button, ClickHandlerMaySwitchItsCanvasOff) {
     int clicks = 0;
     Canvas* canvas = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         canvas = &root.AddComponent<Canvas>();
         Button& b = AddButton(root, "close", clicks);

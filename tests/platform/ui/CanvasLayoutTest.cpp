@@ -8,19 +8,12 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
 
 constexpr float kEps = 1e-3f;
-
-SceneHarness MakeHarness(std::function<void(Scene&)> build) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, std::move(build));
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
-}
 
 RectTransform& AddRect(GameObject& parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
                        Vector2 position, Vector2 size) {
@@ -51,7 +44,7 @@ TEST_P(CanvasScreens, TopRightAnchoredRectLandsAtTheScaledCorner) {
     const ScreenCase c = GetParam();
     Canvas* canvas = nullptr;
     RectTransform* rt = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         canvas = &root.AddComponent<Canvas>();
         rt = &AddRect(root, {1, 1}, {1, 1}, {1, 1}, {-40, -60}, {200, 100});
@@ -76,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Canvas, CanvasScreens,
 TEST(CanvasLayout, MatchBlendsWidthAndHeight) {
     Canvas* canvas = nullptr;
     SceneHarness h =
-        MakeHarness([&](Scene& s) { canvas = &s.CreateObject("c").AddComponent<Canvas>(); });
+        UiHarness([&](Scene& s) { canvas = &s.CreateObject("c").AddComponent<Canvas>(); });
     h.engine().screen().width = 1080;
     h.engine().screen().height = 960;  // half the height, full width
     canvas->matchWidthOrHeight = 0;
@@ -89,7 +82,7 @@ TEST(CanvasLayout, MatchBlendsWidthAndHeight) {
 
 TEST(CanvasLayout, StretchedAnchorsFollowTheScreen) {
     RectTransform* rt = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         rt = &AddRect(root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
@@ -121,7 +114,7 @@ TEST(CanvasLayout, PivotPlacesTheRectAroundTheAnchoredPosition) {
                           {{1, 0}, {440, 960, 100, 50}}};
     for (const Case& c : cases) {
         RectTransform* rt = nullptr;
-        SceneHarness h = MakeHarness([&](Scene& s) {
+        SceneHarness h = UiHarness([&](Scene& s) {
             GameObject& root = s.CreateObject("canvas");
             root.AddComponent<Canvas>();
             rt = &AddRect(root, {0.5f, 0.5f}, {0.5f, 0.5f}, c.pivot, {}, {100, 50});
@@ -133,7 +126,7 @@ TEST(CanvasLayout, PivotPlacesTheRectAroundTheAnchoredPosition) {
 TEST(CanvasLayout, NestedRectsLayOutInTheirParent) {
     RectTransform* child = nullptr;
     RectTransform* grandchild = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         RectTransform& panel = AddRect(root, {0, 0}, {0, 0}, {0, 0}, {100, 200}, {400, 300});
@@ -150,7 +143,7 @@ TEST(CanvasLayout, NestedRectsLayOutInTheirParent) {
 
 TEST(CanvasLayout, RotationAndScaleAreAppliedAboutThePivot) {
     RectTransform* rt = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         rt = &AddRect(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {400, 100});
@@ -181,7 +174,7 @@ TEST(CanvasLayout, RotationAndScaleAreAppliedAboutThePivot) {
 TEST(CanvasLayout, ParentRotationCarriesChildren) {
     RectTransform* child = nullptr;
     RectTransform* parent = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         parent = &AddRect(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {400, 400});
@@ -198,7 +191,7 @@ TEST(CanvasLayout, ParentRotationCarriesChildren) {
 TEST(CanvasLayout, CanvasObjectRectIsTheWholeCanvas) {
     Canvas* canvas = nullptr;
     SceneHarness h =
-        MakeHarness([&](Scene& s) { canvas = &s.CreateObject("c").AddComponent<Canvas>(); });
+        UiHarness([&](Scene& s) { canvas = &s.CreateObject("c").AddComponent<Canvas>(); });
     h.engine().screen().width = 540;
     h.engine().screen().height = 960;
     ExpectRect(canvas->rectTransform().rect(), {0, 0, 1080, 1920});
@@ -208,7 +201,7 @@ TEST(CanvasLayout, CanvasObjectRectIsTheWholeCanvas) {
 
 TEST(CanvasLayout, ObjectsWithoutRectTransformPassTheirParentRectThrough) {
     RectTransform* rt = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         GameObject& group = root.CreateChild("plain group");

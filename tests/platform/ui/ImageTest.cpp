@@ -11,21 +11,14 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/RawImage.hpp"
 #include "platform/ui/Shapes.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
 
-SceneHarness MakeHarness(std::function<void(Scene&)> build) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, std::move(build));
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
-}
-
 // An image of `size` centred on a 1080x1920 canvas (pixels = canvas units).
 SceneHarness ImageScene(Image*& image, Vector2 size) {
-    return MakeHarness([&image, size](Scene& s) {
+    return UiHarness([&image, size](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         image = &root.CreateChild("image").AddComponent<Image>();
@@ -223,7 +216,7 @@ TEST(ImageSimple, PreserveAspectFitsTheSprite) {
 TEST(ImageRaw, UvRectPicksPartOfTheTexture) {
     RawImage* raw = nullptr;
     Texture picture = MakeSolid(8);
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         raw = &root.CreateChild("shot").AddComponent<RawImage>();

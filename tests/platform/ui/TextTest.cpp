@@ -13,6 +13,7 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiResources.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
@@ -212,18 +213,10 @@ TEST(TextLayout, Utf8AndUnknownCharacters) {
                 1e-3);
 }
 
-SceneHarness MakeHarness(std::function<void(Scene&)> build) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, std::move(build));
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
-}
-
 TEST(Text, SetTextReusesItsBufferAndTheLayout) {
     const Font font = GameFont();
     Text* label = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         label = &root.CreateChild("score").AddComponent<Text>();
@@ -254,7 +247,7 @@ TEST(Text, SetTextReusesItsBufferAndTheLayout) {
 TEST(Text, DrawsGlyphsWithOutlineAndShadowInTheAtlasBatch) {
     const Font font = GameFont();
     Text* label = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         label = &root.CreateChild("title").AddComponent<Text>();
@@ -288,7 +281,7 @@ TEST(Text, DrawsGlyphsWithOutlineAndShadowInTheAtlasBatch) {
 TEST(Text, BestFitShrinksLongTextToItsRect) {
     const Font font = GameFont();
     Text* label = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         label = &root.CreateChild("tip").AddComponent<Text>();

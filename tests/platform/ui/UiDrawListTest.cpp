@@ -14,17 +14,10 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Text.hpp"
+#include "support/UiScene.hpp"
 
 namespace platform {
 namespace {
-
-SceneHarness MakeHarness(std::function<void(Scene&)> build) {
-    SceneRegistry scenes;
-    scenes.Add("Ui", 0, std::move(build));
-    SceneHarness h(std::move(scenes));
-    h.Load("Ui");
-    return h;
-}
 
 Image& AddImage(GameObject& parent, const Texture* sprite, Vector2 at = {}) {
     Image& image = parent.CreateChild("image").AddComponent<Image>();
@@ -46,7 +39,7 @@ TEST_P(UiDrawListBatches, ConsecutiveItemsSharingATextureMerge) {
     const BatchCase c = GetParam();
     Texture a = MakeCircle(16), b = MakeSolid();
     const Texture* textures[] = {nullptr, &a, &b};
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         float x = -400;
@@ -79,7 +72,7 @@ TEST(UiDrawList, TreeOrderAndVisibility) {
     Image* parent = nullptr;
     Image* child = nullptr;
     Image* sibling = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         parent = &AddImage(root, nullptr);
@@ -109,7 +102,7 @@ TEST(UiDrawList, TreeOrderAndVisibility) {
 TEST(UiDrawList, NestedCanvasDrawsItsOwnTree) {
     Canvas* outer = nullptr;
     Canvas* inner = nullptr;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         outer = &root.AddComponent<Canvas>();
         AddImage(root, nullptr);
@@ -128,7 +121,7 @@ TEST(UiDrawList, NestedCanvasDrawsItsOwnTree) {
 }
 
 TEST(UiDrawList, VerticesAreScreenPixels) {
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
         Image& corner = AddImage(root, nullptr);
@@ -171,7 +164,7 @@ TEST(UiDrawList, BuildingWhenWarmAllocatesNothing) {
     Image* countdown = nullptr;
     Canvas* canvas = nullptr;
     int clicks = 0;
-    SceneHarness h = MakeHarness([&](Scene& s) {
+    SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         canvas = &root.AddComponent<Canvas>();
         GameObject& menu = root.CreateChild("menu");
