@@ -13,8 +13,8 @@
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
-#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
+#include "platform/backends/desktop/InterfaceReachability.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "scenes/GameScenes.hpp"
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
+    if (options.report) return RunReport(options);
     if (!ResolveDataDir(options)) return 2;
     ScratchFolder scratch;
     if (options.dataDirTemporary) scratch.path = options.dataDir;

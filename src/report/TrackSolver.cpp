@@ -228,6 +228,8 @@ class Search {
                 }
                 b = a;
             }
+            // A hair below the edge, so a drag a few millionths off still lands in frame n.
+            if (airFrames(b - 0.01f) == n) b -= 0.01f;
             if (airFrames(b) != n) continue;
             AddFlight(b);
         }
