@@ -54,18 +54,21 @@ int RunDesktop(platform::Engine& engine, const Options& options,
         }
         return 1;
     }
-    std::printf("rollway: %s\n", result.context.c_str());
-    std::printf(
-        "rollway: %ld frames, %.1f draw calls per frame, CPU %.2f ms per frame (wall: step and "
-        "draw %.2f ms, present %.2f ms; whole process with GL driver threads %.2f ms), %.1f fps\n",
-        result.frames, result.drawCalls, result.threadCpuMs, result.stepMs, result.swapMs,
-        result.processCpuMs, result.frameMs > 0 ? 1000.0 / result.frameMs : 0.0);
-    std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
-                result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
-                result.lastStats.triangles, result.lastStats.particles);
-    for (const platform::SceneFirstFrame& first : result.firstFrames) {
-        std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
-                    first.scene.c_str(), first.msSinceLaunch);
+    if (options.stats) {
+        std::printf("rollway: %s\n", result.context.c_str());
+        std::printf(
+            "rollway: %ld frames, %.1f draw calls per frame, CPU %.2f ms per frame (wall: step "
+            "and draw %.2f ms, present %.2f ms; whole process with GL driver threads %.2f ms), "
+            "%.1f fps\n",
+            result.frames, result.drawCalls, result.threadCpuMs, result.stepMs, result.swapMs,
+            result.processCpuMs, result.frameMs > 0 ? 1000.0 / result.frameMs : 0.0);
+        std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
+                    result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
+                    result.lastStats.triangles, result.lastStats.particles);
+        for (const platform::SceneFirstFrame& first : result.firstFrames) {
+            std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
+                        first.scene.c_str(), first.msSinceLaunch);
+        }
     }
     if (result.screenshotWritten) {
         std::printf("rollway: wrote %s\n", options.screenshot.string().c_str());

@@ -48,7 +48,9 @@ void PrintUsage() {
         "  --offline            behave as if no network were reachable\n"
         "  --config-url URL     download the banner's configuration from URL for this run\n"
         "  --skip-splash        open the game without the splash screen (headless and\n"
-        "                       autoplay runs always do)\n",
+        "                       autoplay runs always do)\n"
+        "  --stats              print the GL context and per-frame figures when the window "
+        "closes\n",
         stderr);
 }
 
@@ -76,6 +78,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.autoplay = true;
         } else if (arg == "--offline") {
             o.offline = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
         } else if (arg == "--skip-splash") {
             o.skipSplash = true;
         } else if (arg == "--seed") {

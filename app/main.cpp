@@ -34,6 +34,8 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line is out as soon as it is written, also into a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const auto launch = std::chrono::steady_clock::now();
     Options options;
     bool exitNow = false;

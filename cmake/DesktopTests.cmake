@@ -6,12 +6,18 @@ endif()
 
 # The checker is a program of its own; the test glob of the main build picks it up too.
 set(ROLLWAY_CHECKER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/check_screenshot.cpp)
+set(ROLLWAY_CLOSER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/close_window.cpp)
 get_target_property(ROLLWAY_TEST_SOURCES rollway_tests SOURCES)
-list(REMOVE_ITEM ROLLWAY_TEST_SOURCES ${ROLLWAY_CHECKER_SOURCE})
+list(REMOVE_ITEM ROLLWAY_TEST_SOURCES ${ROLLWAY_CHECKER_SOURCE} ${ROLLWAY_CLOSER_SOURCE})
 set_target_properties(rollway_tests PROPERTIES SOURCES "${ROLLWAY_TEST_SOURCES}")
 
 add_executable(check_screenshot ${ROLLWAY_CHECKER_SOURCE})
 target_link_libraries(check_screenshot PRIVATE rollway_flags PkgConfig::STB)
+
+# Sends a window the close request a window manager would (Xvfb has none).
+find_package(X11 REQUIRED)
+add_executable(close_window ${ROLLWAY_CLOSER_SOURCE})
+target_link_libraries(close_window PRIVATE rollway_flags X11::X11)
 
 set(ROLLWAY_DESKTOP_TEST_SCRIPT ${CMAKE_SOURCE_DIR}/tests/desktop/desktop_test.sh)
 set(ROLLWAY_DESKTOP_TEST_DIR ${CMAKE_BINARY_DIR}/desktop-tests)
@@ -19,7 +25,8 @@ set(ROLLWAY_DESKTOP_TEST_DIR ${CMAKE_BINARY_DIR}/desktop-tests)
 function(rollway_desktop_test name check)
     add_test(NAME ${name}
              COMMAND sh ${ROLLWAY_DESKTOP_TEST_SCRIPT} ${check} $<TARGET_FILE:rollway>
-                     $<TARGET_FILE:check_screenshot> ${ROLLWAY_DESKTOP_TEST_DIR}/${check})
+                     $<TARGET_FILE:check_screenshot> ${ROLLWAY_DESKTOP_TEST_DIR}/${check}
+                     $<TARGET_FILE:close_window>)
     # One X server at a time: xvfb-run -a can race for a display number.
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
                                             RESOURCE_LOCK xvfb)
@@ -28,4 +35,6 @@ endfunction()
 rollway_desktop_test(Desktop.ScreenshotShowsGame shows-game)
 rollway_desktop_test(Desktop.CapturesDifferOverTime frames-differ)
 rollway_desktop_test(Desktop.NoDisplayFailsCleanly no-display)
+rollway_desktop_test(Desktop.ClosesOnRequest closes)
+rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)

@@ -14,7 +14,9 @@
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
+#include "platform/backends/web/WebNetwork.hpp"
 #include "platform/backends/web/WebRunner.hpp"
+#include "platform/backends/web/WebSharing.hpp"
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
@@ -129,6 +131,9 @@ int main() {
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog);
     config.audio = platform::OpenDesktopAudio(serviceLog);
+    config.reachability = std::make_unique<platform::NavigatorReachability>();
+    config.http = std::make_unique<platform::FetchHttpClient>();
+    config.share = std::make_unique<platform::WebShareBackend>();
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);

@@ -39,7 +39,7 @@ struct EngineConfig {
     std::unique_ptr<Reachability> reachability;  // always reachable when empty
     std::unique_ptr<HttpClient> http;            // every request fails when empty
     AdScript ads;                                // how the test-mode ad network behaves
-    std::unique_ptr<ShareBackend> share;     // records requests when empty
+    std::unique_ptr<ShareBackend> share;         // records requests when empty
     SceneRegistry scenes;
 };
 

@@ -152,8 +152,6 @@ bool PlayerController::CanDie() const {
 }
 
 void PlayerController::Die(Death how) {
-    // The screenshot joins these paths with the share manager, the interstitial with the ad
-    // kits.
     UIManager* ui = UIManager::Instance();
     auto* share = Quillmoor::ShareManager::Instance();
     if (how == Death::Fall) {

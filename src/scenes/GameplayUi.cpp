@@ -41,6 +41,11 @@ const Color kOrange = Hex(0xFF8C42);
 const Color kTeal = Hex(0x2EC4B6);
 const Color kPurple = Hex(0x6C5CE7);
 const Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
+
+// The game-over screen's top: the heading on the left, the death's screenshot card on the right.
+constexpr float kHeadingX = -235;
+constexpr float kHeadingWidth = 520;
+constexpr float kCardX = 280;
 const Color kInk = Hex(0x2D3047);
 const Color kCream = Hex(0xFFF8E7);
 const Color kGold = Hex(0xFFC93C);
@@ -203,13 +208,13 @@ platform::Animator& ButtonRow(GameObject& row, const std::string& show, const st
     return anim;
 }
 
-// The last death's screenshot as a snapshot card where the title stood, with the feed-post
-// button on its lower edge; both show with the share button (the card only when there is a
-// screenshot).
+// The last death's screenshot as a snapshot card where the title stood, beside the game-over
+// heading, with the feed-post button on its lower edge; both show with the share button (the
+// card only when there is a screenshot).
 void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     GameObject& holder = Stretched(end, "SharePreviewHolder");
     auto& preview = holder.AddComponent<SharePreview>();
-    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {0, -470}, {360, 600});
+    GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {kCardX, -500}, {360, 600});
     card.transform().SetLocalEulerAngles({0, 0, -4});
     GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -12}, {360, 600});
     Panel(shadow, kit, Hex(0x000000, 0.2f), false);
@@ -220,8 +225,8 @@ void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     preview.card = &card;
     preview.shownWith = ui.shareBtn;
     preview.postButton =
-        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {0, -742}, {300, 96}, Hex(0x1877F2),
-                    "Facebook", [&ui] { ui.FacebookShareBtn(); })
+        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {kCardX, -772}, {300, 96},
+                    Hex(0x1877F2), "Facebook", [&ui] { ui.FacebookShareBtn(); })
              .gameObject();
 }
 
@@ -236,13 +241,16 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     GameObject& tagline = Node(title, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
     Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
 
-    // The game-over heading takes the title's place.
-    GameObject& heading = Node(end, "GameOverHeading", {0.5f, 1}, {0, -420}, {900, 300});
+    // The game-over heading takes the title's place, beside the screenshot card.
+    GameObject& heading =
+        Node(end, "GameOverHeading", {0.5f, 1}, {kHeadingX, -440}, {kHeadingWidth, 300});
     Panel(heading, kit, kInk, false);
-    GameObject& headingText = Node(heading, "Text", {0.5f, 0.5f}, {0, 40}, {820, 170});
-    Label(headingText, kit, "Game over", 140, kWhite, 6);
-    GameObject& reached = Node(heading, "LevelReached", {0.5f, 0}, {0, 60}, {800, 80});
-    ui.levelReachedTxt = &Label(reached, kit, "Level 1", 64, kGold, 0);
+    GameObject& headingText =
+        Node(heading, "Text", {0.5f, 0.5f}, {0, 40}, {kHeadingWidth - 50, 130});
+    Label(headingText, kit, "Game over", 92, kWhite, 5);
+    GameObject& reached =
+        Node(heading, "LevelReached", {0.5f, 0}, {0, 62}, {kHeadingWidth - 60, 76});
+    ui.levelReachedTxt = &Label(reached, kit, "Level 1", 60, kGold, 0);
     ui.gameOverHeading = &heading;
 
     // The wallet, where the in-game display keeps it.

@@ -1,12 +1,14 @@
 #!/bin/sh
-# Desktop end-to-end checks: the real window under Xvfb, checked through its screenshots.
-#   desktop_test.sh CHECK ROLLWAY CHECKER WORKDIR
+# Desktop end-to-end checks: the real window under Xvfb, checked through its screenshots and
+# its output.
+#   desktop_test.sh CHECK ROLLWAY CHECKER WORKDIR CLOSER
 # Exits 77 (reported as skipped) when Xvfb is missing.
 set -u
 check=$1
 rollway=$2
 checker=$3
 work=$4
+closer=${5:-}
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -68,6 +70,55 @@ EOF
 }
 
 case "$check" in
+    closes)
+        # The window's close button ends the program at once, with status 0. The time it
+        # takes is printed for the record (timings are measured, never asserted).
+        xvfb-run -a -s "-screen 0 720x1280x24" sh -c '
+            "$1" --size 540x960 --data-dir "$2/data" >"$2/out.txt" 2>&1 &
+            pid=$!
+            "$3" Rollway 2 || { kill $pid; exit 3; }
+            sent=$(date +%s%N)
+            wait $pid
+            status=$?
+            echo "closed in $(( ($(date +%s%N) - sent) / 1000000 )) ms, status $status"
+            exit $status' sh "$rollway" "$work" "$closer"
+        status=$?
+        cat "$work/out.txt"
+        if [ "$status" -ne 0 ]; then
+            echo "FAIL: status $status after the close request"
+            exit 1
+        fi
+        exit 0
+        ;;
+    quiet-output)
+        # Without a sound device the sound libraries' own lines become one warning of ours;
+        # the per-frame figures come only with --stats.
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --frames 30 --data-dir "$work/data" \
+            >"$work/plain.txt" 2>&1 || { cat "$work/plain.txt"; echo "FAIL: plain run"; exit 1; }
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --frames 30 --stats \
+            --data-dir "$work/data" >"$work/stats.txt" 2>&1 ||
+            { cat "$work/stats.txt"; echo "FAIL: --stats run"; exit 1; }
+        cat "$work/plain.txt"
+        if grep -q -e "^ALSA lib" -e "^AL lib" "$work/plain.txt"; then
+            echo "FAIL: the sound libraries' lines show"
+            exit 1
+        fi
+        if [ "$(grep -c "audio:" "$work/plain.txt")" -gt 1 ]; then
+            echo "FAIL: more than one audio warning"
+            exit 1
+        fi
+        if grep -q "draw calls per frame" "$work/plain.txt"; then
+            echo "FAIL: per-frame figures without --stats"
+            exit 1
+        fi
+        if ! grep -q "draw calls per frame" "$work/stats.txt"; then
+            cat "$work/stats.txt"
+            echo "FAIL: no per-frame figures with --stats"
+            exit 1
+        fi
+        echo "ok  : quiet without a sound device; figures only with --stats"
+        exit 0
+        ;;
     death-screenshot)
         # The game writes the frame of a death to the data folder, at the window's size.
         deadly_content "$work/content"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Graphic.hpp"
+#include "ui/SharePreview.hpp"
 #include "support/Screens.hpp"
 
 namespace {
@@ -43,8 +44,13 @@ class LayoutRun {
     }
     GameObject* Find(const char* name) { return run.h().scene().Find(name); }
 
-    // Each shown widget lies wholly on screen and none overlaps another.
+    // Each shown widget lies wholly on screen and none overlaps another (but a widget named to
+    // sit on another: the feed-post button on the screenshot card's edge).
     void ExpectLaidOut(const char* screen, std::vector<const GameObject*> widgets) {
+        auto onPurpose = [](const GameObject* a, const GameObject* b) {
+            return (a->name() == "ScreenshotCard" && b->name() == "FacebookBtn") ||
+                   (a->name() == "FacebookBtn" && b->name() == "ScreenshotCard");
+        };
         SCOPED_TRACE(screen);
         std::vector<const GameObject*> shown;
         for (const GameObject* w : widgets) {
@@ -60,6 +66,7 @@ class LayoutRun {
         }
         for (std::size_t i = 0; i < shown.size(); ++i) {
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (onPurpose(shown[i], shown[j])) continue;
                 EXPECT_FALSE(Overlap(RectOf(shown[i]), RectOf(shown[j])))
                     << shown[i]->name() << " and " << shown[j]->name();
             }
@@ -88,7 +95,10 @@ class LayoutRun {
                 Find("Balance"),
                 Find("SettingBtn"),
                 Find("CharacterBtn"),
-                Find("RateBtn")};
+                Find("RateBtn"),
+                Find("InviteBtn"),
+                Find("ScreenshotCard"),
+                Find("FacebookBtn")};
     }
 
     ScreensRun run;
@@ -123,6 +133,10 @@ TEST(Layout, PlayAndGameOverHoldAtEveryWindowShape) {
 
         l.run.manager().GameOver();
         l.run.h().StepSeconds(1.1f);
+        // The screenshot card shows when there is a death's screenshot.
+        SharePreview* preview = l.run.h().Find<SharePreview>();
+        ASSERT_NE(preview, nullptr);
+        preview->card->SetActive(true);
         l.ExpectLaidOut("game over", l.GameOver());
         l.ExpectOffScreen("Settings");
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/Image.hpp"
 #include "support/Screens.hpp"
 #include "ui/ShareButton.hpp"
@@ -29,8 +31,10 @@ class ShareRun {
     explicit ShareRun(bool draws = true, LevelData level = GappedLevel(9))
         : run_(std::move(level)), draws_(draws) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps runs of the suite on one machine apart.
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("rollway-share-") + test->test_suite_name() + "-" + test->name());
+               (std::string("rollway-share-") + std::to_string(::getpid()) + "-" +
+                test->test_suite_name() + "-" + test->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         h().engine().SetDataFolder(dir_);

@@ -68,7 +68,11 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
     std::vector<std::uint8_t> pixels;
     while (frames < 0 || result.frames < frames) {
         window->PollEvents();
-        if (window->closeRequested()) break;
+        if (window->closeRequested()) {
+            // Gone for the player now; the store and the devices close after it.
+            window->Hide();
+            break;
+        }
         engine.screen().width = window->framebufferWidth();
         engine.screen().height = window->framebufferHeight();
 

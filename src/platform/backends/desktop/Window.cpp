@@ -179,6 +179,11 @@ void Window::SwapBuffers() {
     glfwSwapBuffers(handle_);
 }
 
+void Window::Hide() {
+    glfwHideWindow(handle_);
+    glfwPollEvents();
+}
+
 bool Window::SetClipboardText(const std::string& text) {
     if (openWindows == 0) return false;
     glfwSetClipboardString(nullptr, text.c_str());

@@ -33,6 +33,8 @@ class Window {
     void PollEvents();
     void SwapBuffers();
     bool closeRequested() const;
+    // Takes the window off the screen at once; it is destroyed with this object.
+    void Hide();
     // The clipboard of the desktop; false when no window is open to own it.
     static bool SetClipboardText(const std::string& text);
     bool focused() const { return focused_; }

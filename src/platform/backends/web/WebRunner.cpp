@@ -3,9 +3,48 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include "platform/Image.hpp"
+
 namespace platform {
+
+namespace {
+
+// The browser's side, in JavaScript. Left as written: the C++ formatter would break it.
+// clang-format off
+
+// Keeps the screen awake while `want` (the Wake Lock API), asking again whenever the page comes
+// back into view, since the browser lets the lock go when the page is hidden.
+EM_JS(void, rollway_wake_lock, (int want), {
+    const lock = Module.rollwayWakeLock || (Module.rollwayWakeLock = {want: false, sentinel: null, asking: false});
+    lock.want = !!want;
+    const ask = () => {
+        if (!lock.want || lock.sentinel || lock.asking || document.visibilityState !== "visible") return;
+        if (!navigator.wakeLock) return;
+        lock.asking = true;
+        navigator.wakeLock.request("screen").then((sentinel) => {
+            lock.asking = false;
+            lock.sentinel = sentinel;
+            sentinel.addEventListener("release", () => { lock.sentinel = null; });
+            if (!lock.want) sentinel.release();
+        }).catch((e) => {
+            lock.asking = false;
+            console.warn("rollway: the screen may sleep: " + e);
+        });
+    };
+    if (!lock.listening) {
+        lock.listening = true;
+        document.addEventListener("visibilitychange", ask);
+    }
+    if (lock.want) ask();
+    else if (lock.sentinel) lock.sentinel.release();
+});
+
+// clang-format on
+
+}  // namespace
 
 double WebFrameStats::MedianStepMs() const {
     const int n = static_cast<int>(std::min<long>(frames, kWindow));
@@ -17,9 +56,12 @@ double WebFrameStats::MedianStepMs() const {
 }
 
 WebRunner::WebRunner(Engine& engine, WebCanvas& canvas, const Font* labelFont)
-    : engine_(engine), canvas_(canvas), labelFont_(labelFont) {}
+    : engine_(engine), canvas_(canvas), labelFont_(labelFont) {
+    engine_.screen().canCapture = true;
+}
 
 WebRunner::~WebRunner() {
+    engine_.screen().canCapture = false;
     engine_.SetFrameDrawer(nullptr);
 }
 
@@ -66,6 +108,7 @@ void WebRunner::Step() {
     previousMs_ = startMs;
 
     engine_.Step(delta);
+    FrameDuties();
 
     const double endMs = emscripten_get_now();
     stats_.lastStepMs = endMs - startMs;
@@ -73,6 +116,26 @@ void WebRunner::Step() {
         stats_.lastStepMs;
     if (stats_.frames == 0) stats_.firstFrameAtMs = endMs;
     ++stats_.frames;
+}
+
+void WebRunner::FrameDuties() {
+    const bool awake = engine_.screen().sleepTimeout == Screen::kNeverSleep;
+    if (awake != wakeLockWanted_) {
+        wakeLockWanted_ = awake;
+        rollway_wake_lock(awake ? 1 : 0);
+    }
+    // The frame is still in the drawing buffer until this callback returns.
+    std::filesystem::path file;
+    if (!engine_.screen().TakeCapture(file)) return;
+    int width = 0, height = 0;
+    std::string error;
+    if (!renderer_->ReadFrame(pixels_, width, height)) {
+        engine_.log().Warning("screen capture: no frame was drawn to capture");
+    } else if (!WritePng(file, width, height, pixels_, error)) {
+        engine_.log().Warning("screen capture: ", error);
+    } else {
+        engine_.log().Info("screen capture: wrote ", file.string(), " (", width, "x", height, ")");
+    }
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/Engine.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
@@ -44,6 +45,8 @@ class WebRunner {
   private:
     static void Frame(void* self);
     void Step();
+    // After a frame: the screen's wake lock and a screen capture the game asked for.
+    void FrameDuties();
 
     Engine& engine_;
     WebCanvas& canvas_;
@@ -51,6 +54,8 @@ class WebRunner {
     std::unique_ptr<Renderer> renderer_;
     int contextGeneration_ = 0;
     double previousMs_ = -1;
+    bool wakeLockWanted_ = false;
+    std::vector<std::uint8_t> pixels_;
     WebFrameStats stats_;
 };
 
