@@ -369,10 +369,11 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
 
     GameObject& notes = Stretched(canvas, "ShareNotes");
     auto& shareNote = notes.AddComponent<ShareNote>();
-    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {0, -300}, {700, 120});
+    // Along the top, left of the wallet: clear of every screen's heading and buttons.
+    GameObject& pill = Node(notes, "Note", {0.5f, 1}, {-90, -130}, {520, 110});
     Panel(pill, kit, Hex(0x2D3047, 0.92f), false);
     GameObject& noteText = Stretched(pill, "Text");
-    shareNote.label = &Label(noteText, kit, "Copied to clipboard", 56, kWhite, 0);
+    shareNote.label = &Label(noteText, kit, "Copied to clipboard", 50, kWhite, 0);
     shareNote.note = &pill;
 }
 

@@ -70,6 +70,39 @@ EOF
 }
 
 case "$check" in
+    back-key-quits)
+        # Escape on the title screen asks to quit; "Yes" closes the window with status 0.
+        if ! command -v xdotool >/dev/null 2>&1; then
+            echo "SKIP: xdotool is not installed (tools/setup installs it)"
+            exit 77
+        fi
+        cat >"$work/drive.sh" <<EOF
+#!/bin/sh
+"$rollway" --skip-splash --size 720x1280 --data-dir "$work/data" >"$work/out.txt" 2>&1 &
+pid=\$!
+win=\$(xdotool search --sync --name Rollway | head -1)
+sleep 1
+xdotool key --window "\$win" Escape
+sleep 1
+# The dialog's "Yes", in window pixels of the 720x1280 window.
+xdotool mousemove --window "\$win" 230 706 click 1
+# A window that does not close is stopped after a while, which fails the check.
+( sleep 20; kill \$pid ) >/dev/null 2>&1 &
+watchdog=\$!
+wait \$pid
+echo "status \$?" >>"$work/out.txt"
+kill \$watchdog 2>/dev/null
+EOF
+        chmod +x "$work/drive.sh"
+        xvfb-run -a -s "-screen 0 720x1280x24" "$work/drive.sh"
+        cat "$work/out.txt"
+        if ! grep -q "^status 0$" "$work/out.txt" || ! grep -q "the game quit" "$work/out.txt"; then
+            echo "FAIL: the game did not quit with status 0"
+            exit 1
+        fi
+        echo "ok  : quit through the dialog with status 0"
+        exit 0
+        ;;
     closes)
         # The window's close button ends the program at once, with status 0. The time it
         # takes is printed for the record (timings are measured, never asserted).
