@@ -41,7 +41,7 @@ void PrintUsage() {
         "  --report             headless difficulty report: the solver's verdict and the\n"
         "                       autopilot's record for every level and seed, as a table\n"
         "  --levels A-B         with --report: the levels to examine (default 1-10)\n"
-        "  --seeds N            with --report: seeds 1 to N of each level (default 20)\n"
+        "  --seeds N            with --report: N seeds of each level (default 20)\n"
         "  --out FILE.png       with --report: also draw the report as a chart\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"

@@ -22,8 +22,8 @@ int RunReport(const Options& options) {
     settings.firstLevel = options.firstLevel;
     settings.lastLevel = options.lastLevel;
     settings.seeds = options.seeds;
-    std::printf("rollway: report on levels %d-%d, seeds 1-%d\n", settings.firstLevel,
-                settings.lastLevel, settings.seeds);
+    std::printf("rollway: report on levels %d-%d, %d seeds each (level L: seeds L*1000+1 on)\n",
+                settings.firstLevel, settings.lastLevel, settings.seeds);
     std::fflush(stdout);
 
     using Clock = std::chrono::steady_clock;

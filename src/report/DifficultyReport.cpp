@@ -91,7 +91,9 @@ Report MakeReport(const GameContent& content, const ReportSettings& s,
         for (int k = 1; k <= s.seeds; ++k) {
             SeedResult r;
             r.level = level;
-            r.seed = static_cast<std::uint64_t>(k);
+            // Seeds of their own per level: levels that share a tuning record would otherwise
+            // be the same tracks.
+            r.seed = static_cast<std::uint64_t>(level) * 1000 + static_cast<std::uint64_t>(k);
             TrackRecord track = RecordTrack(content, level, r.seed);
             r.length = TrackLength(track);
             report.frames += track.frames;

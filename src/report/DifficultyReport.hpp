@@ -16,7 +16,7 @@ struct GameContent;
 struct ReportSettings {
     int firstLevel = 1;
     int lastLevel = 1;
-    int seeds = 5;  // seeds 1..seeds
+    int seeds = 5;  // per level: engine seeds level * 1000 + 1 up to level * 1000 + seeds
     SolverOptions solver;
 };
 
