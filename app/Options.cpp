@@ -44,6 +44,7 @@ void PrintUsage() {
         "  --config-url URL     download the banner's configuration from URL for this run\n"
         "  --skip-splash        open the game without the splash screen (headless and\n"
         "                       autoplay runs always do)\n"
+        "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n"
         "  --stats              print the GL context and per-frame figures when the window "
         "closes\n",
         stderr);
@@ -99,6 +100,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
         } else if (arg == "--content-dir") {
             if (!value()) return false;
             o.contentDir = std::filesystem::path(v);
+        } else if (arg == "--scene") {
+            if (!value()) return false;
+            o.scene = std::string(v);
         } else if (arg == "--config-url") {
             if (!value()) return false;
             if (!v.starts_with("http://") && !v.starts_with("https://")) {

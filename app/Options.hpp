@@ -22,6 +22,7 @@ struct Options {
     bool skipSplash = false;
     int width = 540;
     int height = 960;
+    std::string scene;  // the scene to open first, by name; empty: the game's own start
 };
 
 // Parses argv; on a bad command line prints why and returns false. `exitNow` is set for --help.

@@ -21,6 +21,25 @@
 
 namespace {
 
+// The scene named on the command line. An unknown name is refused with the list of scenes
+// there are.
+bool FindScene(const platform::SceneRegistry& scenes, const std::string& name,
+               const platform::SceneRegistry::Entry*& entry) {
+    const platform::SceneRegistry::Entry* found = scenes.Find(name);
+    if (found) {
+        entry = found;
+        return true;
+    }
+    std::string known;
+    for (const platform::SceneRegistry::Entry& e : scenes.entries()) {
+        known += known.empty() ? "" : ", ";
+        known += e.name;
+    }
+    std::fprintf(stderr, "rollway: --scene: no scene named '%s'; the scenes are: %s\n",
+                 name.c_str(), known.c_str());
+    return false;
+}
+
 // The autopilot's own temporary data folder, removed at exit. Made before the lock and the
 // store, so it goes after both have closed.
 struct ScratchFolder {
@@ -104,12 +123,13 @@ int main(int argc, char** argv) {
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
     engine.sharing().SetApp(content->app.Identity());
-    // Test, soak and autopilot runs go straight to the game.
+    // Test, soak and autopilot runs go straight to the game; --scene opens the one it names.
     const bool skipSplash = options.skipSplash || options.headless || options.autoplay;
     const platform::SceneRegistry& scenes = engine.scenes().registry();
     const platform::SceneRegistry::Entry* first =
         scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
     if (!first) first = scenes.Find(SceneIndex::Gameplay);
+    if (!options.scene.empty() && !FindScene(scenes, options.scene, first)) return 2;
     engine.scenes().LoadNow(*first);
 
     return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);

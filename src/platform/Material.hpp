@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct Texture;
+
 // Surface settings shared by every renderer that uses it: changing the colour of a shared
 // material recolours all of them.
 class Material {
@@ -20,10 +22,16 @@ class Material {
     Color emission() const { return emission_; }
     void SetEmission(Color emission) { emission_ = emission; }
 
+    // A picture wrapped around the mesh's centre (longitude across, latitude down, the seam at
+    // +z), multiplied with the colour; null for a plain colour. Not owned.
+    const Texture* texture() const { return texture_; }
+    void SetTexture(const Texture* texture) { texture_ = texture; }
+
   private:
     std::string name_;
     Color color_;
     Color emission_{0, 0, 0, 1};
+    const Texture* texture_ = nullptr;
 };
 
 }  // namespace platform

@@ -29,7 +29,12 @@ GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder)
         templateRoot_ = &CreateObject("[templates]");
         templateRoot_->SetActive(false);
     }
-    GameObject& templ = templateRoot_->CreateChild(std::move(name));
+    return CreateTemplate(std::move(name), std::move(builder), *templateRoot_);
+}
+
+GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder,
+                                  GameObject& parent) {
+    GameObject& templ = parent.CreateChild(std::move(name));
     templ.builder_ = std::move(builder);
     engine_->BeginBuild();
     templ.builder_(templ);

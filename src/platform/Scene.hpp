@@ -35,6 +35,9 @@ class Scene {
 
     // A template object: built once, inactive, for reading its shape; copies run the builder.
     GameObject& CreateTemplate(std::string name, GameObject::Builder builder);
+    // The same under `parent`, which should be inactive: the template then lives, and moves
+    // across scene loads, with that object.
+    GameObject& CreateTemplate(std::string name, GameObject::Builder builder, GameObject& parent);
     // A copy of a template at a world position and rotation; its Awake/OnEnable run once the
     // whole copy is built.
     GameObject& Instantiate(const GameObject& templ, Vector3 position,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdmobManagerInt.hpp"
+#include "characters/CharacterManager.hpp"
 #include "game/GameManager.hpp"
 #include "game/TrackMeasures.hpp"
 #include "platform/Camera.hpp"
@@ -44,9 +45,21 @@ void PlayerController::OnDisable() {
 void PlayerController::Start() {
     engine().time().SetTimeScale(1);
     SetPlayerState(::PlayerState::Prepare);
+    WearSelectedCharacter();
     if (playerExplode) playerExplode->gameObject().SetActive(false);
     if (magnet) magnet->SetActive(false);
     currentJumpVelocity = 0;
+}
+
+void PlayerController::WearSelectedCharacter() {
+    const CharacterManager* characters = CharacterManager::Instance();
+    if (!characters || characters->characters.empty()) return;
+    const platform::GameObject& look =
+        *characters->characters[static_cast<std::size_t>(characters->ClampedSelectedIndex())];
+    const auto* filter = look.GetComponent<platform::MeshFilter>();
+    const auto* renderer = look.GetComponent<platform::MeshRenderer>();
+    if (meshFilter && filter) meshFilter->mesh = filter->mesh;
+    if (meshRender && renderer) meshRender->SetSharedMaterial(renderer->sharedMaterial());
 }
 
 void PlayerController::SetPlayerState(::PlayerState state) {

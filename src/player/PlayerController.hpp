@@ -71,6 +71,8 @@ class PlayerController final : public platform::Behaviour,
 
   private:
     enum class Death { Fall, Front, Side };
+    // The mesh and material of the stored character (clamped into the roster).
+    void WearSelectedCharacter();
     bool CanDie() const;
     void Die(Death how);
     float ProbeLength() const;

@@ -14,6 +14,10 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
     std::optional<LevelTable> levels = LoadLevelTable(directory / "levels.json", error);
     if (!levels) return std::nullopt;
     content.levels = std::move(*levels);
+    std::optional<CharacterRoster> characters =
+        LoadCharacterRoster(directory / "characters.json", error);
+    if (!characters) return std::nullopt;
+    content.characters = std::move(*characters);
     std::optional<AdContent> ads = LoadAdContent(directory / "ads.json", error);
     if (!ads) return std::nullopt;
     content.ads = std::move(*ads);
@@ -29,4 +33,12 @@ const GameArt& GameContent::Art(platform::Log& log) const {
         MakeGameArt(*art, directory.empty() ? DefaultContentDirectory() : directory, log);
     }
     return *art;
+}
+
+const CharacterLooks& GameContent::Looks() const {
+    if (!looks) {
+        looks = std::make_shared<CharacterLooks>();
+        MakeCharacterLooks(*looks, characters);
+    }
+    return *looks;
 }

@@ -6,20 +6,27 @@
 #include <string>
 
 #include "ads/AdContent.hpp"
+#include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/AppSettings.hpp"
+#include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
     LevelTable levels;
+    CharacterRoster characters;
     AdContent ads;
     AppSettings app;
     // Drawn on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 
+    // The characters' balls, made on first use for the run like the art.
+    mutable std::shared_ptr<CharacterLooks> looks;
+
     const GameArt& Art(platform::Log& log) const;
+    const CharacterLooks& Looks() const;
 };
 
 // The content folder of this build (overridable with --content-dir).

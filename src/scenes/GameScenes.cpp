@@ -7,6 +7,8 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
     scenes.Add("Gameplay", SceneIndex::Gameplay, [&content, options](platform::Scene& scene) {
         BuildGameplayScene(scene, content, options);
     });
+    scenes.Add("Character", SceneIndex::Character,
+               [&content](platform::Scene& scene) { BuildCharacterScene(scene, content); });
     scenes.Add("Quit", SceneIndex::Quit,
                [&content](platform::Scene& scene) { BuildQuitScene(scene, content); });
     return scenes;

@@ -21,6 +21,8 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
 
 class UIManager;
 
+// The managers that live for the whole run; every scene places them.
+void BuildAppManagers(platform::Scene& scene, const GameContent& content);
 // The splash that opens the app (build index 0) and the scene that quits it (3).
 void BuildSplashScene(platform::Scene& scene, const GameContent& content);
 void BuildQuitScene(platform::Scene& scene, const GameContent& content);
@@ -29,5 +31,7 @@ void BuildGameplayScene(platform::Scene& scene, const GameContent& content,
                         const SceneOptions& options);
 // The gameplay scene's screens (part of the gameplay scene).
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
+// The character screen: the roster's row, its camera, stage and widgets.
+void BuildCharacterScene(platform::Scene& scene, const GameContent& content);
 // The gameplay scene's ad components; after the screens, whose canvas it adds to.
 void BuildGameplayAds(platform::Scene& scene, const GameContent& content);

@@ -7,7 +7,6 @@
 #include "game/ObjectReseter.hpp"
 #include "game/PlatformController.hpp"
 #include "game/TrackMeasures.hpp"
-#include "platform/AudioSource.hpp"
 #include "platform/Camera.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
@@ -24,10 +23,6 @@
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
-#include "ui/CoinManager.hpp"
-#include "ui/DailyRewardManager.hpp"
-#include "ui/ShareManager.hpp"
-#include "ui/SoundManager.hpp"
 
 using platform::Color;
 using platform::GameObject;
@@ -289,44 +284,10 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
     return ball;
 }
 
-void BuildPersistentManagers(Scene& scene, const GameContent& content) {
-    scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
-    scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
-    auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
-    share.appUrl = content.app.AppUrl();
-    share.titterAddress = content.app.tweetComposer;
-    share.fbAppID = content.app.facebookAppId;
-    share.pictureUrl = content.app.feedPicture;
-    share.feedDialogAddress = content.app.feedDialog;
-
-    GameObject& soundObject = scene.CreateObject("SoundManager");
-    auto& sound = soundObject.AddComponent<Quillmoor::SoundManager>();
-    sound.audioSource = &soundObject.AddComponent<platform::AudioSource>();
-    sound.musicSource = &soundObject.AddComponent<platform::AudioSource>();
-    platform::AudioDevice& audio = scene.engine().audio();
-    platform::Log& log = scene.engine().log();
-    const std::filesystem::path dir = content.directory / "sounds";
-    // The device keeps clips for the app's life and hands the same clip for the same file.
-    auto clip = [&](const char* name) {
-        return audio.LoadClip(dir / (std::string(name) + ".wav"), log);
-    };
-    sound.background.clip = clip("background");
-    sound.button.clip = clip("button");
-    sound.jump.clip = clip("jump");
-    sound.coin.clip = clip("coin");
-    sound.magnet.clip = clip("magnet");
-    sound.obstacle.clip = clip("obstacle");
-    sound.fall.clip = clip("fall");
-    sound.passLevel.clip = clip("passLevel");
-    sound.rewarded.clip = clip("rewarded");
-    sound.unlock.clip = clip("unlock");
-    sound.tick.clip = clip("tick");
-}
-
 }  // namespace
 
 void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOptions& options) {
-    BuildPersistentManagers(scene, content);
+    BuildAppManagers(scene, content);
     Look look = MakeLook(scene);
 
     PlayerController& ball = BuildBall(scene, look);

@@ -16,6 +16,7 @@
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/Text.hpp"
 #include "scenes/GameScenes.hpp"
+#include "scenes/ScreenWidgets.hpp"
 #include "ui/RewardedCoinsController.hpp"
 #include "ui/ShareButton.hpp"
 #include "ui/ShareNote.hpp"
@@ -30,102 +31,36 @@ using platform::Vector2;
 
 namespace {
 
-Color Hex(unsigned rgb, float alpha = 1) {
-    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
-            alpha};
-}
-
-// One palette for every screen.
-const Color kOrange = Hex(0xFF8C42);
-const Color kTeal = Hex(0x2EC4B6);
-const Color kPurple = Hex(0x6C5CE7);
-const Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
+using screens::Hex;
+using screens::kBlue;
+using screens::kCream;
+using screens::kGold;
+using screens::kInk;
+using screens::kOrange;
+using screens::kPurple;
+using screens::kTeal;
+using screens::kWhite;
+using screens::Label;
+using screens::Node;
+using screens::Panel;
+using screens::Picture;
+using screens::Stretched;
+using screens::WhenDisabled;
 
 // The game-over screen's top: the heading on the left, the death's screenshot card on the right.
 constexpr float kHeadingX = -235;
 constexpr float kHeadingWidth = 520;
 constexpr float kCardX = 280;
-const Color kInk = Hex(0x2D3047);
-const Color kCream = Hex(0xFFF8E7);
-const Color kGold = Hex(0xFFC93C);
-const Color kWhite{1, 1, 1, 1};
 
 using Kit = GameArt;
-
-GameObject& Node(GameObject& parent, std::string name, Vector2 anchor, Vector2 position,
-                 Vector2 size) {
-    GameObject& o = parent.CreateChild(std::move(name));
-    auto& rt = platform::RectTransform::Require(o);
-    rt.SetAnchor(anchor);
-    rt.anchoredPosition = position;
-    rt.sizeDelta = size;
-    return o;
-}
-
-GameObject& Stretched(GameObject& parent, std::string name) {
-    GameObject& o = parent.CreateChild(std::move(name));
-    platform::RectTransform::Require(o).Stretch();
-    return o;
-}
-
-platform::Image& Picture(GameObject& o, const Texture* sprite, Color color, bool hits = false) {
-    auto& image = o.AddComponent<platform::Image>();
-    image.sprite = sprite;
-    image.color = color;
-    image.raycastTarget = hits;
-    return image;
-}
-
-platform::Image& Panel(GameObject& o, const Kit& kit, Color color, bool hits = true) {
-    auto& image = Picture(o, kit.rounded, color, hits);
-    image.type = platform::Image::Sliced;
-    image.border = platform::RoundedRectBorder(GameArt::kRadius);
-    return image;
-}
-
-platform::Text& Label(GameObject& o, const Kit& kit, std::string_view text, float size,
-                      Color color = kWhite, float outline = 4) {
-    auto& label = o.AddComponent<platform::Text>();
-    label.font = &kit.font;
-    label.fontSize = size;
-    label.color = color;
-    label.outlineColor = Hex(0x000000, 0.35f);
-    label.outlineWidth = outline;
-    label.wrap = false;
-    label.bestFit = true;
-    label.SetText(text);
-    return label;
-}
-
-// How a round button looks while it cannot be pressed.
-enum class WhenDisabled { Dimmed, GreyedOut };
 
 // A round button with an icon; every press also plays the button sound.
 platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
                               Vector2 anchor, Vector2 position, float size, Color color,
                               IconKind icon, std::function<void()> onClick,
                               WhenDisabled disabledLook = WhenDisabled::Dimmed) {
-    GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
-    GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
-    Picture(shadow, kit.circle, Hex(0x000000, 0.18f));
-    Picture(o, kit.circle, color, true);
-    platform::Graphic* grey = nullptr;
-    if (disabledLook == WhenDisabled::GreyedOut) {
-        // A flat grey face over the colour, seen only while disabled: a tinted colour reads as
-        // dirty rather than off.
-        GameObject& cover = Node(o, "Disabled", {0.5f, 0.5f}, {0, 0}, {size, size});
-        grey = &Picture(cover, kit.circle, Hex(0xA7ADBE));
-    }
-    GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
-    Picture(glyph, kit.Icon(icon), kWhite);
-    auto& button = o.AddComponent<platform::Button>();
-    button.pressedScale = 0.93f;
-    if (grey) {
-        button.targetGraphic = grey;
-        button.normalColor = button.pressedColor = {1, 1, 1, 0};
-        button.disabledColor = {1, 1, 1, 1};
-    }
+    auto& button = screens::RoundButton(parent, kit, std::move(name), anchor, position, size, color,
+                                        icon, disabledLook);
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
@@ -135,12 +70,8 @@ platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit,
 platform::Button& PillButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
                              Vector2 anchor, Vector2 position, Vector2 size, Color color,
                              std::string_view text, std::function<void()> onClick) {
-    GameObject& o = Node(parent, std::move(name), anchor, position, size);
-    Panel(o, kit, color);
-    GameObject& label = Stretched(o, "Label");
-    Label(label, kit, text, size.y * 0.45f);
-    auto& button = o.AddComponent<platform::Button>();
-    button.pressedScale = 0.95f;
+    auto& button =
+        screens::PillButton(parent, kit, std::move(name), anchor, position, size, color, text);
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;

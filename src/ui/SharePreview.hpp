@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Behaviour.hpp"
-#include "platform/ui/RawImage.hpp"
 #include "platform/Texture.hpp"
+#include "platform/ui/RawImage.hpp"
 
 // The last death's screenshot on the game-over screen, next to the share button it goes with.
 // The card shows while `shownWith` does and a screenshot file is there; the picture is cropped

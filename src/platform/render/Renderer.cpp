@@ -69,6 +69,7 @@ struct UiLayer {
 
 struct MeshDraw {
     const GpuMesh* mesh;
+    const Texture* texture;  // the material's picture, or null
     std::uint32_t instance;
     float depth;  // squared distance to the camera, for transparent ordering
     bool mirrored;
@@ -108,6 +109,7 @@ struct ProgramInfo {
     GLint ambientGround = -1;
     GLint specular = -1;
     GLint texture = -1;
+    GLint textured = -1;
     GLint mode = -1;
     GLint screenSize = -1;
 
@@ -126,6 +128,7 @@ struct ProgramInfo {
         ambientGround = glGetUniformLocation(p, "uAmbientGround");
         specular = glGetUniformLocation(p, "uSpecular");
         texture = glGetUniformLocation(p, "uTexture");
+        textured = glGetUniformLocation(p, "uTextured");
         mode = glGetUniformLocation(p, "uMode");
         screenSize = glGetUniformLocation(p, "uScreenSize");
     }
@@ -467,7 +470,8 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
     instance.emission = material ? material->emission() : Color{0, 0, 0, 1};
     const auto index = static_cast<std::uint32_t>(instances.size());
     instances.push_back(instance);
-    const MeshDraw draw{gpu, index, (bounds.center - view.position).SqrMagnitude(),
+    const MeshDraw draw{gpu, material ? material->texture() : nullptr, index,
+                        (bounds.center - view.position).SqrMagnitude(),
                         render::Determinant3x3(world) < 0};
     (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
     ++stats.meshesDrawn;
@@ -553,11 +557,17 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshDraw> draws, std::size_t fir
         // Blended draws keep their back-to-front order, one at a time.
         if (!blended) {
             while (end < draws.size() && draws[end].mesh == draws[start].mesh &&
+                   draws[end].texture == draws[start].texture &&
                    draws[end].mirrored == draws[start].mirrored) {
                 ++end;
             }
         }
         const GpuMesh& mesh = *draws[start].mesh;
+        const Texture* picture = draws[start].texture;
+        if (start == 0 || picture != draws[start - 1].texture) {
+            glBindTexture(GL_TEXTURE_2D, TextureFor(picture));
+            glUniform1i(meshProgram.textured, picture ? 1 : 0);
+        }
         glFrontFace(draws[start].mirrored ? kMirroredFrontFace : kFrontFace);
         glBindVertexArray(mesh.vao.get());
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.id());
@@ -713,7 +723,11 @@ void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
     Uniform3(meshProgram.ambientSky, settings.ambientSky);
     Uniform3(meshProgram.ambientGround, settings.ambientGround);
     glUniform1f(meshProgram.specular, settings.specular);
+    glUniform1i(meshProgram.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    // Grouped by picture first: most meshes have none, so they still batch by mesh.
     std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        if (a.texture != b.texture) return std::less<const Texture*>()(a.texture, b.texture);
         if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
         if (a.mirrored != b.mirrored) return b.mirrored;
         return a.instance < b.instance;

@@ -120,7 +120,9 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec3 vEmission;
 out vec4 vFog;
+out vec3 vLocal;
 void main() {
+    vLocal = aPosition;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
@@ -142,24 +144,35 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uSpecular;
+uniform sampler2D uTexture;
+uniform bool uTextured;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
 in vec4 vFog;
+in vec3 vLocal;
 out vec4 fragColor;
 void main() {
+    vec4 albedo = vColor;
+    if (uTextured) {
+        // Per pixel from the direction, so the picture has no stretched triangles and its seam
+        // (at +z, the back) no wobble.
+        vec3 d = normalize(vLocal);
+        vec2 uv = vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
+        albedo *= texture(uTexture, uv);
+    }
     vec3 n = normalize(vNormal);
     // Wrapped diffuse keeps the shadow side soft instead of flat.
     float ndl = dot(n, uLightDir);
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = vColor.rgb * (ambient + uLightColor * diffuse);
+    vec3 color = albedo.rgb * (ambient + uLightColor * diffuse);
     vec3 toEye = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + toEye);
     color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), 48.0));
     color += vEmission;
-    fragColor = vec4(mix(min(color, vec3(1.0)), vFog.rgb, vFog.a), vColor.a);
+    fragColor = vec4(mix(min(color, vec3(1.0)), vFog.rgb, vFog.a), albedo.a);
 }
 )";
 

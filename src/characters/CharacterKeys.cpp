@@ -1,0 +1,33 @@
+#include "characters/CharacterKeys.hpp"
+
+#include "characters/CharacterScroller.hpp"
+#include "platform/Engine.hpp"
+
+using platform::Key;
+
+namespace {
+constexpr int kGameplayScene = 1;
+
+bool Shown(const platform::GameObject* o) {
+    return o && o->activeInHierarchy();
+}
+}  // namespace
+
+void CharacterKeys::Update() {
+    const platform::Input& input = engine().input();
+    if (input.GetKeyDown(Key::Escape)) {
+        engine().scenes().LoadScene(kGameplayScene);
+        return;
+    }
+    if (!scroller) return;
+    if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) scroller->StepCharacter(-1);
+    if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) scroller->StepCharacter(1);
+    if (input.GetKeyDown(Key::Enter)) {
+        // Through the buttons, so a hidden or disabled one does nothing.
+        if (Shown(scroller->selectButonObject)) {
+            scroller->SelectBtn();
+        } else if (Shown(scroller->unlockButtonObject) && scroller->unlockBtn) {
+            scroller->unlockBtn->Click();
+        }
+    }
+}

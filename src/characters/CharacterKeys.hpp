@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Behaviour.hpp"
+
+class CharacterScroller;
+
+// Keyboard habits on the character screen: Left/Right or A/D step one character, Enter selects
+// or buys the centred one, Escape goes back to the game at once (as the back key does).
+class CharacterKeys final : public platform::Behaviour {
+  public:
+    CharacterScroller* scroller = nullptr;
+
+    void Update() override;
+};

@@ -1,0 +1,29 @@
+#include "characters/CharacterManager.hpp"
+
+#include <algorithm>
+
+#include "platform/Engine.hpp"
+
+void CharacterManager::Awake() {
+    platform::ClaimFirst(*this);
+}
+
+void CharacterManager::OnDestroy() {
+    platform::ReleaseInstance(*this);
+}
+
+std::int32_t CharacterManager::SelectedIndex() const {
+    return engine().prefs().GetInt(Selected_Character_Key, 0);
+}
+
+void CharacterManager::SetSelectedIndex(std::int32_t index) {
+    platform::PreferenceStore& prefs = engine().prefs();
+    prefs.SetInt(Selected_Character_Key, index);
+    prefs.Save();
+}
+
+std::int32_t CharacterManager::ClampedSelectedIndex() const {
+    if (characters.empty()) return 0;
+    return std::clamp(SelectedIndex(), std::int32_t{0},
+                      static_cast<std::int32_t>(characters.size()) - 1);
+}

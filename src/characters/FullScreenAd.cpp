@@ -1,0 +1,3 @@
+#include "characters/FullScreenAd.hpp"
+
+void ShowFullScreenAd() {}

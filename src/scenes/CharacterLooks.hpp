@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "characters/CharacterRoster.hpp"
+#include "platform/GameObject.hpp"
+#include "platform/Material.hpp"
+#include "platform/Mesh.hpp"
+#include "platform/Texture.hpp"
+
+// Every character's ball, made by code once per run and shared by every scene that shows it:
+// the ball's mesh, a material with the look painted into its picture, and the extra pieces some
+// looks add (a ring, ears, a leaf). Materials are white: the colours live in the pictures, so a
+// tint (a locked character's) darkens the whole look.
+struct CharacterLooks {
+    // A piece shown as a child of the ball.
+    struct Part {
+        platform::Mesh* mesh = nullptr;
+        platform::Material* material = nullptr;
+        platform::Vector3 position;
+        platform::Vector3 eulerAngles;
+        platform::Vector3 scale = platform::Vector3::One();
+    };
+    struct Look {
+        platform::Mesh* mesh = nullptr;
+        platform::Material* material = nullptr;
+        std::vector<Part> parts;
+    };
+
+    std::vector<Look> looks;  // in roster order
+    std::vector<std::unique_ptr<platform::Mesh>> meshes;
+    std::vector<std::unique_ptr<platform::Material>> materials;
+    std::deque<platform::Texture> pictures;  // stable addresses
+};
+
+void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster);
+
+// A character template as the roster authors it: the look on the root (with its parts as
+// children) and the character's CharacterInfo.
+void BuildCharacter(platform::GameObject& root, const CharacterEntry& entry,
+                    const CharacterLooks::Look& look);

@@ -1,0 +1,145 @@
+// The character screen as authored: the roster's balls in a row on a stage, a camera looking at
+// them, the coin balance, the centred character's name and price, and the unlock, select and back
+// buttons.
+
+#include "characters/CharacterKeys.hpp"
+#include "characters/CharacterScroller.hpp"
+#include "platform/Camera.hpp"
+#include "platform/Engine.hpp"
+#include "platform/MeshRenderer.hpp"
+#include "platform/Meshes.hpp"
+#include "platform/Scene.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "scenes/GameScenes.hpp"
+#include "scenes/ScreenWidgets.hpp"
+
+using platform::GameObject;
+using platform::IconKind;
+using platform::Scene;
+using platform::Vector3;
+using screens::Hex;
+
+namespace {
+
+// The row lies along x at the origin; the camera looks along +z from in front of it, so the
+// centred ball comes towards it along -z.
+constexpr float kBallScale = 3.2f;
+constexpr float kPullTowardsCamera = -3;
+// Close enough that the neighbours peek in from the screen's edges.
+constexpr float kSpacing = 6.5f;
+
+void Show(GameObject& o, platform::Mesh& mesh, platform::Material& material) {
+    o.AddComponent<platform::MeshFilter>().mesh = &mesh;
+    o.AddComponent<platform::MeshRenderer>().SetSharedMaterial(&material);
+}
+
+void BuildCamera(Scene& scene) {
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition({0, 1.6f, -24});
+    cameraObject.transform().SetLocalEulerAngles({3, 0, 0});
+    auto& camera = cameraObject.AddComponent<platform::Camera>();
+    camera.fieldOfView = 50;
+    camera.backgroundColor = Hex(0xBFE6FF);
+}
+
+// A floor in the track's colours under the row, and a podium under the centre slot.
+void BuildStage(Scene& scene) {
+    auto& ground = scene.CreateMaterial("Ground", Hex(0x9FD8F2));
+    auto& edge = scene.CreateMaterial("Edge", Hex(0x4A5A78));
+    auto& podiumTop = scene.CreateMaterial("Podium", Hex(0xFFF3B0));
+    auto& floorMesh = scene.AddMesh(platform::MakeRoundedBox("floor", {90, 0.6f, 12}, 0.3f, 2));
+    auto& baseMesh = scene.AddMesh(platform::MakeCube("base", {90.4f, 0.8f, 12.4f}));
+    auto& podiumMesh = scene.AddMesh(platform::MakeCylinder("podium", 3.4f, 0.5f, 48));
+    auto& rimMesh = scene.AddMesh(platform::MakeCylinder("rim", 3.7f, 0.3f, 48));
+
+    const float ballBottom = -0.5f * kBallScale * 1.5f;
+    GameObject& floor = scene.CreateObject("Floor");
+    floor.transform().SetPosition({0, ballBottom - 0.8f, 2});
+    Show(floor, floorMesh, ground);
+    GameObject& base = scene.CreateObject("FloorBase");
+    base.transform().SetPosition({0, ballBottom - 1.3f, 2});
+    Show(base, baseMesh, edge);
+    GameObject& rim = scene.CreateObject("PodiumRim");
+    rim.transform().SetPosition({0, ballBottom - 0.4f, kPullTowardsCamera});
+    Show(rim, rimMesh, edge);
+    GameObject& podium = scene.CreateObject("Podium");
+    podium.transform().SetPosition({0, ballBottom - 0.2f, kPullTowardsCamera});
+    Show(podium, podiumMesh, podiumTop);
+}
+
+void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller) {
+    using screens::Label;
+    using screens::Node;
+    using screens::Panel;
+    using screens::Picture;
+    using screens::Stretched;
+
+    GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+
+    auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 130,
+                                      screens::kInk, IconKind::Home);
+    back.onClick.Subscribe([&scroller] { scroller.BackBtn(); });
+
+    GameObject& coins = Node(canvas, "Coins", {1, 1}, {-180, -130}, {280, 110});
+    Panel(coins, art, Hex(0x000000, 0.22f), false);
+    GameObject& coinIcon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
+    Picture(coinIcon, art.Icon(IconKind::Coin), screens::kGold);
+    GameObject& coinText = Node(coins, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
+    scroller.totalCoinsTxt = &Label(coinText, art, "0", 64);
+    scroller.totalCoinsTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+
+    GameObject& title = Node(canvas, "Title", {0.5f, 1}, {0, -300}, {900, 140});
+    Label(title, art, "Characters", 110, screens::kWhite, 6);
+
+    GameObject& name = Node(canvas, "Name", {0.5f, 0}, {0, 650}, {860, 130});
+    scroller.characterNameTxt = &Label(name, art, "", 96, screens::kWhite, 6);
+
+    GameObject& price = Node(canvas, "Price", {0.5f, 0}, {0, 530}, {300, 100});
+    Panel(price, art, Hex(0x000000, 0.22f), false);
+    GameObject& priceIcon = Node(price, "Icon", {0, 0.5f}, {58, 0}, {76, 76});
+    Picture(priceIcon, art.Icon(IconKind::Coin), screens::kGold);
+    GameObject& priceText = Node(price, "Text", {0.5f, 0.5f}, {30, 0}, {190, 90});
+    scroller.characterPriceTxt = &Label(priceText, art, "0", 60);
+    scroller.characterPriceUI = &price;
+
+    // The big unlock button shows the price it asks.
+    GameObject& unlock = Node(canvas, "UnlockBtn", {0.5f, 0}, {0, 320}, {640, 180});
+    Panel(unlock, art, screens::kOrange);
+    GameObject& lock = Node(unlock, "Lock", {0, 0.5f}, {100, 0}, {110, 110});
+    Picture(lock, art.Icon(IconKind::Lock), screens::kWhite);
+    GameObject& unlockCoin = Node(unlock, "Coin", {1, 0.5f}, {-100, 0}, {100, 100});
+    Picture(unlockCoin, art.Icon(IconKind::Coin), screens::kGold);
+    GameObject& unlockText = Node(unlock, "Text", {0.5f, 0.5f}, {0, 0}, {340, 140});
+    scroller.unlockPriceTxt = &Label(unlockText, art, "0", 96);
+    auto& unlockButton = unlock.AddComponent<platform::Button>();
+    unlockButton.pressedScale = 0.95f;
+    unlockButton.onClick.Subscribe([&scroller] { scroller.UnlockBtn(); });
+    scroller.unlockButtonObject = &unlock;
+    scroller.unlockBtn = &unlockButton;
+
+    auto& select = screens::PillButton(canvas, art, "SelectBtn", {0.5f, 0}, {0, 320}, {640, 180},
+                                       screens::kTeal, "Select");
+    select.onClick.Subscribe([&scroller] { scroller.SelectBtn(); });
+    scroller.selectButonObject = &select.gameObject();
+}
+
+}  // namespace
+
+void BuildCharacterScene(Scene& scene, const GameContent& content) {
+    BuildAppManagers(scene, content);
+    BuildCamera(scene);
+    BuildStage(scene);
+
+    GameObject& screen = scene.CreateObject("CharacterScroller");
+    auto& scroller = screen.AddComponent<CharacterScroller>();
+    scroller.originalScale = Vector3::One() * kBallScale;
+    scroller.movingAmount = kPullTowardsCamera;
+    scroller.spaceBetweenCharacters = kSpacing;
+    scroller.lockedColor = Hex(0x1B1D2A);
+    screen.AddComponent<CharacterKeys>().scroller = &scroller;
+
+    BuildWidgets(scene, content.Art(scene.engine().log()), scroller);
+}

@@ -1,0 +1,94 @@
+#include "scenes/ScreenWidgets.hpp"
+
+#include "platform/ui/RectTransform.hpp"
+
+using platform::GameObject;
+using platform::Vector2;
+
+namespace screens {
+
+GameObject& Node(GameObject& parent, std::string name, Vector2 anchor, Vector2 position,
+                 Vector2 size) {
+    GameObject& o = parent.CreateChild(std::move(name));
+    auto& rt = platform::RectTransform::Require(o);
+    rt.SetAnchor(anchor);
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+GameObject& Stretched(GameObject& parent, std::string name) {
+    GameObject& o = parent.CreateChild(std::move(name));
+    platform::RectTransform::Require(o).Stretch();
+    return o;
+}
+
+platform::Image& Picture(GameObject& o, const platform::Texture* sprite, platform::Color color,
+                         bool hits) {
+    auto& image = o.AddComponent<platform::Image>();
+    image.sprite = sprite;
+    image.color = color;
+    image.raycastTarget = hits;
+    return image;
+}
+
+platform::Image& Panel(GameObject& o, const GameArt& art, platform::Color color, bool hits) {
+    auto& image = Picture(o, art.rounded, color, hits);
+    image.type = platform::Image::Sliced;
+    image.border = platform::RoundedRectBorder(GameArt::kRadius);
+    return image;
+}
+
+platform::Text& Label(GameObject& o, const GameArt& art, std::string_view text, float size,
+                      platform::Color color, float outline) {
+    auto& label = o.AddComponent<platform::Text>();
+    label.font = &art.font;
+    label.fontSize = size;
+    label.color = color;
+    label.outlineColor = Hex(0x000000, 0.35f);
+    label.outlineWidth = outline;
+    label.wrap = false;
+    label.bestFit = true;
+    label.SetText(text);
+    return label;
+}
+
+platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::string name,
+                              Vector2 anchor, Vector2 position, float size, platform::Color color,
+                              platform::IconKind icon, WhenDisabled disabledLook) {
+    GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
+    GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
+    Picture(shadow, art.circle, Hex(0x000000, 0.18f));
+    Picture(o, art.circle, color, true);
+    platform::Graphic* grey = nullptr;
+    if (disabledLook == WhenDisabled::GreyedOut) {
+        // A flat grey face over the colour, seen only while disabled: a tinted colour reads as
+        // dirty rather than off.
+        GameObject& cover = Node(o, "Disabled", {0.5f, 0.5f}, {0, 0}, {size, size});
+        grey = &Picture(cover, art.circle, Hex(0xA7ADBE));
+    }
+    GameObject& glyph = Node(o, "Icon", {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
+    Picture(glyph, art.Icon(icon), kWhite);
+    auto& button = o.AddComponent<platform::Button>();
+    button.pressedScale = 0.93f;
+    if (grey) {
+        button.targetGraphic = grey;
+        button.normalColor = button.pressedColor = {1, 1, 1, 0};
+        button.disabledColor = {1, 1, 1, 1};
+    }
+    return button;
+}
+
+platform::Button& PillButton(GameObject& parent, const GameArt& art, std::string name,
+                             Vector2 anchor, Vector2 position, Vector2 size, platform::Color color,
+                             std::string_view text) {
+    GameObject& o = Node(parent, std::move(name), anchor, position, size);
+    Panel(o, art, color);
+    GameObject& label = Stretched(o, "Label");
+    Label(label, art, text, size.y * 0.45f);
+    auto& button = o.AddComponent<platform::Button>();
+    button.pressedScale = 0.95f;
+    return button;
+}
+
+}  // namespace screens

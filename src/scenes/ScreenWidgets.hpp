@@ -1,0 +1,61 @@
+#pragma once
+
+// The widgets every screen of the game is built from, in one palette: rounded panels, outlined
+// labels, round icon buttons and wide text buttons. Buttons come without handlers; each screen
+// subscribes its own (and its own sounds).
+
+#include <string>
+#include <string_view>
+
+#include "platform/GameObject.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Shapes.hpp"
+#include "platform/ui/Text.hpp"
+#include "scenes/GameArt.hpp"
+
+namespace screens {
+
+constexpr platform::Color Hex(unsigned rgb, float alpha = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+            alpha};
+}
+
+inline constexpr platform::Color kOrange = Hex(0xFF8C42);
+inline constexpr platform::Color kTeal = Hex(0x2EC4B6);
+inline constexpr platform::Color kPurple = Hex(0x6C5CE7);
+inline constexpr platform::Color kBlue = Hex(0x3A86FF);  // no level's blocks wear it
+inline constexpr platform::Color kInk = Hex(0x2D3047);
+inline constexpr platform::Color kCream = Hex(0xFFF8E7);
+inline constexpr platform::Color kGold = Hex(0xFFC93C);
+inline constexpr platform::Color kWhite{1, 1, 1, 1};
+
+// A child with a rectangle anchored at `anchor` of its parent's.
+platform::GameObject& Node(platform::GameObject& parent, std::string name, platform::Vector2 anchor,
+                           platform::Vector2 position, platform::Vector2 size);
+// A child filling its parent's rectangle.
+platform::GameObject& Stretched(platform::GameObject& parent, std::string name);
+
+platform::Image& Picture(platform::GameObject& o, const platform::Texture* sprite,
+                         platform::Color color, bool hits = false);
+// A rounded rectangle, 9-sliced.
+platform::Image& Panel(platform::GameObject& o, const GameArt& art, platform::Color color,
+                       bool hits = true);
+platform::Text& Label(platform::GameObject& o, const GameArt& art, std::string_view text,
+                      float size, platform::Color color = kWhite, float outline = 4);
+
+// How a round button looks while it cannot be pressed.
+enum class WhenDisabled { Dimmed, GreyedOut };
+
+// A round button with a shadow and an icon.
+platform::Button& RoundButton(platform::GameObject& parent, const GameArt& art, std::string name,
+                              platform::Vector2 anchor, platform::Vector2 position, float size,
+                              platform::Color color, platform::IconKind icon,
+                              WhenDisabled disabledLook = WhenDisabled::Dimmed);
+// A wide rounded button with a text.
+platform::Button& PillButton(platform::GameObject& parent, const GameArt& art, std::string name,
+                             platform::Vector2 anchor, platform::Vector2 position,
+                             platform::Vector2 size, platform::Color color, std::string_view text);
+
+}  // namespace screens
