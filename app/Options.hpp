@@ -17,7 +17,7 @@ struct Options {
     int levels = 1;
     std::filesystem::path screenshot;
     bool offline = false;
-    bool stats = false;  // per-frame figures of a desktop run, printed at its end
+    bool stats = false;     // per-frame figures of a desktop run, printed at its end
     std::string configUrl;  // replaces the content's banner configuration address
     bool skipSplash = false;
     int width = 540;

@@ -6,8 +6,6 @@
 using platform::Key;
 
 namespace {
-constexpr int kGameplayScene = 1;
-
 bool Shown(const platform::GameObject* o) {
     return o && o->activeInHierarchy();
 }
@@ -15,10 +13,6 @@ bool Shown(const platform::GameObject* o) {
 
 void CharacterKeys::Update() {
     const platform::Input& input = engine().input();
-    if (input.GetKeyDown(Key::Escape)) {
-        engine().scenes().LoadScene(kGameplayScene);
-        return;
-    }
     if (!scroller) return;
     if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) scroller->StepCharacter(-1);
     if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) scroller->StepCharacter(1);

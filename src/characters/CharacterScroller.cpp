@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/UnityAdsFull.hpp"
 #include "characters/CharacterInfo.hpp"
 #include "characters/CharacterManager.hpp"
-#include "characters/FullScreenAd.hpp"
 #include "platform/Engine.hpp"
 #include "platform/MeshRenderer.hpp"
 #include "ui/CoinManager.hpp"
@@ -246,7 +246,7 @@ void CharacterScroller::UnlockBtn() {
 }
 
 void CharacterScroller::SelectBtn() {
-    ShowFullScreenAd();
+    if (auto* ad = UnityAdsFull::Instance()) ad->ShowAd();
     PlayEffect(&Quillmoor::SoundManager::button);
     const CharacterInfo* info = InfoOf(currentCharacter);
     auto* manager = CharacterManager::Instance();

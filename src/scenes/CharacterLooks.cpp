@@ -70,7 +70,7 @@ float Digit(int digit, float x, float y) {
     static constexpr std::array<std::uint8_t, 10> kSegments{0x3F, 0x06, 0x5B, 0x4F, 0x66,
                                                             0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const std::uint8_t lit = kSegments[static_cast<std::size_t>(std::clamp(digit, 0, 9))];
-    constexpr float kHalf = 0.16f;  // half the stroke
+    constexpr float kHalf = 0.11f;  // half the stroke
     auto bar = [&](float x0, float y0, float x1, float y1) {
         // Distance to a segment with round ends.
         const float px = x - x0, py = y - y0, bx = x1 - x0, by = y1 - y0;

@@ -2,6 +2,7 @@
 // them, the coin balance, the centred character's name and price, and the unlock, select and back
 // buttons.
 
+#include "ads/BackKeyDialog.hpp"
 #include "characters/CharacterKeys.hpp"
 #include "characters/CharacterScroller.hpp"
 #include "platform/Camera.hpp"
@@ -94,10 +95,11 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     GameObject& title = Node(canvas, "Title", {0.5f, 1}, {0, -300}, {900, 140});
     Label(title, art, "Characters", 110, screens::kWhite, 6);
 
-    GameObject& name = Node(canvas, "Name", {0.5f, 0}, {0, 650}, {860, 130});
+    // Under the title: who is in the centre and what it costs.
+    GameObject& name = Node(canvas, "Name", {0.5f, 1}, {0, -450}, {860, 130});
     scroller.characterNameTxt = &Label(name, art, "", 96, screens::kWhite, 6);
 
-    GameObject& price = Node(canvas, "Price", {0.5f, 0}, {0, 530}, {300, 100});
+    GameObject& price = Node(canvas, "Price", {0.5f, 1}, {0, -570}, {300, 100});
     Panel(price, art, Hex(0x000000, 0.22f), false);
     GameObject& priceIcon = Node(price, "Icon", {0, 0.5f}, {58, 0}, {76, 76});
     Picture(priceIcon, art.Icon(IconKind::Coin), screens::kGold);
@@ -140,6 +142,7 @@ void BuildCharacterScene(Scene& scene, const GameContent& content) {
     scroller.spaceBetweenCharacters = kSpacing;
     scroller.lockedColor = Hex(0x1B1D2A);
     screen.AddComponent<CharacterKeys>().scroller = &scroller;
+    screen.AddComponent<CharacterEscap>();
 
     BuildWidgets(scene, content.Art(scene.engine().log()), scroller);
 }

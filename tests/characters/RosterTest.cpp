@@ -196,7 +196,10 @@ TEST(BallWearsCharacter, AChoiceOnTheScreenIsWornAfterSelect) {
     run.h().Step(2);
     run.h().input().Key(platform::Key::Right);
     run.Settle();
+    ASSERT_FALSE(run.h().log().Contains("UNITY full-screen ad"));
     run.Tap(run.scroller().selectButonObject);
+    // The choice is followed by the full-screen ad.
+    EXPECT_TRUE(run.h().log().Contains("UNITY full-screen ad"));
     run.h().Step();
     ASSERT_EQ(run.h().scene().name(), "Gameplay");
     const platform::GameObject& look = *CharacterManager::Instance()->characters[1];

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/ui/Graphic.hpp"
-#include "ui/SharePreview.hpp"
 #include "support/Screens.hpp"
+#include "ui/SharePreview.hpp"
 
 namespace {
 

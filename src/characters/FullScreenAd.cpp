@@ -1,3 +1,0 @@
-#include "characters/FullScreenAd.hpp"
-
-void ShowFullScreenAd() {}
