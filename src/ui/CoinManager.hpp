@@ -18,7 +18,6 @@ class CoinManager final : public platform::Behaviour, public platform::SingleIns
     std::int32_t initialCoins = 0;
 
     std::int32_t Coins() const { return currentCoins; }
-    void SetCoins(std::int32_t coins) { currentCoins = coins; }
 
     void Reset();
     void AddCoins(std::int32_t amount);

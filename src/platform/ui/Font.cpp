@@ -82,54 +82,114 @@ bool Font::Load(const std::filesystem::path& path, Log& log, int pixelSize) {
     return LoadFromMemory(bytes, log, pixelSize, path.filename().string());
 }
 
+namespace {
+
+// The glyphs packed into the smallest atlas that holds them all.
+struct PackedAtlas {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> coverage;   // one byte a pixel
+    std::vector<stbtt_packedchar> chars;  // one per baked codepoint
+};
+
+bool OpenFont(std::span<const std::uint8_t> ttf, std::string_view name, Log& log,
+              stbtt_fontinfo& info) {
+    const unsigned char* data = ttf.data();
+    if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
+        log.Error("font '", name, "': not a TrueType font; using the box font");
+        return false;
+    }
+    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+        log.Error("font '", name, "': cannot read its tables; using the box font");
+        return false;
+    }
+    return true;
+}
+
+bool PackAtlas(const unsigned char* data, int pixelSize, std::vector<int>& cps, PackedAtlas& out) {
+    out.chars.assign(cps.size(), stbtt_packedchar{});
+    for (int i = 0; i < 5; ++i) {
+        out.width = 512 << ((i + 1) / 2);
+        out.height = 512 << (i / 2);
+        out.coverage.assign(static_cast<std::size_t>(out.width * out.height), 0);
+        stbtt_pack_context pc{};
+        if (!stbtt_PackBegin(&pc, out.coverage.data(), out.width, out.height, 0, 2, nullptr)) {
+            return false;
+        }
+        stbtt_pack_range range{};
+        range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+        range.array_of_unicode_codepoints = cps.data();
+        range.num_chars = static_cast<int>(cps.size());
+        range.chardata_for_range = out.chars.data();
+        const bool packedAll = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
+        stbtt_PackEnd(&pc);
+        if (packedAll) return true;
+    }
+    return false;
+}
+
+// A packed character as a glyph in em units and atlas coordinates.
+Glyph ToGlyph(const stbtt_packedchar& p, int codepoint, int pixelSize, const PackedAtlas& atlas) {
+    const float px = static_cast<float>(pixelSize);
+    const float w = static_cast<float>(atlas.width), h = static_cast<float>(atlas.height);
+    Glyph g;
+    g.codepoint = static_cast<char32_t>(codepoint);
+    g.advance = p.xadvance / px;
+    g.x0 = p.xoff / px;
+    g.x1 = p.xoff2 / px;
+    g.y0 = -p.yoff2 / px;
+    g.y1 = -p.yoff / px;
+    g.u0 = p.x0 / w;
+    g.v0 = p.y0 / h;
+    g.u1 = p.x1 / w;
+    g.v1 = p.y1 / h;
+    g.visible = p.x1 > p.x0 && p.y1 > p.y0;
+    return g;
+}
+
+}  // namespace
+
+// Opens the font, packs its glyphs, then keeps the atlas, the glyph table, the kerning and the
+// vertical metrics; a failure at any stage leaves the font as it was.
 bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixelSize,
                           std::string_view name) {
     if (pixelSize < 4 || pixelSize > 256) {
         log.Error("font '", name, "': pixel size ", pixelSize, " is out of range");
         return false;
     }
-    const unsigned char* data = ttf.data();
-    if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
-        log.Error("font '", name, "': not a TrueType font; using the box font");
-        return false;
-    }
     stbtt_fontinfo info{};
-    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
-        log.Error("font '", name, "': cannot read its tables; using the box font");
-        return false;
-    }
-
+    if (!OpenFont(ttf, name, log, info)) return false;
     std::vector<int> cps = BakedCodepoints();
-    std::vector<stbtt_packedchar> packed(cps.size());
-    std::vector<std::uint8_t> coverage;
-    int width = 0, height = 0;
-    bool packedAll = false;
-    // Smallest atlas that holds every glyph.
-    for (int i = 0; i < 5 && !packedAll; ++i) {
-        width = 512 << ((i + 1) / 2);
-        height = 512 << (i / 2);
-        coverage.assign(static_cast<std::size_t>(width * height), 0);
-        stbtt_pack_context pc{};
-        if (!stbtt_PackBegin(&pc, coverage.data(), width, height, 0, 2, nullptr)) break;
-        stbtt_pack_range range{};
-        range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
-        range.array_of_unicode_codepoints = cps.data();
-        range.num_chars = static_cast<int>(cps.size());
-        range.chardata_for_range = packed.data();
-        packedAll = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
-        stbtt_PackEnd(&pc);
-    }
-    if (!packedAll) {
+    PackedAtlas packed;
+    if (!PackAtlas(ttf.data(), pixelSize, cps, packed)) {
         log.Error("font '", name, "': glyphs do not fit an atlas; using the box font");
         return false;
     }
 
-    const float px = static_cast<float>(pixelSize);
+    StoreAtlas(name, packed.width, packed.height, packed.coverage);
+    std::vector<Glyph> baked;
+    baked.reserve(cps.size());
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        baked.push_back(ToGlyph(packed.chars[i], cps[i], pixelSize, packed));
+    }
+    const std::vector<int> slotOfGlyphIndex = MapGlyphs(info, baked);
     const float emPerUnit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+    ReadKerning(info, slotOfGlyphIndex, emPerUnit);
+
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    name_ = std::string(name);
+    loaded_ = true;
+    pixelSize_ = pixelSize;
+    ascent_ = static_cast<float>(ascent) * emPerUnit;
+    descent_ = static_cast<float>(descent) * emPerUnit;
+    lineGap_ = static_cast<float>(lineGap) * emPerUnit;
+    if (slotOf_[0xA0] < 0) slotOf_[0xA0] = slotOf_[' '];
+    return true;
+}
 
-    std::uint32_t version = atlas_.version + 1;
+void Font::StoreAtlas(std::string_view name, int width, int height,
+                      const std::vector<std::uint8_t>& coverage) {
+    const std::uint32_t version = atlas_.version + 1;
     atlas_ = Texture{};
     atlas_.name = "font:" + std::string(name);
     atlas_.width = width;
@@ -138,36 +198,29 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
     for (std::size_t i = 0; i < coverage.size(); ++i) atlas_.rgba[i * 4 + 3] = coverage[i];
     atlas_.version = version;
     atlas_.linearFilter = true;
+}
 
+std::vector<int> Font::MapGlyphs(const stbtt_fontinfo& info, const std::vector<Glyph>& baked) {
     glyphs_.clear();
     slotOf_.fill(-1);
     std::vector<int> slotOfGlyphIndex(static_cast<std::size_t>(std::max(info.numGlyphs, 1)), -1);
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        const int glyphIndex = stbtt_FindGlyphIndex(&info, cps[i]);
-        if (glyphIndex == 0 && cps[i] != ' ') continue;  // not in the font
-        const stbtt_packedchar& p = packed[i];
-        Glyph g;
-        g.codepoint = static_cast<char32_t>(cps[i]);
+    for (Glyph g : baked) {
+        const int codepoint = static_cast<int>(g.codepoint);
+        const int glyphIndex = stbtt_FindGlyphIndex(&info, codepoint);
+        if (glyphIndex == 0 && codepoint != ' ') continue;  // not in the font
         g.slot = static_cast<std::uint16_t>(glyphs_.size());
-        g.advance = p.xadvance / px;
-        g.x0 = p.xoff / px;
-        g.x1 = p.xoff2 / px;
-        g.y0 = -p.yoff2 / px;
-        g.y1 = -p.yoff / px;
-        g.u0 = p.x0 / w;
-        g.v0 = p.y0 / h;
-        g.u1 = p.x1 / w;
-        g.v1 = p.y1 / h;
-        g.visible = p.x1 > p.x0 && p.y1 > p.y0;
-        slotOf_[static_cast<std::size_t>(cps[i])] = static_cast<std::int16_t>(g.slot);
+        slotOf_[static_cast<std::size_t>(codepoint)] = static_cast<std::int16_t>(g.slot);
         if (glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())) {
             slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)] = g.slot;
         }
         glyphs_.push_back(g);
     }
     fallbackSlot_ = static_cast<std::uint16_t>(std::max<std::int16_t>(slotOf_['?'], 0));
+    return slotOfGlyphIndex;
+}
 
+void Font::ReadKerning(const stbtt_fontinfo& info, const std::vector<int>& slotOfGlyphIndex,
+                       float emPerUnit) {
     kerning_.clear();
     auto addPair = [&](int left, int right, float amount) {
         if (left < 0 || right < 0 || amount == 0) return;
@@ -178,12 +231,12 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
     if (tableLength > 0) {
         std::vector<stbtt_kerningentry> table(static_cast<std::size_t>(tableLength));
         stbtt_GetKerningTable(&info, table.data(), tableLength);
+        auto slot = [&](int glyphIndex) {
+            return glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())
+                       ? slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)]
+                       : -1;
+        };
         for (const stbtt_kerningentry& e : table) {
-            auto slot = [&](int glyphIndex) {
-                return glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())
-                           ? slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)]
-                           : -1;
-            };
             addPair(slot(e.glyph1), slot(e.glyph2), static_cast<float>(e.advance) * emPerUnit);
         }
     } else {
@@ -198,15 +251,6 @@ bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixel
     }
     std::sort(kerning_.begin(), kerning_.end(),
               [](const KernPair& x, const KernPair& y) { return x.key < y.key; });
-
-    name_ = std::string(name);
-    loaded_ = true;
-    pixelSize_ = pixelSize;
-    ascent_ = static_cast<float>(ascent) * emPerUnit;
-    descent_ = static_cast<float>(descent) * emPerUnit;
-    lineGap_ = static_cast<float>(lineGap) * emPerUnit;
-    if (slotOf_[0xA0] < 0) slotOf_[0xA0] = slotOf_[' '];
-    return true;
 }
 
 bool Font::HasGlyph(char32_t codepoint) const {

@@ -11,6 +11,8 @@
 #include "platform/Log.hpp"
 #include "platform/Texture.hpp"
 
+struct stbtt_fontinfo;
+
 namespace platform {
 
 // One baked glyph. Metrics are in em units (multiply by the font size); the box is measured
@@ -64,6 +66,14 @@ class Font {
     };
 
     void MakeBoxFont();
+    // The stages of LoadFromMemory, once the glyphs are packed.
+    void StoreAtlas(std::string_view name, int width, int height,
+                    const std::vector<std::uint8_t>& coverage);
+    // Fills the glyph table from the baked glyphs the font has; gives each font glyph index
+    // its slot (-1: none).
+    std::vector<int> MapGlyphs(const stbtt_fontinfo& info, const std::vector<Glyph>& baked);
+    void ReadKerning(const stbtt_fontinfo& info, const std::vector<int>& slotOfGlyphIndex,
+                     float emPerUnit);
 
     std::string name_ = "box";
     bool loaded_ = false;

@@ -40,6 +40,14 @@ class Image : public Graphic {
     bool preserveAspect = false;
 
     void Populate(UiMeshBuilder& out, const UiPlacement& placement, float alpha) override;
+
+  private:
+    void PopulateSliced(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const;
+    void PopulateLinearFill(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
+                            float amount) const;
+    void PopulateRadialFill(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
+                            float amount) const;
+    void PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const;
 };
 
 }  // namespace platform

@@ -42,6 +42,67 @@ class DrawerScope {
     Engine& engine_;
 };
 
+// The loop's figures: time in the step and in the swap, CPU time and draw calls, averaged per
+// frame at the end.
+class LoopStatistics {
+  public:
+    LoopStatistics()
+        : cpuStart_(std::clock()),
+          threadStart_(ThreadCpuMilliseconds()),
+          runStart_(SteadyClock::now()) {}
+
+    void AddFrame(SteadyClock::duration step, SteadyClock::duration swap, int drawCalls) {
+        stepTotal_ += step;
+        swapTotal_ += swap;
+        drawCalls_ += drawCalls;
+    }
+
+    void Finish(DesktopRunResult& result) const {
+        if (result.frames <= 0) return;
+        const auto n = static_cast<double>(result.frames);
+        result.stepMs = Milliseconds(stepTotal_) / n;
+        result.swapMs = Milliseconds(swapTotal_) / n;
+        result.frameMs = Milliseconds(SteadyClock::now() - runStart_) / n;
+        result.processCpuMs =
+            1000.0 * static_cast<double>(std::clock() - cpuStart_) / CLOCKS_PER_SEC / n;
+        result.drawCalls = drawCalls_ / n;
+        result.threadCpuMs = (ThreadCpuMilliseconds() - threadStart_) / n;
+    }
+
+  private:
+    std::clock_t cpuStart_;
+    double threadStart_;
+    SteadyClock::time_point runStart_;
+    SteadyClock::duration stepTotal_{}, swapTotal_{};
+    double drawCalls_ = 0;
+};
+
+// Real time since the last frame, clamped; the first frame steps one frame's worth.
+float FrameDelta(SteadyClock::time_point now, SteadyClock::time_point previous, bool first,
+                 int targetFps) {
+    float delta = std::chrono::duration<float>(now - previous).count();
+    if (first) delta = 1.0f / static_cast<float>(targetFps > 0 ? targetFps : 60);
+    return std::clamp(delta, 0.0f, kMaxFrameDelta);
+}
+
+// Vsync usually paces the loop already; this covers displays without it.
+void WaitForNextFrame(SteadyClock::time_point frameStart, int targetFps) {
+    if (targetFps <= 0) return;
+    std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(1.0 / targetFps)));
+}
+
+// The frame just drawn, before it is presented, as a PNG.
+bool CaptureScreenshot(const Renderer& renderer, const std::filesystem::path& path,
+                       std::vector<std::uint8_t>& pixels, std::string& error) {
+    int width = 0, height = 0;
+    if (!renderer.ReadFrame(pixels, width, height)) {
+        error = "no frame was drawn to capture (is the window minimised?)";
+        return false;
+    }
+    return WritePng(path, width, height, pixels, error);
+}
+
 }  // namespace
 
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
@@ -58,13 +119,8 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
 
     const bool wantShot = !config.screenshot.empty();
     const long frames = wantShot ? std::max(config.frames, 1L) : config.frames;
-
-    SteadyClock::duration stepTotal{}, swapTotal{};
-    double drawCalls = 0;
-    const std::clock_t cpuStart = std::clock();
-    const double threadStart = ThreadCpuMilliseconds();
-    const SteadyClock::time_point runStart = SteadyClock::now();
-    SteadyClock::time_point previous = runStart;
+    LoopStatistics statistics;
+    SteadyClock::time_point previous = SteadyClock::now();
     std::vector<std::uint8_t> pixels;
     while (frames < 0 || result.frames < frames) {
         window->PollEvents();
@@ -78,9 +134,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
 
         const SteadyClock::time_point start = SteadyClock::now();
         const int fps = engine.time().targetFrameRate();
-        float delta = std::chrono::duration<float>(start - previous).count();
-        if (result.frames == 0) delta = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
-        delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
+        const float delta = FrameDelta(start, previous, result.frames == 0, fps);
         previous = start;
 
         services.BeforeStep();
@@ -88,45 +142,24 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         services.AfterStep();
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;
-        drawCalls += renderer->stats().drawCalls;
         result.lastStats = renderer->stats();
 
         if (wantShot && result.frames == frames) {
-            int width = 0, height = 0;
-            if (!renderer->ReadFrame(pixels, width, height)) {
-                error = "no frame was drawn to capture (is the window minimised?)";
-                return false;
-            }
-            if (!WritePng(config.screenshot, width, height, pixels, error)) return false;
+            if (!CaptureScreenshot(*renderer, config.screenshot, pixels, error)) return false;
             result.screenshotWritten = true;
         }
         window->SwapBuffers();
         services.AfterPresent();
-        const SteadyClock::time_point swapped = SteadyClock::now();
-        stepTotal += stepped - start;
-        swapTotal += swapped - stepped;
+        statistics.AddFrame(stepped - start, SteadyClock::now() - stepped,
+                            result.lastStats.drawCalls);
         if (engine.quitRequested()) {
             result.quit = true;
             break;
         }
-
-        // Vsync usually paces the loop already; this covers displays without it.
-        if (fps > 0) {
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(
-                                                      std::chrono::duration<double>(1.0 / fps)));
-        }
+        WaitForNextFrame(start, fps);
     }
     result.firstFrames = services.firstFrames();
-    if (result.frames > 0) {
-        const auto n = static_cast<double>(result.frames);
-        result.stepMs = Milliseconds(stepTotal) / n;
-        result.swapMs = Milliseconds(swapTotal) / n;
-        result.frameMs = Milliseconds(SteadyClock::now() - runStart) / n;
-        result.processCpuMs =
-            1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / n;
-        result.drawCalls = drawCalls / n;
-        result.threadCpuMs = (ThreadCpuMilliseconds() - threadStart) / n;
-    }
+    statistics.Finish(result);
     return true;
 }
 
