@@ -86,6 +86,22 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    std::error_code same;
+    const bool shipped =
+        std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
+    switch (CheckContentFolder(options.contentDir, shipped, error)) {
+        case ContentCheck::Failed:
+            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
+            return 2;
+        case ContentCheck::Unchecked:
+            std::fprintf(stderr,
+                         "rollway: the content in %s has no content.manifest; its files are not "
+                         "checked before use\n",
+                         options.contentDir.string().c_str());
+            break;
+        case ContentCheck::Passed:
+            break;
+    }
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
     if (!content) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());

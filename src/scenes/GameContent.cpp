@@ -1,10 +1,43 @@
 #include "scenes/GameContent.hpp"
 
 #include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "platform/ContentManifest.hpp"
+#include "platform/Files.hpp"
 
 std::filesystem::path DefaultContentDirectory() {
     if (const char* dir = std::getenv("ROLLWAY_CONTENT_DIR"); dir && *dir) return dir;
     return ROLLWAY_CONTENT_DIR;
+}
+
+ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
+                                std::string& error) {
+    const std::filesystem::path own = directory / "content.manifest";
+    std::vector<std::uint8_t> ownText;
+    std::string_view text = BuiltContentManifest();
+    std::string source = "the built content manifest";
+    std::error_code ec;
+    if (std::filesystem::exists(own, ec)) {
+        if (!platform::ReadFileBytes(own, ownText, error)) return ContentCheck::Failed;
+        text = {reinterpret_cast<const char*>(ownText.data()), ownText.size()};
+        source = own.string();
+    } else if (!shipped) {
+        return ContentCheck::Unchecked;
+    }
+    std::optional<std::vector<platform::ContentManifestEntry>> entries =
+        platform::ParseContentManifest(text, error);
+    if (!entries) {
+        error = source + ": " + error;
+        return ContentCheck::Failed;
+    }
+    if (!platform::CheckContent(directory, *entries, error)) {
+        error += " (checked against " + source +
+                 "); reinstall the content, or give a changed folder its own content.manifest";
+        return ContentCheck::Failed;
+    }
+    return ContentCheck::Passed;
 }
 
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

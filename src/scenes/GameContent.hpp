@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ads/AdContent.hpp"
 #include "characters/CharacterRoster.hpp"
@@ -31,6 +32,17 @@ struct GameContent {
 
 // The content folder of this build (overridable with --content-dir).
 std::filesystem::path DefaultContentDirectory();
+
+// The manifest of content/ written when this program was built.
+std::string_view BuiltContentManifest();
+
+enum class ContentCheck { Passed, Unchecked, Failed };
+
+// Checks a content folder against a manifest: the folder's own "content.manifest" when it has
+// one, else, for the folder this build ships (`shipped`), the build's own. Another folder
+// without a manifest is Unchecked. Failed names the damaged or missing file in `error`.
+ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
+                                std::string& error);
 
 // Loads everything; on failure says which file and what is wrong.
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

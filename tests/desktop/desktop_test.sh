@@ -177,6 +177,29 @@ EOF
         shot 240 "$work/late.png"
         exec "$checker" differ "$work/early.png" "$work/late.png"
         ;;
+    size-fits-display)
+        # A window larger than the display opens at the largest size of its shape that fits.
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --frames 3 --size 4000x3000 \
+            --screenshot "$work/big.png" --data-dir "$work/data-big" >"$work/out.txt" 2>&1
+        status=$?
+        cat "$work/out.txt"
+        if [ "$status" -ne 0 ]; then
+            echo "FAIL: rollway exited $status"
+            exit 1
+        fi
+        if ! grep -q "does not fit the 720x1280 display; opening 720x540" "$work/out.txt"; then
+            echo "FAIL: no message about the size"
+            exit 1
+        fi
+        # The picture's size, from its PNG header.
+        size=$(od -An -tu1 -j16 -N8 "$work/big.png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+        if [ "$size" != "720x540" ]; then
+            echo "FAIL: the picture is $size, not 720x540"
+            exit 1
+        fi
+        echo "ok  : a 720x540 window and picture"
+        exit 0
+        ;;
     *)
         echo "unknown check $check"
         exit 2

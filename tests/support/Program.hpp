@@ -70,12 +70,14 @@ class ProgramRun {
     struct Options {
         std::optional<uid_t> uid;      // run as this user and group (needs root)
         std::vector<std::string> env;  // NAME=value pairs added to the environment
+        std::string executable;        // another program, found on PATH, instead of rollway
     };
 
     ProgramRun(const std::vector<std::string>& args, Options options = {}) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<std::string> argv{ProgramPath()};
+        std::vector<std::string> argv{options.executable.empty() ? ProgramPath()
+                                                                 : options.executable};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
         for (std::string& a : argv) raw.push_back(a.data());
@@ -89,7 +91,7 @@ class ProgramRun {
                                 ::setuid(*options.uid) != 0)) {
                 ::_exit(126);
             }
-            ::execv(raw[0], raw.data());
+            ::execvp(raw[0], raw.data());
             ::_exit(127);
         }
         ::close(fds[1]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Files.hpp"
+#include "platform/ui/TrueTypeCheck.hpp"
 
 namespace platform {
 
@@ -93,6 +94,12 @@ struct PackedAtlas {
 
 bool OpenFont(std::span<const std::uint8_t> ttf, std::string_view name, Log& log,
               stbtt_fontinfo& info) {
+    // The TrueType reader trusts every offset in the file; they are all checked first.
+    std::string problem;
+    if (!CheckTrueTypeFont(ttf, BakedCodepoints(), problem)) {
+        log.Error("font '", name, "': ", problem, "; using the box font");
+        return false;
+    }
     const unsigned char* data = ttf.data();
     if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
         log.Error("font '", name, "': not a TrueType font; using the box font");
@@ -102,6 +109,8 @@ bool OpenFont(std::span<const std::uint8_t> ttf, std::string_view name, Log& log
         log.Error("font '", name, "': cannot read its tables; using the box font");
         return false;
     }
+    // Pair positioning is not among what was checked, so it is never read; the kern table is.
+    info.gpos = 0;
     return true;
 }
 

@@ -37,7 +37,8 @@ class Font {
     Font();
 
     // Reads and bakes a .ttf at `pixelSize` pixels per em. On failure logs an error, returns
-    // false and keeps what the font was. Not for untrusted files: the parser is not hardened.
+    // false and keeps what the font was. A damaged or hostile file is refused, never read out
+    // of bounds (see CheckTrueTypeFont).
     bool Load(const std::filesystem::path& path, Log& log, int pixelSize = kDefaultPixelSize);
     bool LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log,
                         int pixelSize = kDefaultPixelSize, std::string_view name = "font");

@@ -1,0 +1,153 @@
+// The program against damaged and changed content folders: a damaged file is named before it
+// is used, and a changed folder with its own manifest still cannot crash the program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scenes/GameContent.hpp"
+#include "support/Program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kContent = ROLLWAY_CONTENT_DIR;
+
+void Cut(const fs::path& file, std::uintmax_t length) {
+    fs::resize_file(file, length);
+}
+
+// A copy of the shipped content in a scratch folder, to damage. It carries the build's
+// manifest, as an installed copy of the game would.
+class ContentCopy {
+  public:
+    explicit ContentCopy(bool withManifest = true) {
+        fs::copy(kContent, dir(), fs::copy_options::recursive);
+        if (withManifest) std::ofstream(dir() / "content.manifest") << BuiltContentManifest();
+    }
+    fs::path dir() const { return folder_ / "content"; }
+    fs::path operator/(std::string_view name) const { return dir() / name; }
+    ProgramResult Run() const {
+        return RunProgram({"--headless", "--frames", "30", "--content-dir", dir().string(),
+                           "--data-dir", (folder_ / "data").string()});
+    }
+    // Writes the folder's own manifest, as a modder would.
+    bool WriteOwnManifest() const {
+        ProgramRun::Options cmake;
+        cmake.executable = "cmake";
+        const fs::path script = kContent / ".." / "cmake" / "ContentManifest.cmake";
+        ProgramResult made =
+            RunProgram({"-DCONTENT_DIR=" + dir().string(),
+                        "-DOUTPUT=" + (dir() / "content.manifest").string(), "-P", script.string()},
+                       cmake);
+        return made.exitCode == 0 && fs::exists(dir() / "content.manifest");
+    }
+
+  private:
+    TempFolder folder_{"content"};
+};
+
+TEST(ProgramContent, AnIntactCopyOfTheContentPlays) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    ContentCopy copy;
+    ProgramResult run = copy.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("not checked"), std::string::npos) << run.output;
+}
+
+TEST(ProgramContent, AnotherFolderWithoutAManifestPlaysUncheckedAndSaysSo) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    ContentCopy copy(false);
+    std::ofstream(copy / "levels.json", std::ios::app) << "\n";
+    ProgramResult run = copy.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("has no content.manifest; its files are not checked"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    struct Case {
+        const char* name;
+        void (*damage)(const ContentCopy&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"font cut to 600 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.ttf", 600'000); },
+         "fonts/GameFont.ttf: is 600000 bytes, not the"},
+        {"font cut to 100 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.ttf", 100'000); },
+         "fonts/GameFont.ttf: is 100000 bytes"},
+        {"font is a folder",
+         [](const ContentCopy& c) {
+             fs::remove(c / "fonts/GameFont.ttf");
+             fs::create_directory(c / "fonts/GameFont.ttf");
+         },
+         "fonts/GameFont.ttf: is a directory"},
+        {"sound is a folder",
+         [](const ContentCopy& c) {
+             fs::remove(c / "sounds/jump.wav");
+             fs::create_directory(c / "sounds/jump.wav");
+         },
+         "sounds/jump.wav: is a directory"},
+        {"sound missing", [](const ContentCopy& c) { fs::remove(c / "sounds/coin.wav"); },
+         "sounds/coin.wav: does not exist"},
+        {"one byte of the level table changed",
+         [](const ContentCopy& c) {
+             std::fstream f(c / "levels.json", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(40);
+             f.put('#');
+         },
+         "levels.json: its contents are not what shipped"},
+        {"a level table one byte longer",
+         [](const ContentCopy& c) { std::ofstream(c / "levels.json", std::ios::app) << "\n"; },
+         "levels.json: is 7846 bytes, not the 7845"},
+        {"a much longer level table",
+         [](const ContentCopy& c) {
+             std::ofstream(c / "levels.json", std::ios::app) << std::string(5000, ' ');
+         },
+         "levels.json: is longer than the 7845 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentCopy copy;
+        c.damage(copy);
+        ProgramResult run = copy.Run();
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("cannot start"), std::string::npos) << run.output;
+    }
+}
+
+TEST(ProgramContent, AChangedFolderWithItsOwnManifestCannotCrashTheFontReader) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    for (std::uintmax_t length :
+         {std::uintmax_t{1024}, std::uintmax_t{100'000}, std::uintmax_t{600'000}}) {
+        SCOPED_TRACE(length);
+        ContentCopy copy;
+        Cut(copy / "fonts/GameFont.ttf", length);
+        ASSERT_TRUE(copy.WriteOwnManifest());
+        ProgramResult run = copy.Run();
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("[error] font 'GameFont.ttf': its "), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("runs past the end of the file"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("using the box font"), std::string::npos) << run.output;
+    }
+}
+
+TEST(ProgramContent, AFoldersOwnManifestThatIsNotOneIsNamed) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    ContentCopy copy;
+    std::ofstream(copy / "content.manifest") << "GameFont.ttf 12\n";
+    ProgramResult run = copy.Run();
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("content.manifest: line 1 is not"), std::string::npos) << run.output;
+}
+
+}  // namespace

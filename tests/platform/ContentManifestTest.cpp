@@ -1,0 +1,82 @@
+#include "platform/ContentManifest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Sha256.hpp"
+#include "scenes/GameContent.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(Sha256, MatchesTheStandardsTestVectors) {
+    struct Case {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        // 55, 56 and 64 bytes: the padding's edges.
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(1'000'000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.size());
+        EXPECT_EQ(platform::Sha256Hex(Bytes(c.input)), c.digest);
+    }
+}
+
+TEST(ContentManifest, TheBuiltManifestMatchesTheContentFolder) {
+    std::string error;
+    auto entries = platform::ParseContentManifest(BuiltContentManifest(), error);
+    ASSERT_TRUE(entries) << error;
+    bool listsFont = false;
+    for (const auto& e : *entries) listsFont |= e.path == "fonts/GameFont.ttf";
+    EXPECT_TRUE(listsFont);
+    EXPECT_TRUE(platform::CheckContent(DefaultContentDirectory(), *entries, error)) << error;
+    EXPECT_EQ(CheckContentFolder(DefaultContentDirectory(), true, error), ContentCheck::Passed)
+        << error;
+}
+
+TEST(ContentManifest, MalformedLinesAndPathsOutsideTheFolderAreRefused) {
+    const std::string digest(64, 'a');
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "lists no files"},
+        {"# only a comment\n", "lists no files"},
+        {digest + " 12", "line 1 is not"},
+        {digest + " twelve a.txt", "line 1 is not"},
+        {"# c\n" + std::string(63, 'a') + " 1 a.txt", "line 2 is not"},
+        {std::string(64, 'A') + " 1 a.txt", "line 1 is not"},
+        {digest + " 1 ../secret", "line 1 is not"},
+        {digest + " 1 fonts/../../secret", "line 1 is not"},
+        {digest + " 1 /etc/passwd", "line 1 is not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(platform::ParseContentManifest(c.text, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    auto ok = platform::ParseContentManifest(digest + " 7 sounds/a b.wav\r\n", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ((*ok)[0].path, "sounds/a b.wav");
+    EXPECT_EQ((*ok)[0].size, 7u);
+}
+
+}  // namespace
