@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
+    if (options.report) return RunReport(options);
     if (!ResolveDataDir(options)) return 2;
     ScratchFolder scratch;
     if (options.dataDirTemporary) scratch.path = options.dataDir;
