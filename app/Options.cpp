@@ -38,6 +38,11 @@ void PrintUsage() {
         "  --content-dir DIR    where the authored content is read from\n"
         "  --autoplay           let the autopilot play\n"
         "  --levels N           with --autoplay: play N level attempts, then stop\n"
+        "  --report             headless difficulty report: the solver's verdict and the\n"
+        "                       autopilot's record for every level and seed, as a table\n"
+        "  --levels A-B         with --report: the levels to examine (default 1-10)\n"
+        "  --seeds N            with --report: N seeds of each level (default 20)\n"
+        "  --out FILE.png       with --report: also draw the report as a chart\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
@@ -84,10 +89,27 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             if (!value() || !ParseNumber(v, o.frames) || o.frames < 0) {
                 return bad("a non-negative integer");
             }
+        } else if (arg == "--report") {
+            o.report = true;
         } else if (arg == "--levels") {
-            if (!value() || !ParseNumber(v, o.levels) || o.levels < 1) {
+            // N, or the range A-B (the report's).
+            const std::size_t dash = value() ? v.find('-') : std::string_view::npos;
+            const bool range = dash != std::string_view::npos;
+            if (v.empty() ||
+                (range ? !ParseNumber(v.substr(0, dash), o.firstLevel) ||
+                             !ParseNumber(v.substr(dash + 1), o.lastLevel)
+                       : !ParseNumber(v, o.levels)) ||
+                (range ? o.firstLevel < 1 || o.lastLevel < o.firstLevel : o.levels < 1)) {
+                return bad("a positive integer N or a range A-B");
+            }
+            if (!range) o.firstLevel = o.lastLevel = o.levels;
+        } else if (arg == "--seeds") {
+            if (!value() || !ParseNumber(v, o.seeds) || o.seeds < 1) {
                 return bad("a positive integer");
             }
+        } else if (arg == "--out") {
+            if (!value() || v.empty()) return bad("a file name");
+            o.out = std::filesystem::path(v);
         } else if (arg == "--size") {
             if (!value() || !ParseSize(v, o.width, o.height))
                 return bad("WIDTHxHEIGHT, each side 1 to 16384 pixels");

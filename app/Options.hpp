@@ -15,6 +15,11 @@ struct Options {
     std::filesystem::path contentDir;
     bool autoplay = false;
     int levels = 1;
+    // The difficulty report.
+    bool report = false;
+    int firstLevel = 1, lastLevel = 10;
+    int seeds = 20;
+    std::filesystem::path out;
     std::filesystem::path screenshot;
     bool offline = false;
     bool stats = false;     // per-frame figures of a desktop run, printed at its end

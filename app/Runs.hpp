@@ -11,3 +11,6 @@ int RunHeadless(platform::Engine& engine, const Options& options);
 // `launch` is when the program started, for the first frames' times.
 int RunDesktop(platform::Engine& engine, const Options& options,
                std::chrono::steady_clock::time_point launch);
+// The difficulty report over the levels and seeds the options name; it needs no engine of its
+// own (it runs one per level and seed).
+int RunReport(const Options& options);

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
+    if (options.report) return RunReport(options);
     if (!ResolveDataDir(options)) return 2;
     ScratchFolder scratch;
     if (options.dataDirTemporary) scratch.path = options.dataDir;
@@ -133,8 +134,11 @@ int main(int argc, char** argv) {
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
                                           : platform::OpenInterfaceReachability();
     config.http = platform::OpenCurlHttpClient(storeLog);
-    // Test-mode ads: a person closes them in the window; headless runs watch each to its end.
-    if (options.headless) config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+    // Test-mode ads: a person closes them in the window; headless and autopilot runs watch each
+    // to its end.
+    if (options.headless || options.autoplay) {
+        config.ads.viewer = platform::AdScript::Viewer::WatchToEnd;
+    }
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);

@@ -7,8 +7,10 @@ endif()
 # The checker is a program of its own; the test glob of the main build picks it up too.
 set(ROLLWAY_CHECKER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/check_screenshot.cpp)
 set(ROLLWAY_CLOSER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/close_window.cpp)
+set(ROLLWAY_AD_SCREENS_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/ad_screens.cpp)
 get_target_property(ROLLWAY_TEST_SOURCES rollway_tests SOURCES)
-list(REMOVE_ITEM ROLLWAY_TEST_SOURCES ${ROLLWAY_CHECKER_SOURCE} ${ROLLWAY_CLOSER_SOURCE})
+list(REMOVE_ITEM ROLLWAY_TEST_SOURCES ${ROLLWAY_CHECKER_SOURCE} ${ROLLWAY_CLOSER_SOURCE}
+     ${ROLLWAY_AD_SCREENS_SOURCE})
 set_target_properties(rollway_tests PROPERTIES SOURCES "${ROLLWAY_TEST_SOURCES}")
 
 add_executable(check_screenshot ${ROLLWAY_CHECKER_SOURCE})
@@ -40,3 +42,15 @@ rollway_desktop_test(Desktop.ClosesOnRequest closes)
 rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)
 rollway_desktop_test(Desktop.BackKeyDialogQuitsTheGame back-key-quits)
+
+# The test-mode ads drawn over the game: each scenario's picture is checked where the network
+# puts its close button and banner, and the frame cost is printed.
+add_executable(ad_screens ${ROLLWAY_AD_SCREENS_SOURCE})
+target_link_libraries(ad_screens PRIVATE rollway_game rollway_desktop PkgConfig::STB)
+foreach(scenario interstitial video revive banner)
+    add_test(NAME Desktop.AdOverlay.${scenario}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/desktop/ad_screens.sh $<TARGET_FILE:ad_screens>
+                     ${scenario} ${ROLLWAY_DESKTOP_TEST_DIR}/ads)
+    set_tests_properties(Desktop.AdOverlay.${scenario} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+                                                                  RESOURCE_LOCK xvfb)
+endforeach()

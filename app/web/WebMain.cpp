@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -17,6 +19,7 @@
 #include "platform/backends/web/WebNetwork.hpp"
 #include "platform/backends/web/WebRunner.hpp"
 #include "platform/backends/web/WebSharing.hpp"
+#include "platform/backends/web/WebShell.hpp"
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
@@ -126,6 +129,8 @@ int main() {
     const auto seed = static_cast<std::uint64_t>(rollway_query_number("seed", 1));
     config.seed = seed;
     config.dataFolder = "/data";
+    std::error_code folderError;
+    std::filesystem::create_directories(config.dataFolder, folderError);  // for the screenshot
     SceneOptions sceneOptions;
     sceneOptions.autopilot = rollway_query_number("autoplay", 0) != 0;
     config.scenes = MakeGameScenes(*content, sceneOptions);
@@ -137,6 +142,7 @@ int main() {
     platform::Engine engine(std::move(config));
     engine.log().SetEcho(true);
     engine.log().SetEchoLevel(platform::LogLevel::Warning);
+    engine.sharing().SetApp(content->app.Identity());
 
     std::unique_ptr<platform::WebCanvas> canvas =
         platform::WebCanvas::Open("#canvas", engine.input(), error);
@@ -157,10 +163,11 @@ int main() {
         rollway_page_failed(error.c_str());
         return 1;
     }
-    // As the app: the splash first, unless the page asks to go straight to the game.
-    const bool skipSplash = sceneOptions.autopilot || rollway_query_number("skip-splash", 0) != 0;
+    // The splash opens the game; autopilot runs (?autoplay=1) and ?skipSplash=1 skip it.
+    const bool skipSplash = sceneOptions.autopilot || rollway_query_number("skipSplash", 0) != 0;
     engine.scenes().LoadNow(
         *engine.scenes().registry().Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash));
+    platform::RouteBackButtonTo(engine);
 
     WebApp app;
     app.engine = &engine;

@@ -72,11 +72,10 @@ void UnityBanner::TakeDownloadedIds(const platform::HttpRequest& request) {
 
 platform::Sequence UnityBanner::ShowBannerWhenReady() {
     platform::UnityKit& unity = engine().ads().unity();
-    // The readiness question names "banner", whatever the placement is called.
-    while (!unity.IsReady("banner")) {
-        engine().log().Info("ads: UNITY banner not ready yet");
-        co_await platform::Seconds{0.5f};
-    }
+    // The readiness question names "banner", whatever the placement is called. One line says
+    // it waits; a line every half second would cost a frame's allocation each time.
+    if (!unity.IsReady("banner")) engine().log().Info("ads: UNITY banner not ready yet; waiting");
+    while (!unity.IsReady("banner")) co_await platform::Seconds{0.5f};
     unity.ShowBanner(placementId);
 }
 

@@ -30,35 +30,38 @@ constexpr float kGameOverLook = 2.5f;  // looking at the game-over screen before
 constexpr float kNoUiWait = 1.0f;      // before pressing Enter when there are no buttons
 
 // Distances are world units along the track, speeds units per second.
-constexpr float kLaneSafety = 0.15f;       // kept between the ball and a block beside it
-constexpr float kSlideSweep = 0.8f;        // how far past its two lanes a sliding block reaches
-constexpr float kCoinCatch = 0.9f;         // a coin this close across counts as in the lane
-constexpr float kJumpPush = 3;             // added vertical speed per retry of a blocked landing
-constexpr int kJumpTries = 8;              // retries before jumping anyway
-constexpr float kLandingBefore = 1.2f;     // a landing spot needs this much clear before it
-constexpr float kLandingAfter = 1.0f;      // and this much after
-constexpr float kMaxSwipe = 0.45f;         // the longest upward drag, as a share of the screen
-constexpr float kSwipeMargin = 1.02f;      // a drag a little longer than the exact one
-constexpr float kHopOvershoot = 0.8f;      // a hop lands this far past what it clears
-constexpr float kHopSpeedMargin = 1.1f;    // with this much more speed than the exact one
-constexpr float kEdgeJumpReach = 0.25f;    // jump off a gap's edge this close past the lead
-constexpr float kBlockHopReach = 1.6f;     // hop a block this close past the lead
-constexpr float kMinBlockHop = 22;         // the least vertical speed that clears a block
-constexpr float kHopPastChange = 1.0f;     // past a block met in the middle of a lane change
-constexpr float kHopPastBlock = 1.2f;      // past a block met in the ball's own lane
-constexpr float kGapAfterBlock = 1.0f;     // a gap this close behind a block is hopped too
-constexpr float kDangerSeconds = 0.3f;     // rolling time added to a change for "danger"
-constexpr float kDangerMargin = 1.2f;      // and distance
-constexpr float kSideWindowMargin = 2.0f;  // a side lane must be clear past the change by this
-constexpr float kSideClearBehind = 1.0f;   // and behind the ball by this
-constexpr float kRoomMargin = 2.5f;        // room past the change to think again
-constexpr float kGapChangeMargin = 0.5f;   // a change ends this far before the floor does
-constexpr float kLookAheadSeconds = 3.0f;  // rolling time a lane's score looks ahead
-constexpr float kCoinWeight = 0.5f;        // score of a coin against a unit of free lane
-constexpr float kCoinLookAhead = 15;       // how far ahead coins count
-constexpr float kStayBonus = 1.5f;         // a better lane must win by this unless in danger
-constexpr float kGroundedHeight = 0.01f;   // the ball is on the floor below this height
-constexpr float kEndPlatformLength = 40;   // the finish's floor
+constexpr float kLaneSafety = 0.15f;         // kept between the ball and a block beside it
+constexpr float kSlideSweep = 0.8f;          // how far past its two lanes a sliding block reaches
+constexpr float kCoinCatch = 0.9f;           // a coin this close across counts as in the lane
+constexpr float kJumpPush = 3;               // added vertical speed per retry of a blocked landing
+constexpr int kJumpTries = 8;                // retries before jumping anyway
+constexpr float kLandingBefore = 1.2f;       // a landing spot needs this much clear before it
+constexpr float kLandingAfter = 1.0f;        // and this much after
+constexpr float kMaxSwipe = 0.45f;           // the longest upward drag, as a share of the screen
+constexpr float kSwipeMargin = 1.02f;        // a drag a little longer than the exact one
+constexpr float kHopOvershoot = 0.8f;        // a hop lands this far past what it clears
+constexpr float kHopSpeedMargin = 1.1f;      // with this much more speed than the exact one
+constexpr float kEdgeJumpReach = 0.25f;      // jump off a gap's edge this close past the lead
+constexpr float kBlockHopReach = 1.6f;       // hop a block this close past the lead
+constexpr float kMinBlockHop = 22;           // the least vertical speed that clears a block
+constexpr float kHopPastChange = 1.0f;       // past a block met in the middle of a lane change
+constexpr float kHopPastBlock = 1.2f;        // past a block met in the ball's own lane
+constexpr float kGapAfterBlock = 1.0f;       // a gap this close behind a block is hopped too
+constexpr float kDangerSeconds = 0.3f;       // rolling time added to a change for "danger"
+constexpr float kDangerMargin = 1.2f;        // and distance
+constexpr float kSideWindowMargin = 2.0f;    // a side lane must be clear past the change by this
+constexpr float kSideClearBehind = 1.0f;     // and behind the ball by this
+constexpr float kRoomMargin = 2.5f;          // room past the change to think again
+constexpr float kGapChangeMargin = 0.5f;     // a change ends this far before the floor does
+constexpr float kLookAheadSeconds = 3.0f;    // rolling time a lane's score looks ahead
+constexpr float kCoinWeight = 0.5f;          // score of a coin against a unit of free lane
+constexpr float kCoinLookAhead = 15;         // how far ahead coins count
+constexpr float kStayBonus = 1.5f;           // a better lane must win by this unless in danger
+constexpr float kGroundedHeight = 0.01f;     // the ball is on the floor below this height
+constexpr float kEndPlatformLength = 40;     // the finish's floor
+constexpr float kFingerFrames = 2;           // a drag's press and release
+constexpr float kJumpStep = 1;               // between the jump speeds weighed for a landing
+constexpr float kLandingFloorBefore = 0.3f;  // floor needed before a landing spot
 
 const platform::BoxCollider* BoxOf(const ObstacleController& o) {
     return o.gameObject().GetComponent<platform::BoxCollider>();
@@ -199,6 +202,28 @@ float Autopilot::BlockAhead(float laneX, float fromZ, float* blockEnd) const {
     return nearest;
 }
 
+bool Autopilot::FloorUnder(float z0, float z1) const {
+    Interval gap{};
+    // Floor runs from z0 on past z1 (or to the end of what is built).
+    if (!GapAhead(z0, gap)) return OnFloor(z0);
+    return gap.from >= z1;
+}
+
+bool Autopilot::OnFloor(float z) const {
+    GameManager* gm = GameManager::Instance();
+    for (const PlatformController* p : gm->listPlatformControl) {
+        if (!p->gameObject().activeInHierarchy()) continue;
+        const float start = p->transform().position().z;
+        if (z >= start && z <= start + gm->platformZSize) return true;
+    }
+    const EndPlatformController* end = gm->endPlatformControl;
+    if (end && end->gameObject().activeInHierarchy()) {
+        const float start = end->transform().position().z;
+        if (z >= start && z <= start + kEndPlatformLength) return true;
+    }
+    return false;
+}
+
 bool Autopilot::GapAhead(float z, Interval& gap) const {
     GameManager* gm = GameManager::Instance();
     std::array<Interval, 40> floors{};
@@ -255,7 +280,21 @@ void Autopilot::Jump(float verticalSpeed) {
     const float lane = track::NearestLane(p.x);
     const float speed = std::max(0.1f, ball->movingSpeed);
     const float g = -ball->fallingSpeed;
-    for (int tries = 0; tries < kJumpTries && verticalSpeed < ball->maxJumpVelocity; ++tries) {
+    // The drag reaches the ball two frames from now. Of the speeds from the one asked for up to
+    // the cap, take the first that comes down on floor with nothing standing there: a longer
+    // jump over a block must not land in the gap behind it.
+    const float takeOff = p.z + speed * kFingerFrames / 60.0f;
+    bool found = false;
+    for (float v = verticalSpeed; v <= ball->maxJumpVelocity && !found; v += kJumpStep) {
+        const float landing = takeOff + speed * (2 * v / g);
+        if (FloorUnder(landing - kLandingFloorBefore, landing + kLandingAfter) &&
+            LaneClear(lane, landing - kLandingBefore, landing + kLandingAfter)) {
+            verticalSpeed = v;
+            found = true;
+        }
+    }
+    for (int tries = 0; !found && tries < kJumpTries && verticalSpeed < ball->maxJumpVelocity;
+         ++tries) {
         float landing = p.z + speed * (2 * verticalSpeed / g);
         if (LaneClear(lane, landing - kLandingBefore, landing + kLandingAfter)) break;
         verticalSpeed += kJumpPush;

@@ -70,6 +70,9 @@ class Autopilot final : public platform::Behaviour {
     bool LaneClear(float laneX, float z0, float z1) const;
     // The next stretch without floor ahead of z; false if the floor runs on.
     bool GapAhead(float z, Interval& gap) const;
+    // True when the floor covers all of [z0, z1].
+    bool FloorUnder(float z0, float z1) const;
+    bool OnFloor(float z) const;
     int CoinsAhead(float laneX, float fromZ, float length) const;
     void Jump(float verticalSpeed);
 

@@ -8,18 +8,14 @@
 #include "platform/Scene.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "scenes/GameScenes.hpp"
-#include "scenes/UiKit.hpp"
+#include "scenes/ScreenWidgets.hpp"
 
 using platform::GameObject;
-using namespace uikit;
+using namespace screens;
 
 namespace {
 
 constexpr platform::Color kSky = Hex(0xBFE6FF);
-constexpr platform::Color kOrange = Hex(0xFF8C42);
-constexpr platform::Color kTeal = Hex(0x2EC4B6);
-constexpr platform::Color kCream = Hex(0xFFF8E7);
-constexpr platform::Color kInk = Hex(0x2D3047);
 
 // A camera that only clears to the sky, and a canvas over it with the sky as its floor.
 GameObject& SkyCanvas(platform::Scene& scene) {
@@ -37,7 +33,7 @@ void Banner(GameObject& canvas, const GameArt& kit, float y) {
     GameObject& banner = Node(canvas, "Banner", {0.5f, 0.5f}, {0, y}, {900, 300});
     Panel(banner, kit, kOrange, false);
     GameObject& name = Node(banner, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
-    Label(name, kit, "ROLLWAY", 170, {1, 1, 1, 1}, 8);
+    Label(name, kit, "ROLLWAY", 170, kWhite, 8);
     GameObject& tagline = Node(banner, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
     Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
 }
@@ -53,7 +49,7 @@ void BuildSplashScene(platform::Scene& scene, const GameContent& content) {
     GameObject& shadow = Node(canvas, "BallShadow", {0.5f, 0.5f}, {0, -420}, {330, 60});
     Picture(shadow, kit.circle, Hex(0x000000, 0.14f));
     GameObject& ball = Node(canvas, "Ball", {0.5f, 0.5f}, {0, -230}, {340, 340});
-    Picture(ball, kit.circle, {1, 1, 1, 1});
+    Picture(ball, kit.circle, kWhite);
     GameObject& wedges = Stretched(ball, "Wedges");
     Picture(wedges, kit.sunburst, kTeal);
     GameObject& shine = Node(ball, "Shine", {0.5f, 0.5f}, {-70, 80}, {90, 90});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "characters/CharacterScroller.hpp"
 #include "support/Ads.hpp"
 
 namespace {
@@ -159,6 +160,34 @@ TEST(UnityFullScreen, ItsResultOnlyReachesTheLog) {
         EXPECT_EQ(run.state(), GameState::Playing);
         EXPECT_EQ(run.wallet().Coins(), coins);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using Kind = platform::TestAdNetwork::Kind;
+
+TEST(UnityFullScreen, ChoosingACharacterShowsItAndTheGameComesBackUnderIt) {
+    AdsRun run;
+    run.StartLoadedAndPlay();
+    run.manager().GameOver();
+    run.h().StepSeconds(1.1f);
+    run.ui().CharacterBtn();
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.h().scene().name() == "Character"; }, 120));
+    run.h().Step();
+    CharacterScroller* scroller = run.h().Find<CharacterScroller>();
+    ASSERT_NE(scroller, nullptr);
+    run.ads().script().viewer = platform::AdScript::Viewer::Person;
+    scroller->SelectBtn();
+    run.h().Step();
+    EXPECT_TRUE(run.Showing(Kind::Placement));
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.h().scene().name() == "Gameplay"; }, 120));
+    EXPECT_TRUE(run.Showing(Kind::Placement)) << "the ad stays over the reloaded game";
+    run.h().StepSeconds(platform::TestAdNetwork::kVideoSeconds);
+    EXPECT_TRUE(run.ads().Close());
+    run.h().Step(2);
+    EXPECT_TRUE(run.h().log().Contains("Video completed - Offer a reward to the player"));
 }
 
 }  // namespace

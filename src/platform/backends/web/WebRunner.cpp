@@ -6,6 +6,8 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include "platform/backends/web/WebShell.hpp"
+
 #include "platform/Image.hpp"
 
 namespace platform {
@@ -109,6 +111,7 @@ void WebRunner::Step() {
 
     engine_.Step(delta);
     FrameDuties();
+    if (engine_.quitRequested()) ShowGoodbyePage();
 
     const double endMs = emscripten_get_now();
     stats_.lastStepMs = endMs - startMs;
