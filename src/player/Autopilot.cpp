@@ -37,7 +37,7 @@ constexpr int kDragFrames = 2;
 // over.
 constexpr float kLookAgainShare = 0.5f;
 // Searches give up after this many states: a few frames' worth of work at most.
-constexpr std::size_t kPlanBudget = 20000;
+constexpr std::size_t kPlanBudget = 100000;
 // Room kept around blocks, world units.
 constexpr float kBlockMargin = 0.05f;
 // Frames between tries when no way is found.
@@ -54,6 +54,8 @@ constexpr float kSlideLanes = 1;     // a sliding block's sweep beyond its middl
 constexpr float kStillX = 1e-5f;     // a block moving less than this stands still
 constexpr float kLaneSnap = 1e-4f;   // the ball this close to a lane centre rests in it
 constexpr float kAbsent = 1e30f;     // where unused places of the view are kept
+// Frames of a block's path kept in mind: two of its longest rhythms.
+constexpr std::size_t kHistoryFrames = 512;
 
 }  // namespace
 
@@ -130,9 +132,16 @@ void Autopilot::WatchObstacles() {
             continue;
         }
         const Vector3 p = o->transform().position();
+        if (s.history.empty()) s.history.resize(kHistoryFrames);
         if (!s.active || s.z0 != p.z) {
             // In use again, somewhere else: it may stand still this time.
-            s = Seen{true, false, p.x, p.x, p.x, p.z};
+            s.active = true;
+            s.sliding = false;
+            s.lastX = s.minX = s.maxX = p.x;
+            s.z0 = p.z;
+            s.head = 0;
+            s.count = 1;
+            s.history[0] = p.x;
             if (havePlan_ && p.z < planGoalZ_) newSight_ = true;
             continue;
         }
@@ -141,6 +150,9 @@ void Autopilot::WatchObstacles() {
             s.sliding = true;
         }
         s.lastX = p.x;
+        s.head = (s.head + 1) % s.history.size();
+        s.history[s.head] = p.x;
+        s.count = std::min(s.count + 1, s.history.size());
         s.minX = std::min(s.minX, p.x);
         s.maxX = std::max(s.maxX, p.x);
     }
@@ -221,13 +233,24 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
         blk.goneFrame = -1;
         blk.sliding = false;
         float x = b.center.x;
+        blk.x.clear();
+        const int rhythm = s.sliding ? Rhythm(s) : 0;
+        if (rhythm > 0) {
+            // Where its rhythm takes it in every frame of the plan.
+            blk.sliding = true;
+            const int frames = static_cast<int>((horizon - p.z) / std::max(0.1f, v.speed * v.dt));
+            for (int f = 0; f <= frames + 2; ++f) {
+                const int back = ((f + rhythm - 1) / rhythm) * rhythm - f;
+                blk.x.push_back(s.Back(static_cast<std::size_t>(back)));
+            }
+            continue;
+        }
         if (s.sliding && sight == Sight::Cautious) {
             // Between its two lanes, wherever it is on the way.
             const float lo = track::LaneAtOrLeftOf(s.minX + kLaneSnap);
             x = lo + kLaneWidth * 0.5f;
             blk.halfWidth += kSlideLanes;
         }
-        blk.x.clear();
         blk.x.push_back(x);
     }
     for (std::size_t i = n; i < v.blocks.size(); ++i) {
@@ -239,6 +262,20 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
     viewBlocks_ = n;
     v.complete = false;
     v.frames = 0;
+}
+
+int Autopilot::Rhythm(const Seen& s) {
+    // The shortest period over which all it was seen doing repeats frame for frame, seen at
+    // least twice over.
+    const std::size_t most = s.count / 2;
+    for (std::size_t period = 2; period <= most; ++period) {
+        bool same = true;
+        for (std::size_t k = 0; k + period < s.count && same; ++k) {
+            same = s.Back(k) == s.Back(k + period);
+        }
+        if (same) return static_cast<int>(period);
+    }
+    return 0;
 }
 
 bool Autopilot::CurrentState(const PlayerController& ball, BallState& state) {

@@ -40,7 +40,16 @@ class Autopilot final : public platform::Behaviour {
         bool sliding = false;
         float lastX = 0, minX = 0, maxX = 0;
         float z0 = 0;  // where it stood when it came into use
+        // Its x at the end of the last frames, newest at `head`; `count` of them are real.
+        std::vector<float> history;
+        std::size_t head = 0, count = 0;
+        float Back(std::size_t k) const {  // k frames before the newest
+            return history[(head + history.size() - k) % history.size()];
+        }
     };
+    // Frames after which a sliding block is where it was (it slides to and fro at an even pace
+    // of frames), or 0 while not seen long enough to tell.
+    static int Rhythm(const Seen& s);
     enum class Sight { Cautious, AsSeen };
 
     void Play();
