@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
@@ -48,12 +46,12 @@ constexpr float kOnPlan = 1e-3f;
 constexpr float kJumpPressY = 0.2f;
 // Kept off the longest drag the screen allows, world units.
 constexpr float kDragRoom = 0.3f;
-constexpr float kFloorY = -0.5f;     // the floor's surface, for what the camera shows
-constexpr float kBehind = 5;         // floor and blocks this far behind the ball still count
-constexpr float kSlideLanes = 1;     // a sliding block's sweep beyond its middle: half a lane
-constexpr float kStillX = 1e-5f;     // a block moving less than this stands still
-constexpr float kLaneSnap = 1e-4f;   // the ball this close to a lane centre rests in it
-constexpr float kAbsent = 1e30f;     // where unused places of the view are kept
+constexpr float kFloorY = -0.5f;    // the floor's surface, for what the camera shows
+constexpr float kBehind = 5;        // floor and blocks this far behind the ball still count
+constexpr float kSlideLanes = 1;    // a sliding block's sweep beyond its middle: half a lane
+constexpr float kStillX = 1e-5f;    // a block moving less than this stands still
+constexpr float kLaneSnap = 1e-4f;  // the ball this close to a lane centre rests in it
+constexpr float kAbsent = 1e30f;    // where unused places of the view are kept
 // Frames of a block's path kept in mind: two of its longest rhythms.
 constexpr std::size_t kHistoryFrames = 512;
 
@@ -331,8 +329,6 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         options_.goalZ = view_.hasEndWall ? 0 : goal;
         search_.Prepare(view_, options_);
         search_.Run(start, plan_);
-        if (std::getenv("AP_DEBUG")) std::fprintf(stderr, "f%d vis=%.1f plan z=%.2f sight=%d verdict=%d moves=%zu nodes=%zu floors=%zu blocks=%zu start lane=%d dir=%d js=%d air=%d\n", frame_, visible_, ball.transform().position().z, (int)sight, (int)plan_.verdict, plan_.moves.size(), plan_.nodes, view_.floors.size(), viewBlocks_, start.lane, start.dir, start.jump, start.air);
-        if (std::getenv("AP_DEBUG")) { std::fprintf(stderr, "   goal=%.2f wall=%d %.2f floors:", goal, view_.hasEndWall, view_.endWallZ); for (auto& f : view_.floors) std::fprintf(stderr, " [%.2f,%.2f]", f.z0, f.z1); std::fprintf(stderr, "\n"); }
         if (plan_.verdict == Verdict::Passable) {
             havePlan_ = true;
             cautious_ = sight == Sight::Cautious;
@@ -401,7 +397,6 @@ void Autopilot::Play() {
     PlayerController* ball = PlayerController::Instance();
     GameManager* gm = GameManager::Instance();
     if (!ball || !gm || ball->PlayerState() != PlayerState::Living) {
-        if (std::getenv("AP_DEBUG") && havePlan_ && ball) std::fprintf(stderr, "DEATH f%d x=%.3f y=%.3f z=%.3f\n", frame_, ball->transform().position().x, ball->transform().position().y, ball->transform().position().z);
         havePlan_ = false;
         return;
     }
@@ -410,11 +405,6 @@ void Autopilot::Play() {
                                         kFloorY);
     }
     WatchObstacles();
-    if (std::getenv("AP_DEBUG") && havePlan_ && (frame_ < 6 || frame_ > 262)) {
-        const int k = frame_ - 1 - planBase_;
-        BallState ps = k >= 0 && (size_t)k < plan_.path.size() ? plan_.path[(size_t)k] : BallState{};
-        std::fprintf(stderr, "  f%d ball x=%.3f y=%.3f z=%.3f  plan x=%.3f y=%.3f z=%.3f cjv=%.3f\n", frame_, ball->transform().position().x, ball->transform().position().y, ball->transform().position().z, search_.XOf(ps), search_.YOf(ps), search_.ZAt(ps.frame), ball->currentJumpVelocity);
-    }
 
     const float z = ball->transform().position().z;
     if (!finger_.busy() && frame_ > lastRelease_) {
@@ -433,7 +423,6 @@ void Autopilot::Play() {
         havePlan_ = false;  // too late for it
         return;
     }
-    if (std::getenv("AP_DEBUG")) std::fprintf(stderr, "f%d drag kind=%d speed=%.2f release=%d z=%.2f x=%.2f y=%.3f\n", frame_, (int)m.kind, m.jumpSpeed, release, z, ball->transform().position().x, ball->transform().position().y);
     Drag(m);
     lastRelease_ = release;
     if (m.kind == SolverMove::Kind::Jump) jumpRelease_ = release;

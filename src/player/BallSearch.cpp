@@ -470,8 +470,7 @@ bool BallSearch::AheadHitsBlock(float x, float y, float z, int frame) const {
     return AnyBlockNear(z, l, [&](int i, const TrackRecord::Block& b) {
         float lo, hi;
         if (!BlockAt(i, frame, lo, hi)) return false;
-        return x >= lo && x <= hi && y >= b.y0 && y <= b.y1 + m && z <= b.z0 &&
-               b.z0 - z <= l + m;
+        return x >= lo && x <= hi && y >= b.y0 && y <= b.y1 + m && z <= b.z0 && b.z0 - z <= l + m;
     });
 }
 
@@ -509,8 +508,7 @@ bool BallSearch::OnFloor(float x, float y, float z, int frame) const {
     for (const TrackRecord::Floor& f : floors_) {
         if (f.z0 > z) break;
         if (f.appearFrame > frame) continue;
-        if (z >= f.z0 && z <= f.z1 && std::fabs(x) <= f.halfWidth && y >= f.top &&
-            y - f.top <= l) {
+        if (z >= f.z0 && z <= f.z1 && std::fabs(x) <= f.halfWidth && y >= f.top && y - f.top <= l) {
             return true;
         }
     }

@@ -53,8 +53,8 @@ struct BallSample {
 // its y from the jump.
 struct BallState {
     int frame = 0;
-    std::int8_t lane = 1;        // resting lane (0 left, 1 middle, 2 right), or where a change began
-    std::int8_t dir = 0;         // lane change under way: -1 or +1
+    std::int8_t lane = 1;  // resting lane (0 left, 1 middle, 2 right), or where a change began
+    std::int8_t dir = 0;   // lane change under way: -1 or +1
     std::int16_t laneSteps = 0;  // steps of the lane change done
     std::int16_t jump = -1;      // index of the flight, -1 on the ground
     std::int16_t air = 0;        // frames of the flight done

@@ -27,8 +27,9 @@ void TrackObserver::Begin(platform::Engine& engine) {
     r.maxJumpSpeed = ball->maxJumpVelocity;
     r.startZ = ball->transform().position().z;
     if (platform::Camera* camera = platform::Camera::main(engine)) {
-        r.maxJumpSpeed = std::min(ball->maxJumpVelocity,
-                                  LongestVerticalDrag(*camera, engine.screen()) * ball->jumpVelocity);
+        r.maxJumpSpeed =
+            std::min(ball->maxJumpVelocity,
+                     LongestVerticalDrag(*camera, engine.screen()) * ball->jumpVelocity);
         r.visibleDistance = VisibleTrackDistance(*camera, engine.screen(), r.startZ, -0.5f);
     }
 }
