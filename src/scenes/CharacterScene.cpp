@@ -78,7 +78,8 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     using screens::Stretched;
 
     GameObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<platform::Canvas>();
+    // The banner the gameplay scene showed stays up here.
+    canvas.AddComponent<platform::Canvas>().keepClearOfBanner = true;
 
     auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 130,
                                       screens::kInk, IconKind::Home);
