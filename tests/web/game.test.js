@@ -101,9 +101,11 @@ test("progress and coins survive a reload", async () => {
     assert.equal(first.level, 3);
     assert.equal(first.coins, 40);
 
-    // Play until a coin is picked up or the run ends, then reload.
+    // Level 3's middle lane has a coin before anything can stop the ball: play until it is
+    // picked up, so what the reload finds is what the game wrote, then reload.
     await tapPlay(phone);
     const after = await waitForState(phone.page, (s) => s.coins > 40 || s.state !== "Playing", "a coin or the end of the run", 30000);
+    assert.ok(after.coins > 40, "a coin was picked up: " + JSON.stringify(after));
     const again = await openGame(phone);
     assert.equal(again.coins, after.coins);
     assert.ok(again.level >= 3);
@@ -191,6 +193,104 @@ test("without WebGL 2 the page says so", async () => {
     assert.match(text, /WebGL 2/);
     assert.equal(await phone.page.isVisible("#loading"), false);
     assert.equal(await phone.page.evaluate(() => typeof window.rollway), "undefined");
+  } finally {
+    await phone.context.close();
+  }
+});
+
+// The yes/no dialog's buttons: the card sits just above the middle of the screen, the buttons
+// along its foot, in the screen layout's units (1080 x 1920, scaled to fit the canvas).
+async function dialogButton(phone, which) {
+  const box = await canvasBox(phone.page);
+  const unit = Math.min(box.width / 1080, box.height / 1920);
+  const side = which === "yes" ? -1 : 1;
+  return { x: box.x + box.width / 2 + side * 195 * unit, y: box.y + box.height / 2 + 100 * unit };
+}
+async function tapDialog(phone, which) {
+  const at = await dialogButton(phone, which);
+  await tap(phone.page, phone.cdp, at.x, at.y);
+}
+
+test("the back button on the title asks to quit; yes leaves a Thanks for playing page", async () => {
+  const phone = await openPhone(browser);
+  try {
+    const title = await openGame(phone);
+    assert.equal(title.timeScale, 1);
+    const address = phone.page.url();
+
+    // The browser's back button, as the player presses it: the dialog, the game held, the page kept.
+    await phone.page.goBack();
+    const asked = await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    assert.equal(asked.scene, "Gameplay");
+    assert.equal(asked.state, "Prepare");
+    assert.equal(phone.page.url(), address);
+    // Pressed again while the dialog is open: still asking, still on the page.
+    await phone.page.goBack();
+    await frames(phone.page, 10);
+    assert.equal((await state(phone.page)).timeScale, 0);
+    assert.equal(phone.page.url(), address);
+
+    await tapDialog(phone, "no");
+    await waitForState(phone.page, (s) => s.timeScale === 1, "the dialog to close on no");
+    // Escape is the back key too.
+    await phone.page.keyboard.press("Escape");
+    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog from Escape");
+
+    await tapDialog(phone, "yes");
+    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
+    assert.equal(await phone.page.textContent("#goodbye"), "Thanks for playing");
+    assert.equal(await phone.page.isVisible("#canvas"), false);
+    // The game is over: the back button is the browser's again, at the page's own entry.
+    await phone.page.waitForFunction(() => history.state === null);
+    assert.deepEqual(phone.problems, []);
+  } finally {
+    await phone.context.close();
+  }
+});
+
+test("the screen is kept awake from the splash on, and asked again when the page is back in view", async () => {
+  const phone = await openPhone(browser);
+  try {
+    // The browser's wake lock, recorded: each request, and the page's visibility under our control.
+    await phone.page.addInitScript(() => {
+      const record = (window.wakeLocks = { requests: [], held: null, hidden: false });
+      Object.defineProperty(Document.prototype, "visibilityState", { get: () => (record.hidden ? "hidden" : "visible") });
+      Object.defineProperty(Document.prototype, "hidden", { get: () => record.hidden });
+      Object.defineProperty(Navigator.prototype, "wakeLock", {
+        get: () => ({
+          request: async (kind) => {
+            const sentinel = new EventTarget();
+            sentinel.release = async () => {
+              if (record.held === sentinel) record.held = null;
+              sentinel.dispatchEvent(new Event("release"));
+            };
+            record.requests.push(kind);
+            record.held = sentinel;
+            return sentinel;
+          },
+        }),
+      });
+      // What a browser does when the page goes out of view: the lock is let go.
+      window.setPageHidden = async (hidden) => {
+        record.hidden = hidden;
+        if (hidden && record.held) await record.held.release();
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+    });
+    await phone.page.goto(server.url);
+    await phone.page.waitForFunction(() => window.wakeLocks.requests.length > 0, null, { timeout: 20000 });
+    assert.equal((await state(phone.page)).scene, "Splash");
+    await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
+    const wake = () => phone.page.evaluate(() => ({ requests: window.wakeLocks.requests.slice(), held: !!window.wakeLocks.held }));
+    assert.deepEqual(await wake(), { requests: ["screen"], held: true });
+
+    await phone.page.evaluate(() => window.setPageHidden(true));
+    await frames(phone.page, 5);
+    assert.deepEqual(await wake(), { requests: ["screen"], held: false }, "nothing is asked while hidden");
+    await phone.page.evaluate(() => window.setPageHidden(false));
+    await phone.page.waitForFunction(() => window.wakeLocks.held !== null, null, { timeout: 10000 });
+    assert.deepEqual(await wake(), { requests: ["screen", "screen"], held: true });
+    assert.deepEqual(phone.problems, []);
   } finally {
     await phone.context.close();
   }
