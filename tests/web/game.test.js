@@ -295,3 +295,105 @@ test("the screen is kept awake from the splash on, and asked again when the page
     await phone.context.close();
   }
 });
+
+// The browser's share sheet, clipboard and new tabs, recorded. With `sheet` false the browser
+// has no share sheet, as most desktop browsers.
+function recordSharing(page, sheet) {
+  return page.addInitScript((withSheet) => {
+    const shared = (window.shared = { sheets: [], copied: [], opened: [] });
+    const sheetValue = withSheet
+      ? async (data) => {
+          const files = [];
+          for (const f of data.files || []) {
+            const head = Array.from(new Uint8Array(await f.slice(0, 8).arrayBuffer()));
+            files.push({ name: f.name, type: f.type, size: f.size, head });
+          }
+          shared.sheets.push({ title: data.title, text: data.text, files });
+        }
+      : undefined;
+    Object.defineProperty(Navigator.prototype, "share", { configurable: true, value: sheetValue });
+    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: withSheet ? () => true : undefined });
+    Object.defineProperty(Navigator.prototype, "clipboard", {
+      configurable: true,
+      get: () => ({ writeText: async (text) => { shared.copied.push(text); } }),
+    });
+    window.open = (url, target, features) => {
+      shared.opened.push({ url, target, features });
+      return null;
+    };
+  }, sheet);
+}
+
+// A point given in the screen layout's units from the canvas's middle (up is positive), or
+// from its foot with `fromFoot`.
+async function layoutPoint(phone, x, y, fromFoot = false) {
+  const box = await canvasBox(phone.page);
+  const unit = Math.min(box.width / 1080, box.height / 1920);
+  const base = fromFoot ? box.y + box.height : box.y + box.height / 2;
+  return { x: box.x + box.width / 2 + x * unit, y: base - y * unit };
+}
+async function tapLayout(phone, x, y, fromFoot = false) {
+  const at = await layoutPoint(phone, x, y, fromFoot);
+  await tap(phone.page, phone.cdp, at.x, at.y);
+}
+
+const appSettings = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "content", "app.json"), "utf8"));
+const storePage = appSettings.storeAppPage + appSettings.packageIdentifier;
+
+for (const sheet of [true, false]) {
+  test(`sharing ${sheet ? "through the browser's share sheet" : "without a share sheet copies the text"}; the store page opens in a new tab`, { timeout: 120000 }, async () => {
+    const phone = await openPhone(browser);
+    try {
+      await recordSharing(phone.page, sheet);
+      await openGame(phone);
+      const shared = () => phone.page.evaluate(() => window.shared);
+      // The title's bottom row: rate (the star) and tell a friend (the share sign).
+      await tapLayout(phone, 110, 190, true);
+      await phone.page.waitForFunction(() => window.shared.opened.length > 0, null, { timeout: 10000 });
+      assert.deepEqual((await shared()).opened, [{ url: storePage, target: "_blank", features: "noopener,noreferrer" }]);
+      await tapLayout(phone, 330, 190, true);
+      await phone.page.waitForFunction(() => window.shared.sheets.length + window.shared.copied.length > 0, null, { timeout: 10000 });
+      let seen = await shared();
+      if (sheet) {
+        assert.equal(seen.sheets.length, 1);
+        assert.equal(seen.sheets[0].text, storePage);
+        assert.deepEqual(seen.sheets[0].files, []);
+        assert.deepEqual(seen.copied, []);
+      } else {
+        assert.deepEqual(seen.copied, [storePage]);
+        assert.deepEqual(phone.problems, []);
+        return;
+      }
+
+      // A run into the first obstacle, the ad after it closed, no revive: the game-over share
+      // sends the screenshot of the death with its text.
+      await tapPlay(phone);
+      await waitForState(phone.page, (s) => s.state !== "Playing", "the run to end", 60000);
+      await waitForState(phone.page, (s) => s.fullScreenAd === 1, "the full-screen ad after the death");
+      for (let i = 0; i < 100 && (await state(phone.page)).fullScreenAd; ++i) {
+        // The close box, top right, answers once the ad's countdown is over.
+        const box = await canvasBox(phone.page);
+        const side = 0.11 * Math.min(box.width, box.height);
+        await tap(phone.page, phone.cdp, box.x + box.width - 0.8 * side, box.y + 0.8 * side);
+        await frames(phone.page, 10);
+      }
+      assert.equal((await state(phone.page)).state, "Revive");
+      await tapLayout(phone, 0, -300);  // "No thanks"
+      await waitForState(phone.page, (s) => s.state === "GameOver", "the game-over screen");
+      await frames(phone.page, 90);  // the buttons pop in
+      await tapLayout(phone, 0, -420);  // the share button
+      await phone.page.waitForFunction(() => window.shared.sheets.length > 1, null, { timeout: 10000 });
+      seen = await shared();
+      const last = seen.sheets[1];
+      assert.ok(last.text.includes(storePage), last.text);
+      assert.equal(last.files.length, 1, JSON.stringify(last));
+      assert.equal(last.files[0].name, "screenshot.png");
+      assert.equal(last.files[0].type, "image/png");
+      assert.deepEqual(last.files[0].head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      assert.ok(last.files[0].size > 10000, "a picture of the screen, not an empty one");
+      assert.deepEqual(phone.problems, []);
+    } finally {
+      await phone.context.close();
+    }
+  });
+}
