@@ -248,7 +248,7 @@ test("the back button on the title asks to quit; yes leaves a Thanks for playing
   }
 });
 
-test("the screen is kept awake from the splash on, and asked again when the page is back in view", async () => {
+test("the screen is kept awake from the splash on, asked again when the page is back in view, let go on quitting", async () => {
   const phone = await openPhone(browser);
   try {
     // The browser's wake lock, recorded: each request, and the page's visibility under our control.
@@ -290,6 +290,13 @@ test("the screen is kept awake from the splash on, and asked again when the page
     await phone.page.evaluate(() => window.setPageHidden(false));
     await phone.page.waitForFunction(() => window.wakeLocks.held !== null, null, { timeout: 10000 });
     assert.deepEqual(await wake(), { requests: ["screen", "screen"], held: true });
+
+    // Quitting lets the screen sleep again.
+    await phone.page.keyboard.press("Escape");
+    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    await tapDialog(phone, "yes");
+    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
+    await phone.page.waitForFunction(() => window.wakeLocks.held === null, null, { timeout: 10000 });
     assert.deepEqual(phone.problems, []);
   } finally {
     await phone.context.close();
@@ -343,6 +350,11 @@ const storePage = appSettings.storeAppPage + appSettings.packageIdentifier;
 for (const sheet of [true, false]) {
   test(`sharing ${sheet ? "through the browser's share sheet" : "without a share sheet copies the text"}; the store page opens in a new tab`, { timeout: 120000 }, async () => {
     const phone = await openPhone(browser);
+    // The sharing and address lines the game warns with, if it does.
+    const warnings = [];
+    phone.page.on("console", (m) => {
+      if (m.type() === "warning" && /share|open address/.test(m.text())) warnings.push(m.text());
+    });
     try {
       await recordSharing(phone.page, sheet);
       await openGame(phone);
@@ -362,6 +374,7 @@ for (const sheet of [true, false]) {
       } else {
         assert.deepEqual(seen.copied, [storePage]);
         assert.deepEqual(phone.problems, []);
+        assert.deepEqual(warnings, []);
         return;
       }
 
@@ -392,6 +405,7 @@ for (const sheet of [true, false]) {
       assert.deepEqual(last.files[0].head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
       assert.ok(last.files[0].size > 10000, "a picture of the screen, not an empty one");
       assert.deepEqual(phone.problems, []);
+      assert.deepEqual(warnings, []);
     } finally {
       await phone.context.close();
     }
