@@ -39,7 +39,9 @@ constexpr std::size_t kPlanBudget = 100000;
 // Room kept around blocks, world units.
 constexpr float kBlockMargin = 0.05f;
 // Frames between tries when no way is found.
-constexpr int kRetryFrames = 2;
+constexpr int kRetryFrames = 6;
+// How far ahead a plan reaches, in seconds of rolling: far enough to set up any jump.
+constexpr float kPlanSeconds = 3.0f;
 // The ball's position agrees with the plan's to this much.
 constexpr float kOnPlan = 1e-3f;
 // A jump drag starts at this world height (at the depth the ball measures drags).
@@ -325,8 +327,9 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         float built = z;
         for (const TrackRecord::Floor& f : view_.floors) built = std::max(built, f.z1);
         // With the end wall in sight only touching it is through (not jumping over it).
-        const float goal = view_.hasEndWall ? view_.endWallZ : std::min(z + visible_, built);
-        options_.goalZ = view_.hasEndWall ? 0 : goal;
+        const float reach = std::min({z + visible_, built, z + ball.movingSpeed * kPlanSeconds});
+        const float goal = view_.hasEndWall && view_.endWallZ < reach ? view_.endWallZ : reach;
+        options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
         search_.Prepare(view_, options_);
         search_.Run(start, plan_);
         if (plan_.verdict == Verdict::Passable) {
