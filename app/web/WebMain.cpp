@@ -13,6 +13,7 @@
 
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
+#include "platform/ads/TestAdNetwork.hpp"
 #include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
@@ -84,7 +85,8 @@ void AppendField(std::string& out, const char* name, const char* value) {
 }  // namespace
 
 // The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, frame,
-// and the frame loop's timings. Reads, never changes.
+// time scale (0 while a dialog is open), whether a full-screen ad covers the game, and the frame
+// loop's timings. Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
@@ -101,6 +103,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     const auto* wallet = Quillmoor::CoinManager::Instance();
     AppendField(out, "coins", static_cast<long>(wallet ? wallet->Coins() : 0));
     AppendField(out, "frame", static_cast<long>(app.engine->time().frameCount()));
+    AppendField(out, "timeScale", static_cast<double>(app.engine->time().timeScale()));
+    AppendField(out, "fullScreenAd", static_cast<long>(app.engine->testAds().showing() ? 1 : 0));
     const platform::WebFrameStats& stats = app.runner->stats();
     AppendField(out, "width", static_cast<long>(app.engine->screen().width));
     AppendField(out, "height", static_cast<long>(app.engine->screen().height));

@@ -2,33 +2,16 @@
 
 #include "ads/AdTypes.hpp"
 #include "ads/CoinEarnAds.hpp"
-#include "ads/UnityAdsFull.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Engine.hpp"
 #include "ui/UIManager.hpp"
-
-void EndRunStrandedInRevive(platform::ShowResult) {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || gm->GameState() != GameState::Revive) return;
-    if (UIManager* ui = UIManager::Instance()) {
-        ui->SkipBtn();
-    } else {
-        gm->GameOver();
-    }
-}
 
 void AdmobManagervideo::Awake() {
     platform::ClaimLatest(*this);
 }
 
 void AdmobManagervideo::OnDestroy() {
-    if (rewardBasedVideo) {
-        rewardBasedVideo->OnAdLoaded.Unsubscribe(loaded_);
-        rewardBasedVideo->OnAdOpening.Unsubscribe(opened_);
-        rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(failed_);
-        rewardBasedVideo->OnAdClosed.Unsubscribe(closed_);
-        rewardBasedVideo->OnAdRewarded.Unsubscribe(rewarded_);
-    }
+    RewardedVideoComponent::OnDestroy();
     platform::ReleaseInstance(*this);
 }
 
@@ -46,24 +29,7 @@ void AdmobManagervideo::SetG_videoid(std::string_view value) {
 }
 
 void AdmobManagervideo::Start() {
-    appId = Appid();
-    rewardId = G_videoid();
-    platform::AdmobKit& admob = engine().ads().admob();
-    admob.Initialize(appId);
-    rewardBasedVideo = &admob.rewardBasedVideo();
-    // Only to know that loading works again.
-    loaded_ = rewardBasedVideo->OnAdLoaded.Subscribe([this] { backoff_.Reset(); });
-    opened_ = rewardBasedVideo->OnAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); });
-    failed_ = rewardBasedVideo->OnAdFailedToLoad.Subscribe(
-        [this](const std::string& message) { HandleRewardBasedVideoFailedToLoad(message); });
-    closed_ = rewardBasedVideo->OnAdClosed.Subscribe([this] { HandleRewardBasedVideoClosed(); });
-    rewarded_ =
-        rewardBasedVideo->OnAdRewarded.Subscribe([this] { HandleRewardBasedVideoRewarded(); });
-    if (engine().reachability().reachable()) RequestRewardBasedVideo();
-}
-
-void AdmobManagervideo::RequestRewardBasedVideo() {
-    if (rewardBasedVideo) rewardBasedVideo->LoadAd(platform::AdRequest{}, rewardId);
+    Attach(Appid(), G_videoid());
 }
 
 void AdmobManagervideo::ShowRewardAdd() {
@@ -75,35 +41,8 @@ void AdmobManagervideo::ShowRewardAdd2() {
 }
 
 void AdmobManagervideo::Show(bool forRevive) {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
-        Adschek = forRevive;
-        rewardBasedVideo->Show();
-        return;
-    }
-    RequestRewardBasedVideo();
-    if (UnityAdsFull* full = UnityAdsFull::Instance()) {
-        full->ShowAd(&EndRunStrandedInRevive);
-    } else {
-        engine().log().Warning("ads: no video loaded and no UNITY full-screen ad to fall back on");
-        EndRunStrandedInRevive(platform::ShowResult::Failed);
-    }
-}
-
-void AdmobManagervideo::HandleRewardBasedVideoOpened() {
-    reward = false;
-}
-
-void AdmobManagervideo::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-    reward = false;
-    engine().log().Info("ads: rewarded video failed to load: ", message);
-    if (engine().reachability().reachable()) {
-        StartSequence(RetryAfter(backoff_.Next()), "RetryAfter");
-    }
-}
-
-platform::Sequence AdmobManagervideo::RetryAfter(float seconds) {
-    co_await platform::RealSeconds{seconds};
-    if (engine().reachability().reachable()) RequestRewardBasedVideo();
+    if (VideoLoaded()) Adschek = forRevive;
+    ShowLoadedOrFallBack();
 }
 
 void AdmobManagervideo::HandleRewardBasedVideoRewarded() {
@@ -139,5 +78,5 @@ void AdmobManagervideo::HandleRewardBasedVideoClosed() {
         if (UIManager* ui = UIManager::Instance()) ui->SkipBtn();
     }
     reward = false;
-    if (engine().reachability().reachable()) RequestRewardBasedVideo();
+    RequestIfReachable();
 }

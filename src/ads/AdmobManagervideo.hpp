@@ -3,27 +3,20 @@
 #include <string>
 #include <string_view>
 
-#include "ads/LoadBackoff.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
+#include "ads/RewardedVideoComponent.hpp"
 #include "platform/SingleInstance.hpp"
-#include "platform/ads/AdKits.hpp"
 
 // The rewarded video the game uses, on network ADMOB's one shared video object: the revive
 // offer asks it whether a video is loaded, and the revive and free-coins buttons show one. A
 // reward during the revive offer continues the run, elsewhere it pays coins; a video closed
 // before its reward ends the run. With no video loaded it falls back to the full-screen ad of
 // network UNITY. The last one created is the instance; it lives with its scene.
-class AdmobManagervideo final : public platform::Behaviour,
+class AdmobManagervideo final : public RewardedVideoComponent,
                                 public platform::SingleInstance<AdmobManagervideo> {
   public:
     static constexpr std::string_view kAppIdKey = "Appid";
     static constexpr std::string_view kVideoIdKey = "G_videoid";
 
-    bool reward = false;
-    platform::RewardBasedVideoAd* rewardBasedVideo = nullptr;
-    std::string appId;
-    std::string rewardId;
     // The build's ids, used while the store holds none.
     std::string defaultAppId;
     std::string defaultVideoId;
@@ -37,10 +30,8 @@ class AdmobManagervideo final : public platform::Behaviour,
     void ShowRewardAdd2();
     bool adschek() const { return Adschek; }
 
-    void HandleRewardBasedVideoOpened();
-    void HandleRewardBasedVideoFailedToLoad(const std::string& message);
-    void HandleRewardBasedVideoClosed();
-    void HandleRewardBasedVideoRewarded();
+    void HandleRewardBasedVideoClosed() override;
+    void HandleRewardBasedVideoRewarded() override;
 
     void Awake() override;
     void Start() override;
@@ -48,14 +39,6 @@ class AdmobManagervideo final : public platform::Behaviour,
 
   private:
     void Show(bool forRevive);
-    void RequestRewardBasedVideo();
-    platform::Sequence RetryAfter(float seconds);
 
     bool Adschek = false;
-    LoadBackoff backoff_;
-    platform::Event<>::Token loaded_ = 0, opened_ = 0, closed_ = 0, rewarded_ = 0;
-    platform::Event<const std::string&>::Token failed_ = 0;
 };
-
-// A run left in Revive by a full-screen ad that pays nothing is ended when that ad is over.
-void EndRunStrandedInRevive(platform::ShowResult result);

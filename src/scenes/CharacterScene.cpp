@@ -27,6 +27,8 @@ namespace {
 // centred ball comes towards it along -z.
 constexpr float kBallScale = 3.2f;
 constexpr float kPullTowardsCamera = -3;
+// The centre of the unlock and select buttons, as a share of the canvas.
+constexpr platform::Vector2 kButtonAnchor{0.5f, 0.13f};
 // Close enough that the neighbours peek in from the screen's edges.
 constexpr float kSpacing = 6.5f;
 
@@ -78,7 +80,11 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     using screens::Stretched;
 
     GameObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<platform::Canvas>();
+    // Expanded, the canvas keeps the reference's height share at every shape, as the camera's
+    // vertical field of view keeps the row's; the gameplay scene's banner stays up here.
+    auto& layout = canvas.AddComponent<platform::Canvas>();
+    layout.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    layout.keepClearOfBanner = true;
 
     auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 130,
                                       screens::kInk, IconKind::Home);
@@ -107,8 +113,10 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     scroller.characterPriceTxt = &Label(priceText, art, "0", 60);
     scroller.characterPriceUI = &price;
 
-    // The big unlock button shows the price it asks.
-    GameObject& unlock = Node(canvas, "UnlockBtn", {0.5f, 0}, {0, 320}, {640, 180});
+    // The big unlock button shows the price it asks. It and the select button sit at a share of
+    // the height, as the camera's row does (its field of view is vertical), so they stay under
+    // the podium from tall phones to landscape windows.
+    GameObject& unlock = Node(canvas, "UnlockBtn", kButtonAnchor, {0, 0}, {640, 180});
     Panel(unlock, art, screens::kOrange);
     GameObject& lock = Node(unlock, "Lock", {0, 0.5f}, {100, 0}, {110, 110});
     Picture(lock, art.Icon(IconKind::Lock), screens::kWhite);
@@ -122,7 +130,7 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     scroller.unlockButtonObject = &unlock;
     scroller.unlockBtn = &unlockButton;
 
-    auto& select = screens::PillButton(canvas, art, "SelectBtn", {0.5f, 0}, {0, 320}, {640, 180},
+    auto& select = screens::PillButton(canvas, art, "SelectBtn", kButtonAnchor, {0, 0}, {640, 180},
                                        screens::kTeal, "Select");
     select.onClick.Subscribe([&scroller] { scroller.SelectBtn(); });
     scroller.selectButonObject = &select.gameObject();

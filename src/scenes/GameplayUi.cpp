@@ -343,8 +343,9 @@ void BuildBackKeyDialogs(GameObject& canvas, UIManager& ui, const Kit& kit) {
 UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     GameObject& canvasObject = scene.CreateObject("Canvas");
     // Every screen holds from wide landscape windows to tall phones.
-    canvasObject.AddComponent<platform::Canvas>().screenMatchMode =
-        platform::Canvas::ScreenMatchMode::Expand;
+    auto& canvas = canvasObject.AddComponent<platform::Canvas>();
+    canvas.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    canvas.keepClearOfBanner = true;
     const Kit& kit = content.Art(scene.engine().log());
 
     GameObject& managerObject = scene.CreateObject("UIManager");

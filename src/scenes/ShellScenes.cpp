@@ -23,8 +23,9 @@ GameObject& SkyCanvas(platform::Scene& scene) {
     cameraObject.SetTag("MainCamera");
     cameraObject.AddComponent<platform::Camera>().backgroundColor = kSky;
     GameObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<platform::Canvas>().screenMatchMode =
-        platform::Canvas::ScreenMatchMode::Expand;
+    auto& layout = canvas.AddComponent<platform::Canvas>();
+    layout.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    layout.keepClearOfBanner = true;
     return canvas;
 }
 

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include <algorithm>
+#include <string>
+
 #include "characters/CharacterKeys.hpp"
+#include "platform/Camera.hpp"
+#include "platform/ads/AdKits.hpp"
 #include "support/Characters.hpp"
 
 namespace {
@@ -367,6 +372,92 @@ TEST(CharacterKeysTest, EnterSelectsAnOwnedCharacter) {
     run.h().Step(2);
     EXPECT_EQ(run.h().prefs().GetInt("QUILLMOOR_CURRENT_CHARACTER", -1), 0);
     EXPECT_EQ(run.h().scene().name(), "Gameplay");
+}
+
+// --- The screen's layout ---------------------------------------------------------------------
+
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+    constexpr float kSlack = 0.5f;  // pixels: touching edges are fine
+    return a.xMin() < b.xMax() - kSlack && b.xMin() < a.xMax() - kSlack &&
+           a.yMin() < b.yMax() - kSlack && b.yMin() < a.yMax() - kSlack;
+}
+
+// Where the centred character is drawn: its bounds' corners through the camera.
+platform::Rect DrawnRect(platform::SceneHarness& h, const GameObject& copy) {
+    const platform::Camera* camera = h.Find<platform::Camera>();
+    const platform::Bounds b = copy.GetComponent<platform::MeshRenderer>()->bounds();
+    const platform::Vector3 lo = b.min(), hi = b.max();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const platform::Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                                  corner & 4 ? hi.z : lo.z};
+        const platform::Vector3 s = camera->WorldToScreenPoint(p);
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST(CharacterLayout, ButtonsKeepClearOfTheCentredCharacterAndABannerAtEveryWindowShape) {
+    struct Shape {
+        int width, height;
+    };
+    for (const Shape shape : {Shape{1280, 720}, Shape{1024, 768}, Shape{700, 500}, Shape{540, 960},
+                              Shape{400, 900}, Shape{450, 1050}}) {
+        for (const bool banner : {false, true}) {
+            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                         (banner ? " with a banner" : ""));
+            CharacterRun run;
+            platform::Screen& screen = run.h().engine().screen();
+            screen.width = shape.width;
+            screen.height = shape.height;
+            run.h().prefs().SetInt("QUILLMOOR_CURRENT_CHARACTER", 2);  // locked: unlock shows
+            run.h().prefs().SetInt("QUILLMOOR_COINS", 5000);
+            if (banner) {
+                platform::UnityKit& unity = run.h().engine().ads().unity();
+                unity.Initialize("test-game", true);
+                unity.ShowBanner("Banner");
+            }
+            run.Start();
+            const platform::Rect band = run.h().engine().ads().bannerArea(screen);
+            EXPECT_EQ(band.height > 0, banner);
+            const platform::Rect character = DrawnRect(run.h(), run.current());
+            const GameObject* unlock = run.scroller().unlockButtonObject;
+            ASSERT_TRUE(Shown(unlock));
+            std::vector<const GameObject*> widgets{unlock};
+            for (const char* name : {"BackBtn", "Coins", "Title", "Name", "Price"}) {
+                widgets.push_back(run.h().scene().Find(name));
+            }
+            for (std::size_t i = 0; i < widgets.size(); ++i) {
+                ASSERT_NE(widgets[i], nullptr);
+                const platform::Rect r =
+                    widgets[i]->GetComponent<platform::RectTransform>()->screenRect();
+                const std::string name = widgets[i]->name();
+                EXPECT_FALSE(Overlap(r, character)) << name << " covers the character";
+                EXPECT_FALSE(band.height > 0 && Overlap(r, band)) << name << " under the banner";
+                EXPECT_GE(r.xMin(), -0.5f) << name;
+                EXPECT_GE(r.yMin(), -0.5f) << name;
+                EXPECT_LE(r.xMax(), static_cast<float>(shape.width) + 0.5f) << name;
+                EXPECT_LE(r.yMax(), static_cast<float>(shape.height) + 0.5f) << name;
+                for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+                    const platform::Rect other =
+                        widgets[j]->GetComponent<platform::RectTransform>()->screenRect();
+                    EXPECT_FALSE(Overlap(r, other)) << name << " and " << widgets[j]->name();
+                }
+            }
+            // The select button takes the unlock button's place.
+            run.Tap(unlock);
+            ASSERT_TRUE(Shown(run.scroller().selectButonObject));
+            const platform::Rect select =
+                run.scroller()
+                    .selectButonObject->GetComponent<platform::RectTransform>()
+                    ->screenRect();
+            EXPECT_FALSE(Overlap(select, character)) << "select covers the character";
+            EXPECT_FALSE(band.height > 0 && Overlap(select, band)) << "select under the banner";
+        }
+    }
 }
 
 }  // namespace

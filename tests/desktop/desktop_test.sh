@@ -78,13 +78,14 @@ case "$check" in
         fi
         cat >"$work/drive.sh" <<EOF
 #!/bin/sh
-"$rollway" --skip-splash --size 720x1280 --data-dir "$work/data" >"$work/out.txt" 2>&1 &
+"$rollway" --skip-splash --offline --size 720x1280 --data-dir "$work/data" >"$work/out.txt" 2>&1 &
 pid=\$!
 win=\$(xdotool search --sync --name Rollway | head -1)
 sleep 1
 xdotool key --window "\$win" Escape
 sleep 1
-# The dialog's "Yes", in window pixels of the 720x1280 window.
+# The dialog's "Yes", in window pixels of the 720x1280 window with no banner (offline, none
+# loads), so the screens use the whole window.
 xdotool mousemove --window "\$win" 230 706 click 1
 # A window that does not close is stopped after a while, which fails the check.
 ( sleep 20; kill \$pid ) >/dev/null 2>&1 &

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "support/Program.hpp"
+
 namespace {
 
 using platform::Texture;
@@ -45,8 +47,9 @@ TEST(PngImageTest, EncodeDecodeRoundTripKeepsSizeAndPixels) {
 }
 
 TEST(PngImageTest, WritePngFileDecodesToTheSamePixels) {
-    const std::filesystem::path path =
-        std::filesystem::path(::testing::TempDir()) / "rollway_image_test.png";
+    TempFolder folder("image");
+    ASSERT_FALSE(folder.path().empty());
+    const std::filesystem::path path = folder / "written.png";
     const std::vector<std::uint8_t> source = Pattern(16, 9);
     std::string error;
     ASSERT_TRUE(platform::WritePng(path, 16, 9, source, error)) << error;

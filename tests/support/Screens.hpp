@@ -39,6 +39,8 @@ class ScreensRun {
     }
 
     platform::SceneHarness& h() { return g_.h(); }
+    // What the scene is built from; changes count until Start.
+    GameContent& content() { return g_.content(); }
     GameManager& manager() { return g_.manager(); }
     GameState state() { return g_.manager().GameState(); }
     UIManager& ui() { return *UIManager::Instance(); }

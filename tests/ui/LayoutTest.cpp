@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdTypes.hpp"
+#include "platform/ads/TestAdNetwork.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "support/Screens.hpp"
 #include "ui/SharePreview.hpp"
@@ -30,13 +32,24 @@ bool Overlap(const Rect& a, const Rect& b) {
            a.yMin() < b.yMax() - kSlack && b.yMin() < a.yMax() - kSlack;
 }
 
-// The screens of the gameplay scene at one window shape.
+// The screens of the gameplay scene at one window shape, with or without a banner ad shown.
 class LayoutRun {
   public:
-    explicit LayoutRun(Shape shape) : shape_(shape) {
+    explicit LayoutRun(Shape shape, bool banner = false) : shape_(shape) {
         run.h().engine().screen().width = shape.width;
         run.h().engine().screen().height = shape.height;
+        if (banner) {
+            run.content().ads.bannerAdType = Quillmoor::BannerAdType::ADMOB;
+            platform::AdScript& s = run.h().ads().script();
+            s.fill = true;
+            s.minLatency = s.maxLatency = 0.2f;
+        }
         run.Start();
+        if (banner) {
+            run.h().StepSeconds(0.3f);
+            band_ = run.h().engine().ads().bannerArea(run.h().engine().screen());
+            EXPECT_GT(band_.height, 0) << "the banner shows";
+        }
     }
 
     Rect RectOf(const GameObject* o) {
@@ -59,6 +72,9 @@ class LayoutRun {
         }
         for (const GameObject* w : shown) {
             const Rect r = RectOf(w);
+            if (band_.height > 0) {
+                EXPECT_FALSE(Overlap(r, band_)) << w->name() << " under the banner";
+            }
             EXPECT_GE(r.xMin(), -0.5f) << w->name();
             EXPECT_GE(r.yMin(), -0.5f) << w->name();
             EXPECT_LE(r.xMax(), static_cast<float>(shape_.width) + 0.5f) << w->name();
@@ -105,6 +121,7 @@ class LayoutRun {
 
   private:
     Shape shape_;
+    Rect band_;
 };
 
 TEST(Layout, TheTitleHoldsAtEveryWindowShape) {
@@ -120,6 +137,27 @@ TEST(Layout, TheTitleHoldsAtEveryWindowShape) {
         l.ExpectLaidOut("settings", {&l.run.ui().gameNameTxt->gameObject(), l.run.ui().playBtn,
                                      l.Find("Balance"), l.run.ui().soundOnBtn,
                                      l.run.ui().musicOnBtn, l.Find("BackBtn")});
+    }
+}
+
+TEST(Layout, EveryScreenKeepsClearOfAShownBanner) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Named(shape));
+        LayoutRun l(shape, true);
+        l.ExpectLaidOut("title", l.Titled());
+
+        l.run.Tap(l.Find("SettingBtn"));
+        l.run.h().StepSeconds(0.6f);
+        l.ExpectLaidOut("settings",
+                        {l.run.ui().soundOnBtn, l.run.ui().musicOnBtn, l.Find("BackBtn")});
+        l.run.Tap(l.Find("BackBtn"));
+        l.run.h().StepSeconds(0.6f);
+
+        l.run.Play();
+        l.ExpectLaidOut("in play", {l.Find("Level"), l.Find("Coins"), l.run.ui().pauseBtn});
+        l.run.EndRunToGameOverScreen();
+        l.run.h().Find<SharePreview>()->card->SetActive(true);
+        l.ExpectLaidOut("game over", l.GameOver());
     }
 }
 

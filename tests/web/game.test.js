@@ -101,9 +101,11 @@ test("progress and coins survive a reload", async () => {
     assert.equal(first.level, 3);
     assert.equal(first.coins, 40);
 
-    // Play until a coin is picked up or the run ends, then reload.
+    // Level 3's middle lane has a coin before anything can stop the ball: play until it is
+    // picked up, so what the reload finds is what the game wrote, then reload.
     await tapPlay(phone);
     const after = await waitForState(phone.page, (s) => s.coins > 40 || s.state !== "Playing", "a coin or the end of the run", 30000);
+    assert.ok(after.coins > 40, "a coin was picked up: " + JSON.stringify(after));
     const again = await openGame(phone);
     assert.equal(again.coins, after.coins);
     assert.ok(again.level >= 3);
@@ -195,3 +197,217 @@ test("without WebGL 2 the page says so", async () => {
     await phone.context.close();
   }
 });
+
+// The yes/no dialog's buttons: the card sits just above the middle of the screen, the buttons
+// along its foot, in the screen layout's units (1080 x 1920, scaled to fit the canvas).
+async function dialogButton(phone, which) {
+  const box = await canvasBox(phone.page);
+  const unit = Math.min(box.width / 1080, box.height / 1920);
+  const side = which === "yes" ? -1 : 1;
+  return { x: box.x + box.width / 2 + side * 195 * unit, y: box.y + box.height / 2 + 100 * unit };
+}
+async function tapDialog(phone, which) {
+  const at = await dialogButton(phone, which);
+  await tap(phone.page, phone.cdp, at.x, at.y);
+}
+
+test("the back button on the title asks to quit; yes leaves a Thanks for playing page", async () => {
+  const phone = await openPhone(browser);
+  try {
+    const title = await openGame(phone);
+    assert.equal(title.timeScale, 1);
+    const address = phone.page.url();
+
+    // The browser's back button, as the player presses it: the dialog, the game held, the page kept.
+    await phone.page.goBack();
+    const asked = await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    assert.equal(asked.scene, "Gameplay");
+    assert.equal(asked.state, "Prepare");
+    assert.equal(phone.page.url(), address);
+    // Pressed again while the dialog is open: still asking, still on the page.
+    await phone.page.goBack();
+    await frames(phone.page, 10);
+    assert.equal((await state(phone.page)).timeScale, 0);
+    assert.equal(phone.page.url(), address);
+
+    await tapDialog(phone, "no");
+    await waitForState(phone.page, (s) => s.timeScale === 1, "the dialog to close on no");
+    // Escape is the back key too.
+    await phone.page.keyboard.press("Escape");
+    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog from Escape");
+
+    await tapDialog(phone, "yes");
+    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
+    assert.equal(await phone.page.textContent("#goodbye"), "Thanks for playing");
+    assert.equal(await phone.page.isVisible("#canvas"), false);
+    // The game is over: the back button is the browser's again, at the page's own entry.
+    await phone.page.waitForFunction(() => history.state === null);
+    assert.deepEqual(phone.problems, []);
+  } finally {
+    await phone.context.close();
+  }
+});
+
+test("the screen is kept awake from the splash on, asked again when the page is back in view, let go on quitting", async () => {
+  const phone = await openPhone(browser);
+  try {
+    // The browser's wake lock, recorded: each request, and the page's visibility under our control.
+    await phone.page.addInitScript(() => {
+      const record = (window.wakeLocks = { requests: [], held: null, hidden: false });
+      Object.defineProperty(Document.prototype, "visibilityState", { get: () => (record.hidden ? "hidden" : "visible") });
+      Object.defineProperty(Document.prototype, "hidden", { get: () => record.hidden });
+      Object.defineProperty(Navigator.prototype, "wakeLock", {
+        get: () => ({
+          request: async (kind) => {
+            const sentinel = new EventTarget();
+            sentinel.release = async () => {
+              if (record.held === sentinel) record.held = null;
+              sentinel.dispatchEvent(new Event("release"));
+            };
+            record.requests.push(kind);
+            record.held = sentinel;
+            return sentinel;
+          },
+        }),
+      });
+      // What a browser does when the page goes out of view: the lock is let go.
+      window.setPageHidden = async (hidden) => {
+        record.hidden = hidden;
+        if (hidden && record.held) await record.held.release();
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+    });
+    await phone.page.goto(server.url);
+    await phone.page.waitForFunction(() => window.wakeLocks.requests.length > 0, null, { timeout: 20000 });
+    assert.equal((await state(phone.page)).scene, "Splash");
+    await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
+    const wake = () => phone.page.evaluate(() => ({ requests: window.wakeLocks.requests.slice(), held: !!window.wakeLocks.held }));
+    assert.deepEqual(await wake(), { requests: ["screen"], held: true });
+
+    await phone.page.evaluate(() => window.setPageHidden(true));
+    await frames(phone.page, 5);
+    assert.deepEqual(await wake(), { requests: ["screen"], held: false }, "nothing is asked while hidden");
+    await phone.page.evaluate(() => window.setPageHidden(false));
+    await phone.page.waitForFunction(() => window.wakeLocks.held !== null, null, { timeout: 10000 });
+    assert.deepEqual(await wake(), { requests: ["screen", "screen"], held: true });
+
+    // Quitting lets the screen sleep again.
+    await phone.page.keyboard.press("Escape");
+    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    await tapDialog(phone, "yes");
+    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
+    await phone.page.waitForFunction(() => window.wakeLocks.held === null, null, { timeout: 10000 });
+    assert.deepEqual(phone.problems, []);
+  } finally {
+    await phone.context.close();
+  }
+});
+
+// The browser's share sheet, clipboard and new tabs, recorded. With `sheet` false the browser
+// has no share sheet, as most desktop browsers.
+function recordSharing(page, sheet) {
+  return page.addInitScript((withSheet) => {
+    const shared = (window.shared = { sheets: [], copied: [], opened: [] });
+    const sheetValue = withSheet
+      ? async (data) => {
+          const files = [];
+          for (const f of data.files || []) {
+            const head = Array.from(new Uint8Array(await f.slice(0, 8).arrayBuffer()));
+            files.push({ name: f.name, type: f.type, size: f.size, head });
+          }
+          shared.sheets.push({ title: data.title, text: data.text, files });
+        }
+      : undefined;
+    Object.defineProperty(Navigator.prototype, "share", { configurable: true, value: sheetValue });
+    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: withSheet ? () => true : undefined });
+    Object.defineProperty(Navigator.prototype, "clipboard", {
+      configurable: true,
+      get: () => ({ writeText: async (text) => { shared.copied.push(text); } }),
+    });
+    window.open = (url, target, features) => {
+      shared.opened.push({ url, target, features });
+      return null;
+    };
+  }, sheet);
+}
+
+// A point given in the screen layout's units from the canvas's middle (up is positive), or
+// from its foot with `fromFoot`.
+async function layoutPoint(phone, x, y, fromFoot = false) {
+  const box = await canvasBox(phone.page);
+  const unit = Math.min(box.width / 1080, box.height / 1920);
+  const base = fromFoot ? box.y + box.height : box.y + box.height / 2;
+  return { x: box.x + box.width / 2 + x * unit, y: base - y * unit };
+}
+async function tapLayout(phone, x, y, fromFoot = false) {
+  const at = await layoutPoint(phone, x, y, fromFoot);
+  await tap(phone.page, phone.cdp, at.x, at.y);
+}
+
+const appSettings = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "content", "app.json"), "utf8"));
+const storePage = appSettings.storeAppPage + appSettings.packageIdentifier;
+
+for (const sheet of [true, false]) {
+  test(`sharing ${sheet ? "through the browser's share sheet" : "without a share sheet copies the text"}; the store page opens in a new tab`, { timeout: 120000 }, async () => {
+    const phone = await openPhone(browser);
+    // The sharing and address lines the game warns with, if it does.
+    const warnings = [];
+    phone.page.on("console", (m) => {
+      if (m.type() === "warning" && /share|open address/.test(m.text())) warnings.push(m.text());
+    });
+    try {
+      await recordSharing(phone.page, sheet);
+      await openGame(phone);
+      const shared = () => phone.page.evaluate(() => window.shared);
+      // The title's bottom row: rate (the star) and tell a friend (the share sign).
+      await tapLayout(phone, 110, 190, true);
+      await phone.page.waitForFunction(() => window.shared.opened.length > 0, null, { timeout: 10000 });
+      assert.deepEqual((await shared()).opened, [{ url: storePage, target: "_blank", features: "noopener,noreferrer" }]);
+      await tapLayout(phone, 330, 190, true);
+      await phone.page.waitForFunction(() => window.shared.sheets.length + window.shared.copied.length > 0, null, { timeout: 10000 });
+      let seen = await shared();
+      if (sheet) {
+        assert.equal(seen.sheets.length, 1);
+        assert.equal(seen.sheets[0].text, storePage);
+        assert.deepEqual(seen.sheets[0].files, []);
+        assert.deepEqual(seen.copied, []);
+      } else {
+        assert.deepEqual(seen.copied, [storePage]);
+        assert.deepEqual(phone.problems, []);
+        assert.deepEqual(warnings, []);
+        return;
+      }
+
+      // A run into the first obstacle, the ad after it closed, no revive: the game-over share
+      // sends the screenshot of the death with its text.
+      await tapPlay(phone);
+      await waitForState(phone.page, (s) => s.state !== "Playing", "the run to end", 60000);
+      await waitForState(phone.page, (s) => s.fullScreenAd === 1, "the full-screen ad after the death");
+      for (let i = 0; i < 100 && (await state(phone.page)).fullScreenAd; ++i) {
+        // The close box, top right, answers once the ad's countdown is over.
+        const box = await canvasBox(phone.page);
+        const side = 0.11 * Math.min(box.width, box.height);
+        await tap(phone.page, phone.cdp, box.x + box.width - 0.8 * side, box.y + 0.8 * side);
+        await frames(phone.page, 10);
+      }
+      assert.equal((await state(phone.page)).state, "Revive");
+      await tapLayout(phone, 0, -300);  // "No thanks"
+      await waitForState(phone.page, (s) => s.state === "GameOver", "the game-over screen");
+      await frames(phone.page, 90);  // the buttons pop in
+      await tapLayout(phone, 0, -420);  // the share button
+      await phone.page.waitForFunction(() => window.shared.sheets.length > 1, null, { timeout: 10000 });
+      seen = await shared();
+      const last = seen.sheets[1];
+      assert.ok(last.text.includes(storePage), last.text);
+      assert.equal(last.files.length, 1, JSON.stringify(last));
+      assert.equal(last.files[0].name, "screenshot.png");
+      assert.equal(last.files[0].type, "image/png");
+      assert.deepEqual(last.files[0].head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      assert.ok(last.files[0].size > 10000, "a picture of the screen, not an empty one");
+      assert.deepEqual(phone.problems, []);
+      assert.deepEqual(warnings, []);
+    } finally {
+      await phone.context.close();
+    }
+  });
+}

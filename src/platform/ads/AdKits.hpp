@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Event.hpp"
+#include "platform/ui/UiGeometry.hpp"
 
 namespace platform {
 
@@ -102,6 +103,9 @@ class AdService {
     // While true the game's clock holds and the game sees no input, as on a phone whose game is
     // covered by an ad.
     virtual bool coversScreen() const = 0;
+    // The band across the bottom of the screen, in pixels, that a shown banner takes; empty
+    // (height 0) while no banner shows. Screens that keep clear of it lay out above it.
+    virtual Rect bannerArea(const Screen& screen) const = 0;
     virtual void BeginFrame(float unscaledDelta, Input& input, const Screen& screen) = 0;
 };
 

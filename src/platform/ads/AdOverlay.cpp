@@ -20,6 +20,7 @@ const Color kCard{0.17f, 0.19f, 0.32f, 1};
 const Color kAccent{1.0f, 0.78f, 0.24f, 1};
 const Color kBannerAdmob{0.16f, 0.52f, 0.96f, 1};
 const Color kBannerUnity{0.12f, 0.12f, 0.14f, 1};
+const Color kBannerBand{0.2f, 0.22f, 0.3f, 1};
 const Color kWhite{1, 1, 1, 1};
 const Color kMuted{1, 1, 1, 0.35f};
 
@@ -77,6 +78,9 @@ void AdOverlay::Update() {
     const TestAdNetwork& ads = engine().testAds();
     const Rect banner = TestAdNetwork::BannerRect(screen);
     const Rect inside{banner.width * 0.05f, 0, banner.width * 0.9f, banner.height};
+    const Rect band = ads.bannerArea(screen);
+    SetActive(bannerBand, band.height > 0);
+    if (bannerBand) Place(*bannerBand, band);
     SetActive(admobBanner, ads.admobBannerShown());
     SetActive(unityBanner, ads.unityBannerShown());
     for (GameObject* strip : {admobBanner, unityBanner}) {
@@ -182,6 +186,10 @@ void BuildAdOverlay(Scene& scene, const Font& font) {
     canvas.matchWidthOrHeight = 0;
     auto& overlay = root.AddComponent<AdOverlay>();
 
+    GameObject& band = Node(root, "BannerBand");
+    Fill(band, kBannerBand);
+    overlay.bannerBand = &band;
+    band.SetActive(false);
     for (bool unity : {false, true}) {
         GameObject& strip = Node(root, unity ? "UnityBanner" : "AdmobBanner");
         Fill(strip, unity ? kBannerUnity : kBannerAdmob);

@@ -35,6 +35,7 @@ class AdOverlay final : public Behaviour, public SingleInstance<AdOverlay> {
     Image* progress = nullptr;
     Image* closeButton = nullptr;
     Text* closeLabel = nullptr;
+    GameObject* bannerBand = nullptr;  // the whole width behind a banner: the screens end above it
     GameObject* admobBanner = nullptr;
     GameObject* unityBanner = nullptr;
     Text* admobBannerLabel = nullptr;

@@ -212,6 +212,11 @@ bool TestAdNetwork::admobBannerShown() const {
                        [](const Banner* b) { return b->state_ == Banner::State::Shown; });
 }
 
+Rect TestAdNetwork::bannerArea(const Screen& screen) const {
+    if (!admobBannerShown() && !unityBannerShown_) return {};
+    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).height};
+}
+
 bool TestAdNetwork::Open(Kind kind, std::string unit, Target source, std::uint32_t id) {
     if (showing_) {
         log_.Warning("ads: another ad is on screen; ", unit, " is not shown");
@@ -410,8 +415,10 @@ Rect TestAdNetwork::CloseButtonRect(const Screen& screen) {
 }
 
 Rect TestAdNetwork::BannerRect(const Screen& screen) {
-    const float w = static_cast<float>(screen.width);
-    const float width = std::min(w, 0.9f * w);
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    // A phone's banner spans most of its short side; a landscape window gets no wider a strip,
+    // which would otherwise eat a fifth of its height.
+    const float width = std::max(0.0f, std::min(0.9f * w, 0.75f * h));
     const float height = width * 60.0f / 468.0f;
     return {(w - width) * 0.5f, 0, width, height};
 }

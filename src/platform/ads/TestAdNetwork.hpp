@@ -65,6 +65,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     AdmobKit& admob() override { return *this; }
     UnityKit& unity() override { return *this; }
     bool coversScreen() const override { return showing_.has_value(); }
+    Rect bannerArea(const Screen& screen) const override;
     void BeginFrame(float unscaledDelta, Input& input, const Screen& screen) override;
 
     AdScript& script() { return script_; }

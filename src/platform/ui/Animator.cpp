@@ -72,44 +72,36 @@ AnimationClip& AnimationClip::Add(const AnimationTrack& track) {
 
 AnimationClip& AnimationClip::AnchoredPosition(Vector2 from, Vector2 to, Ease ease,
                                                GameObject* target) {
-    AnimationTrack t;
-    t.property = AnimationTrack::Property::AnchoredPosition;
-    t.target = target;
-    t.from = {from.x, from.y, 0};
-    t.to = {to.x, to.y, 0};
-    t.ease = ease;
-    return Add(t);
+    return Add({.property = AnimationTrack::Property::AnchoredPosition,
+                .target = target,
+                .from = {from.x, from.y, 0},
+                .to = {to.x, to.y, 0},
+                .ease = ease});
 }
 
 AnimationClip& AnimationClip::Scale(Vector3 from, Vector3 to, Ease ease, GameObject* target) {
-    AnimationTrack t;
-    t.property = AnimationTrack::Property::LocalScale;
-    t.target = target;
-    t.from = from;
-    t.to = to;
-    t.ease = ease;
-    return Add(t);
+    return Add({.property = AnimationTrack::Property::LocalScale,
+                .target = target,
+                .from = from,
+                .to = to,
+                .ease = ease});
 }
 
 AnimationClip& AnimationClip::Alpha(float from, float to, Ease ease, GameObject* target) {
-    AnimationTrack t;
-    t.property = AnimationTrack::Property::Alpha;
-    t.target = target;
-    t.from = {from, 0, 0};
-    t.to = {to, 0, 0};
-    t.ease = ease;
-    return Add(t);
+    return Add({.property = AnimationTrack::Property::Alpha,
+                .target = target,
+                .from = {from, 0, 0},
+                .to = {to, 0, 0},
+                .ease = ease});
 }
 
 AnimationClip& AnimationClip::RotationZ(float fromDegrees, float toDegrees, Ease ease,
                                         GameObject* target) {
-    AnimationTrack t;
-    t.property = AnimationTrack::Property::RotationZ;
-    t.target = target;
-    t.from = {fromDegrees, 0, 0};
-    t.to = {toDegrees, 0, 0};
-    t.ease = ease;
-    return Add(t);
+    return Add({.property = AnimationTrack::Property::RotationZ,
+                .target = target,
+                .from = {fromDegrees, 0, 0},
+                .to = {toDegrees, 0, 0},
+                .ease = ease});
 }
 
 AnimationClip& AnimationClip::Timed(float delay, float trackDuration) {

@@ -56,26 +56,37 @@ void Canvas::OnDisable() {
     drawList_.Clear();
 }
 
-float Canvas::scaleFactor() const {
+Rect Canvas::screenArea() const {
     const Screen& s = engine().screen();
-    if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) {
+    const Rect whole{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    if (!keepClearOfBanner) return whole;
+    const float band = std::clamp(engine().ads().bannerArea(s).yMax(), 0.0f, whole.height);
+    return {0, band, whole.width, whole.height - band};
+}
+
+float Canvas::scaleFactor() const {
+    const Rect area = screenArea();
+    if (area.width <= 0 || area.height <= 0 || referenceResolution.x <= 0 ||
+        referenceResolution.y <= 0) {
         return 1;
     }
-    const float byWidth = static_cast<float>(s.width) / referenceResolution.x;
-    const float byHeight = static_cast<float>(s.height) / referenceResolution.y;
+    const float byWidth = area.width / referenceResolution.x;
+    const float byHeight = area.height / referenceResolution.y;
     if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
     return std::exp2(Lerp(std::log2(byWidth), std::log2(byHeight), matchWidthOrHeight));
 }
 
 Vector2 Canvas::size() const {
-    const Screen& s = engine().screen();
+    const Rect area = screenArea();
     const float k = scaleFactor();
-    return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
+    return {area.width / k, area.height / k};
 }
 
 UiPlacement Canvas::rootPlacement() const {
-    Vector2 sz = size();
-    return {Affine2::Scale(scaleFactor()), Rect{0, 0, sz.x, sz.y}};
+    const Rect area = screenArea();
+    const float k = scaleFactor();
+    return {Affine2::Translate(area.min()) * Affine2::Scale(k),
+            Rect{0, 0, area.width / k, area.height / k}};
 }
 
 void Canvas::CollectCanvases(Engine& engine, std::vector<Canvas*>& out) {

@@ -37,6 +37,9 @@ class Canvas : public Behaviour, public Drawable {
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;  // canvases draw in increasing order; later ones are on top
+    // Lay out in the part of the screen above a shown banner ad, as if that were the screen, so
+    // no button sits under the strip.
+    bool keepClearOfBanner = false;
 
     struct Hit {
         bool hit = false;                    // a raycast target is under the point
@@ -46,10 +49,13 @@ class Canvas : public Behaviour, public Drawable {
 
     Canvas();
 
-    // Screen pixels per canvas unit for the current screen.
+    // Screen pixels per canvas unit for the current screen (the area above the banner when the
+    // canvas keeps clear of it).
     float scaleFactor() const;
     // The canvas in canvas units.
     Vector2 size() const;
+    // The part of the screen the canvas lays out in, in pixels.
+    Rect screenArea() const;
     // The root rectangle (origin bottom-left, canvas units) and its map to pixels.
     UiPlacement rootPlacement() const;
     RectTransform& rectTransform() const { return *rt_; }

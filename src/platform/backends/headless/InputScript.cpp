@@ -21,6 +21,13 @@ void InputScript::AddTouch(int frame, int fingerId, TouchPhase phase, float x, f
     Add(frame, Kind::Touch, static_cast<std::uint8_t>(phase), fingerId, x, y);
 }
 
+InputScript& InputScript::Single(Kind kind, std::uint8_t code, float x, float y) {
+    int f = Start();
+    Add(f, kind, code, 0, x, y);
+    cursor_ = f + 1;
+    return *this;
+}
+
 InputScript& InputScript::At(int frame) {
     cursor_ = frame;
     return *this;
@@ -32,24 +39,15 @@ InputScript& InputScript::Wait(int frames) {
 }
 
 InputScript& InputScript::Press(float x, float y) {
-    int f = Start();
-    Add(f, Kind::PointerDown, 0, 0, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return Single(Kind::PointerDown, 0, x, y);
 }
 
 InputScript& InputScript::Move(float x, float y) {
-    int f = Start();
-    Add(f, Kind::PointerMove, 0, 0, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return Single(Kind::PointerMove, 0, x, y);
 }
 
 InputScript& InputScript::Release(float x, float y) {
-    int f = Start();
-    Add(f, Kind::PointerUp, 0, 0, x, y);
-    cursor_ = f + 1;
-    return *this;
+    return Single(Kind::PointerUp, 0, x, y);
 }
 
 InputScript& InputScript::Tap(float x, float y) {
@@ -83,17 +81,11 @@ InputScript& InputScript::Key(platform::Key key, int framesHeld) {
 }
 
 InputScript& InputScript::KeyDown(platform::Key key) {
-    int f = Start();
-    Add(f, Kind::KeyDown, static_cast<std::uint8_t>(key), 0, 0, 0);
-    cursor_ = f + 1;
-    return *this;
+    return Single(Kind::KeyDown, static_cast<std::uint8_t>(key), 0, 0);
 }
 
 InputScript& InputScript::KeyUp(platform::Key key) {
-    int f = Start();
-    Add(f, Kind::KeyUp, static_cast<std::uint8_t>(key), 0, 0, 0);
-    cursor_ = f + 1;
-    return *this;
+    return Single(Kind::KeyUp, static_cast<std::uint8_t>(key), 0, 0);
 }
 
 InputScript& InputScript::TouchEvent(int fingerId, TouchPhase phase, float x, float y) {

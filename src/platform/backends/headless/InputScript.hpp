@@ -60,6 +60,8 @@ class InputScript {
 
     int Start() const { return cursor_ > fed_ ? cursor_ : fed_; }
     void Add(int frame, Kind kind, std::uint8_t code, int finger, float x, float y);
+    // One event of the first finger at the next free frame.
+    InputScript& Single(Kind kind, std::uint8_t code, float x, float y);
     void AddTouch(int frame, int fingerId, TouchPhase phase, float x, float y);
     // One touch event at the next free frame.
     InputScript& TouchEvent(int fingerId, TouchPhase phase, float x, float y);

@@ -24,7 +24,11 @@ EM_JS(void, rollway_wake_lock, (int want), {
     lock.want = !!want;
     const ask = () => {
         if (!lock.want || lock.sentinel || lock.asking || document.visibilityState !== "visible") return;
-        if (!navigator.wakeLock) return;
+        if (!navigator.wakeLock) {
+            if (!lock.warned) console.warn("rollway: the screen may sleep: this browser has no wake lock");
+            lock.warned = true;
+            return;
+        }
         lock.asking = true;
         navigator.wakeLock.request("screen").then((sentinel) => {
             lock.asking = false;
@@ -33,6 +37,8 @@ EM_JS(void, rollway_wake_lock, (int want), {
             if (!lock.want) sentinel.release();
         }).catch((e) => {
             lock.asking = false;
+            if (lock.warned) return;  // once: a refusal tends to repeat at every return to the page
+            lock.warned = true;
             console.warn("rollway: the screen may sleep: " + e);
         });
     };
@@ -111,7 +117,10 @@ void WebRunner::Step() {
 
     engine_.Step(delta);
     FrameDuties();
-    if (engine_.quitRequested()) ShowGoodbyePage();
+    if (engine_.quitRequested()) {
+        rollway_wake_lock(0);  // a goodbye page need not keep the screen on
+        ShowGoodbyePage();
+    }
 
     const double endMs = emscripten_get_now();
     stats_.lastStepMs = endMs - startMs;

@@ -16,9 +16,10 @@ namespace {
 // The browser's side, in JavaScript. Left as written: the C++ formatter would break it.
 // clang-format off
 
-EM_JS(int, rollway_open_address, (const char* address), {
-    const opened = window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
-    return opened === null ? 0 : 1;
+// With noopener the browser hands back no window, opened or blocked alike, so there is nothing
+// to check; a blocked tab is the browser's to tell the player about.
+EM_JS(void, rollway_open_address, (const char* address), {
+    window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
 });
 
 // 1: the share sheet was asked for; 2: the text went to the clipboard; 0: neither is there.
@@ -64,9 +65,8 @@ ShareOutcome Answer(int how, Log& log) {
 }  // namespace
 
 void WebShareBackend::Open(const std::string& address, Log& log) {
-    if (rollway_open_address(address.c_str()) == 0) {
-        log.Warning("open address: the browser did not open a new tab (a pop-up blocker?)");
-    }
+    rollway_open_address(address.c_str());
+    log.Info("open address: ", address, " in a new tab");
 }
 
 ShareOutcome WebShareBackend::Share(const ShareRequest& request, Log& log) {
