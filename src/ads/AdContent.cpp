@@ -1,8 +1,8 @@
 #include "ads/AdContent.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "platform/Files.hpp"
 
 namespace {
 
@@ -167,12 +167,9 @@ std::optional<AdContent> ParseAdContent(std::string_view json, std::string& erro
 }
 
 std::optional<AdContent> LoadAdContent(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadFileBytes(file, bytes, error)) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::optional<AdContent> content = ParseAdContent(text, error);
     if (!content) error = file.string() + ": " + error;
     return content;

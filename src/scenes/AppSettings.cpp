@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include "platform/Files.hpp"
 
 using nlohmann::json;
 
@@ -58,14 +57,10 @@ std::optional<AppSettings> ParseAppSettings(std::string_view text, std::string& 
 }
 
 std::optional<AppSettings> LoadAppSettings(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<AppSettings> settings = ParseAppSettings(text.str(), error);
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadFileBytes(file, bytes, error)) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::optional<AppSettings> settings = ParseAppSettings(text, error);
     if (!settings) error = file.string() + ": " + error;
     return settings;
 }

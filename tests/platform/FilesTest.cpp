@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdContent.hpp"
+#include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
 #include "platform/Log.hpp"
 #include "platform/Wav.hpp"
 #include "platform/ui/Font.hpp"
+#include "scenes/AppSettings.hpp"
 #include "support/Program.hpp"
 
 namespace {
@@ -91,7 +94,6 @@ TEST_F(FilesTest, AFileTheUserMayNotReadIsAnError) {
 TEST_F(FilesTest, ContentReadersTakeAFolderInPlaceOfTheirFile) {
     fs::create_directory(dir / "GameFont.ttf");
     fs::create_directory(dir / "coin.wav");
-    fs::create_directory(dir / "levels.json");
 
     platform::Log log;
     platform::Font font;
@@ -104,9 +106,24 @@ TEST_F(FilesTest, ContentReadersTakeAFolderInPlaceOfTheirFile) {
     EXPECT_FALSE(platform::ReadWavFile(dir / "coin.wav", wav, error));
     EXPECT_NE(error.find("coin.wav: is a directory"), std::string::npos) << error;
 
-    error.clear();
-    EXPECT_FALSE(LoadLevelTable(dir / "levels.json", error));
-    EXPECT_NE(error.find("levels.json: is a directory"), std::string::npos) << error;
+    struct Table {
+        const char* file;
+        bool (*load)(const fs::path&, std::string&);
+    };
+    const Table tables[] = {
+        {"levels.json", [](const fs::path& p, std::string& e) { return !!LoadLevelTable(p, e); }},
+        {"characters.json",
+         [](const fs::path& p, std::string& e) { return !!LoadCharacterRoster(p, e); }},
+        {"ads.json", [](const fs::path& p, std::string& e) { return !!LoadAdContent(p, e); }},
+        {"app.json", [](const fs::path& p, std::string& e) { return !!LoadAppSettings(p, e); }},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.file);
+        fs::create_directory(dir / t.file);
+        error.clear();
+        EXPECT_FALSE(t.load(dir / t.file, error));
+        EXPECT_NE(error.find(std::string(t.file) + ": is a directory"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
