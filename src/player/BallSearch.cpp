@@ -524,6 +524,7 @@ bool BallSearch::AtEndWall(float x, float y, float z) const {
 
 // One frame of the ball from `s` with the drag `a` released in it.
 BallSearch::Outcome BallSearch::Step(const BallState& s, const Action& a, BallState& n) const {
+    const TrackRecord& t = *track_;
     n = s;
     n.frame = s.frame + 1;
     n.moved = a.kind != Action::Kind::None;
@@ -562,6 +563,12 @@ BallSearch::Outcome BallSearch::Step(const BallState& s, const Action& a, BallSt
     if (AheadHitsBlock(x, y, z, f)) return Outcome::Dead;
     if (AtEndWall(x, y, z)) return Outcome::Through;
     if (options_->goalZ > 0 && z >= options_->goalZ) return Outcome::Through;
+    // Over the end wall without touching it, or past the frames worked out: no way on from
+    // there (the finish floor ends in nothing).
+    if ((t.hasEndWall && z > t.endWallZ) ||
+        f - (t.playFrame - 1) >= static_cast<int>(zAt_.size())) {
+        return Outcome::Dead;
+    }
 
     // The lane change's later steps run after the update.
     if (s.dir != 0) {
