@@ -238,7 +238,8 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
         if (rhythm > 0) {
             // Where its rhythm takes it in every frame of the plan.
             blk.sliding = true;
-            const int frames = static_cast<int>((horizon - p.z) / std::max(0.1f, v.speed * v.dt));
+            // As far as a plan reaches, and a little more for the frames a plan lasts.
+            const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
             for (int f = 0; f <= frames + 2; ++f) {
                 const int back = ((f + rhythm - 1) / rhythm) * rhythm - f;
                 blk.x.push_back(s.Back(static_cast<std::size_t>(back)));
