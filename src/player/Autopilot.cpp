@@ -332,8 +332,9 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         const float goal = view_.hasEndWall && view_.endWallZ < reach ? view_.endWallZ : reach;
         options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
         search_.Prepare(view_, options_);
-        search_.Run(start, plan_);
-        if (plan_.verdict == Verdict::Passable) {
+        search_.Run(start, trial_);
+        if (trial_.verdict == Verdict::Passable) {
+            std::swap(plan_, trial_);
             havePlan_ = true;
             cautious_ = sight == Sight::Cautious;
             planBase_ = frame_ - 1;
@@ -344,8 +345,8 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
             return true;
         }
     }
+    // Keep to the way found before, if there is one: it still holds as far as it was seen.
     ++failedPlans;
-    havePlan_ = false;
     retryAt_ = frame_ + kRetryFrames;
     return false;
 }

@@ -75,6 +75,7 @@ class Autopilot final : public platform::Behaviour {
     std::vector<platform::BoxCollider*> endBoxes_;
     std::size_t viewBlocks_ = 0;
     SearchOutcome plan_;
+    SearchOutcome trial_;  // a search's answer, the plan once it finds a way
     bool havePlan_ = false;
     bool cautious_ = false;  // the plan keeps clear of where sliding blocks may go
     int planBase_ = 0;       // the frame the plan counts from
