@@ -145,9 +145,12 @@ void Autopilot::WatchObstacles() {
             if (havePlan_ && p.z < planGoalZ_) newSight_ = true;
             continue;
         }
-        if (std::fabs(p.x - s.lastX) > kStillX) {
-            if (!s.sliding && havePlan_ && p.z < planGoalZ_ + kBehind) newSight_ = true;
+        if (std::fabs(p.x - s.lastX) > kStillX && !s.sliding) {
+            if (havePlan_ && p.z < planGoalZ_ + kBehind) newSight_ = true;
+            // Its path from here on: the frames it stood before it set off are no part of its
+            // rhythm.
             s.sliding = true;
+            s.count = 0;
         }
         s.lastX = p.x;
         s.head = (s.head + 1) % s.history.size();
@@ -297,6 +300,8 @@ bool Autopilot::CurrentState(const PlayerController& ball, BallState& state) {
                 return true;
             }
         }
+        // Off the plan: the rest of it no longer fits.
+        havePlan_ = false;
     }
     const int sinceRelease = frame_ - 1 - lastRelease_;
     const float lane = track::NearestLane(p.x);
@@ -415,7 +420,6 @@ void Autopilot::Play() {
     if (!finger_.busy() && frame_ > lastRelease_) {
         BallState start;
         const bool known = CurrentState(*ball, start);
-        if (!known) havePlan_ = false;
         const bool stale = !havePlan_ || newSight_ || !cautious_ ||
                            z > planStartZ_ + (planGoalZ_ - planStartZ_) * kLookAgainShare;
         if (known && stale && frame_ >= retryAt_) Plan(*ball, start);

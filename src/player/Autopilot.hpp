@@ -58,7 +58,8 @@ class Autopilot final : public platform::Behaviour {
     // their lanes (cautious) or stand where they are now.
     void BuildView(const PlayerController& ball, Sight sight);
     bool Plan(const PlayerController& ball, const BallState& start);
-    // The ball's state now as the plan foresaw it, or as it plainly stands when at rest.
+    // The ball's state now as the plan foresaw it, or as it plainly stands (in a lane, on the
+    // floor or on a jump whose speed its first frame told); a plan it is off is dropped.
     bool CurrentState(const PlayerController& ball, BallState& state);
     void Drag(const SolverMove& move);
     void JumpDrag(float speed);
