@@ -8,6 +8,7 @@
 #include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "player/Autopilot.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
 
@@ -97,9 +98,16 @@ void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     ball->isFlashing = true;
     h.Step(60 * 60);  // warm
     if (GameManager::Instance()->GameState() != GameState::Playing) std::abort();
+    const Autopilot* pilot = h.Find<Autopilot>();
+    if (!pilot) std::abort();
+    const int plans = pilot->plans, failed = pilot->failedPlans;
+    const std::size_t states = pilot->searchedStates;
     TimeFrames(state, h);
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["plans/frame"] = (pilot->plans - plans) / frames;
+    state.counters["failed/frame"] = (pilot->failedPlans - failed) / frames;
+    state.counters["states/frame"] = static_cast<double>(pilot->searchedStates - states) / frames;
 }
 BENCHMARK(BM_BallAutopilotSteadyPlay)->Arg(12)->Arg(50)->Arg(90);
 

@@ -338,6 +338,7 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
         search_.Prepare(view_, options_);
         search_.Run(start, trial_);
+        searchedStates += trial_.nodes;
         if (trial_.verdict == Verdict::Passable) {
             std::swap(plan_, trial_);
             havePlan_ = true;

@@ -30,8 +30,9 @@ class Autopilot final : public platform::Behaviour {
     // What the autopilot saw and did; for reports and tests.
     int lanesChanged = 0;
     int jumps = 0;
-    int plans = 0;        // searches for a way through what is in sight
-    int failedPlans = 0;  // of them, those that found none
+    int plans = 0;                   // searches for a way through what is in sight
+    int failedPlans = 0;             // of them, those that found none
+    std::size_t searchedStates = 0;  // states all the searches visited
 
   private:
     // What the autopilot has seen of one pooled block.

@@ -116,16 +116,23 @@ class BallSearch {
     struct Span {
         std::vector<float> lo, hi;
     };
-    // States seen, by key; cleared in constant time by a new generation.
+    // States seen, by key; cleared in constant time by a new generation. A search starts on a
+    // small part of the table, which stays in the cache, and doubles it as it fills up.
     class Visited {
       public:
         void Clear();
         bool Insert(std::uint64_t key);
 
       private:
+        struct Slot {
+            std::uint64_t key = 0;
+            std::uint32_t stamp = 0;
+        };
         void Grow();
-        std::vector<std::uint64_t> keys_;
-        std::vector<std::uint32_t> stamps_;
+        void NextGeneration();
+        std::vector<Slot> slots_;
+        std::vector<std::uint64_t> moving_;  // the keys of a part being doubled
+        std::size_t mask_ = 0;               // the part in use: slots 0 to mask_
         std::uint32_t generation_ = 0;
         std::size_t size_ = 0;
     };
@@ -138,15 +145,21 @@ class BallSearch {
     std::uint64_t Key(const BallState& s) const;
     bool NextAction(Node& n, Action& a) const;
     bool BlockBetween(float a, float b) const;
-    bool HazardBetween(float a, float b) const;
     bool BlockAt(int i, int frame, float& lo, float& hi) const;
+    void MakeFrameTables();
+    // The place in the per-frame tables of the ball's z at the end of `frame`.
+    std::size_t Zi(int frame) const;
+    bool LandsInGap(int landing) const;
     template <class F>
     bool AnyBlockNear(float z, float reach, F&& test) const;
-    bool InsideBlock(float x, float y, float z, int frame) const;
-    bool DownHitsBlock(float x, float y, float z, int frame) const;
-    bool AheadHitsBlock(float x, float y, float z, int frame) const;
-    bool SideHitsBlock(float x, float y, float z, float side, int frame) const;
-    bool OnFloor(float x, float y, float z, int frame) const;
+    // Over the blocks that may touch the ball's probes at the z of place zi.
+    template <class F>
+    bool AnyBlockAt(std::size_t zi, F&& test) const;
+    bool InsideBlock(float x, float y, std::size_t zi, int frame) const;
+    bool DownHitsBlock(float x, float y, std::size_t zi, int frame) const;
+    bool AheadHitsBlock(float x, float y, std::size_t zi, int frame) const;
+    bool SideHitsBlock(float x, float y, std::size_t zi, float side, int frame) const;
+    bool OnFloor(float x, float y, std::size_t zi, int frame) const;
     bool AtEndWall(float x, float y, float z) const;
     Outcome Step(const BallState& s, const Action& a, BallState& n) const;
 
@@ -166,6 +179,14 @@ class BallSearch {
     std::vector<std::pair<float, float>> hazards_;
     std::vector<float> hazardReach_;
     std::vector<float> zAt_;
+    // By the ball's z in each frame: the blocks and floor pieces near enough to matter (ranges
+    // of nearBlocks_ and nearFloors_), whether a block is near enough for a lane change to
+    // matter, where the next hazard starts, and whether no floor at all is under the ball.
+    std::vector<std::uint32_t> blocksFrom_, floorsFrom_, fill_;
+    std::vector<int> nearBlocks_, nearFloors_;
+    std::vector<std::uint8_t> changeMatters_, noFloor_;
+    std::vector<float> hazardFrom_;
+    std::vector<float> laneShare_;  // how far a lane change has got after k steps
     std::vector<Node> stack_;
     Visited visited_;
 };
