@@ -21,6 +21,9 @@ std::string_view ToString(Verdict v) {
 namespace {
 constexpr int kLanes = 3;
 constexpr float kLaneX[kLanes] = {-2, 0, 2};
+constexpr int kMaxAirFrames = 100000;
+// The ball's z is worked out this far past the end of the stretch searched.
+constexpr float kRunOut = 20;
 }  // namespace
 
 namespace {
@@ -40,6 +43,14 @@ void BallSearch::Visited::Clear() {
     NextGeneration();
     mask_ = std::min(slots_.size(), kFirstSlots) - 1;
     size_ = 0;
+}
+
+void BallSearch::Visited::Reserve(std::size_t keys) {
+    // Doubled whenever it is half full.
+    std::size_t slots = kFirstSlots;
+    while (slots < 2 * (keys + 1)) slots *= 2;
+    if (slots_.size() < slots) slots_.resize(slots);
+    moving_.reserve(slots / 2);
 }
 
 bool BallSearch::Visited::Insert(std::uint64_t key) {
@@ -102,7 +113,7 @@ void BallSearch::Prepare(const TrackRecord& t, const SolverOptions& o) {
     zAt_.push_back(z);  // frame playFrame - 1
     const float end = o.goalZ > 0 ? o.goalZ : (t.hasEndWall ? t.endWallZ : 1e9f);
     const int limit = 200000;
-    while (z < end + 20 && static_cast<int>(zAt_.size()) < limit) {
+    while (z < end + kRunOut && static_cast<int>(zAt_.size()) < limit) {
         z += t.speed * dt_;
         zAt_.push_back(z);
     }
@@ -153,24 +164,55 @@ void BallSearch::MakeFrameTables() {
         floors_.size(), floorsFrom_, nearFloors_);
 
     const float l = t.probeLength;
+    const float m = options_->blockMargin;
     const std::size_t ahead = static_cast<std::size_t>(2 * laneStepCount_ + 4);
+    // A lane change matters in frame k when a block overlaps the stretch from the ball's z in k
+    // to its z some frames on: for each block a run of frames, both ends of the stretch growing
+    // with k. Runs are counted up as starts and ends.
+    auto from = [&](std::size_t k) { return zAt_[k] - l; };
+    auto to = [&](std::size_t k) { return zAt_[std::min(k + ahead, n - 1)] + l; };
+    // The first frame from `lo` on where `pred`, false up to some frame and true after, holds.
+    auto firstWhere = [&](std::size_t lo, auto&& pred) {
+        std::size_t hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (pred(mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return lo;
+    };
+    runs_.assign(n + 1, 0);
+    for (const TrackRecord::Block& b : t.blocks) {
+        const std::size_t first = firstWhere(0, [&](std::size_t k) { return to(k) >= b.z0 - m; });
+        const std::size_t end =
+            firstWhere(first, [&](std::size_t k) { return b.z1 + m < from(k); });
+        if (first < end) {
+            ++runs_[first];
+            --runs_[end];
+        }
+    }
     changeMatters_.resize(n);
     hazardFrom_.resize(n);
     noFloor_.resize(n);
+    int overlapping = 0;
+    std::size_t h = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        overlapping += runs_[k];
+        changeMatters_[k] = overlapping > 0;
         // Whenever it comes and wherever across the track the ball is.
         noFloor_[k] = 1;
         for (std::uint32_t i = floorsFrom_[k]; i < floorsFrom_[k + 1]; ++i) {
             const TrackRecord::Floor& f = floors_[static_cast<std::size_t>(nearFloors_[i])];
             if (zAt_[k] >= f.z0 && zAt_[k] <= f.z1 && f.top <= 0 && -f.top <= l) noFloor_[k] = 0;
         }
-        changeMatters_[k] = BlockBetween(zAt_[k] - l, zAt_[std::min(k + ahead, n - 1)] + l);
         // The first hazard reaching as far as z: a stretch from z to b holds a hazard when b
-        // is past its start.
-        const auto h = std::lower_bound(hazardReach_.begin(), hazardReach_.end(), zAt_[k]);
-        hazardFrom_[k] = h == hazardReach_.end()
-                             ? std::numeric_limits<float>::infinity()
-                             : hazards_[static_cast<std::size_t>(h - hazardReach_.begin())].first;
+        // is past its start. z only grows, and so does that hazard's place.
+        while (h < hazardReach_.size() && hazardReach_[h] < zAt_[k]) ++h;
+        hazardFrom_[k] =
+            h == hazardReach_.size() ? std::numeric_limits<float>::infinity() : hazards_[h].first;
     }
 
     laneShare_.resize(static_cast<std::size_t>(laneStepCount_) + 1);
@@ -197,6 +239,28 @@ std::size_t BallSearch::Zi(int frame) const {
     const int i = frame - (track_->playFrame - 1);
     if (i < 0) return 0;
     return std::min(static_cast<std::size_t>(i), zAt_.size() - 1);
+}
+
+std::size_t BallSearch::Reserve(std::size_t blocks, std::size_t floors, float length, float speed,
+                                float dt, std::size_t states) {
+    const float step = speed * dt;
+    const std::size_t frames =
+        step > 0 ? static_cast<std::size_t>(std::ceil((length + kRunOut) / step)) + 4 : 4;
+    blocks_.reserve(blocks);
+    floors_.reserve(floors);
+    hazards_.reserve(blocks + floors + 1);
+    hazardReach_.reserve(blocks + floors + 1);
+    zAt_.reserve(frames);
+    for (auto* v : {&blocksFrom_, &floorsFrom_, &fill_}) v->reserve(frames + 1);
+    nearBlocks_.reserve(blocks * frames);
+    nearFloors_.reserve(floors * frames);
+    changeMatters_.reserve(frames);
+    runs_.reserve(frames + 1);
+    noFloor_.reserve(frames);
+    hazardFrom_.reserve(frames);
+    stack_.reserve(frames + 1);
+    visited_.Reserve(states);
+    return frames + 1;
 }
 
 void BallSearch::Run(const BallState& start, SearchOutcome& result) {
@@ -308,55 +372,65 @@ SolverMove BallSearch::ToMove(const Node& n) const {
 // frame and lands with them, so it gets past whatever they get past: one per air time (every
 // `airFrameStep` frames), the speed found by bisection.
 void BallSearch::MakeFlights() {
-    flights_.clear();
-    auto airFrames = [&](float v) {
-        Flight f;
-        f.speed = v;
-        Fly(f);
-        return static_cast<int>(f.y.size());
-    };
     const float lo = track_->minJumpSpeed, hi = track_->maxJumpSpeed;
-    const int nLo = airFrames(lo), nHi = airFrames(hi);
+    const int nLo = AirFrames(lo), nHi = AirFrames(hi);
     const int step = std::max(1, options_->airFrameStep);
+    speeds_.clear();
     for (int n = nHi; n >= nLo; n -= step) {
         // The highest speed that stays in the air n frames.
         float a = lo, b = hi;
-        if (airFrames(b) > n) {
+        if (AirFrames(b) > n) {
             for (int k = 0; k < 40; ++k) {
                 float m = 0.5f * (a + b);
-                (airFrames(m) > n ? b : a) = m;
+                (AirFrames(m) > n ? b : a) = m;
             }
             b = a;
         }
         // A hair below the edge, so a drag a few millionths off still lands in frame n.
-        if (airFrames(b - 0.01f) == n) b -= 0.01f;
-        if (airFrames(b) != n) continue;
-        Flight f;
-        f.speed = b;
-        Fly(f);
-        flights_.push_back(std::move(f));
+        if (AirFrames(b - 0.01f) == n) b -= 0.01f;
+        if (AirFrames(b) != n) continue;
+        speeds_.push_back(b);
     }
-    std::reverse(flights_.begin(), flights_.end());
-    choices_ = flights_.size();
+    // Lowest first; the flights already there keep their buffers. One more place for FlightOf,
+    // with room for a flight a good deal higher than any on offer.
+    choices_ = speeds_.size();
+    flights_.resize(choices_ + 1);
+    for (std::size_t i = 0; i < choices_; ++i) {
+        flights_[i].speed = speeds_[choices_ - 1 - i];
+        Fly(flights_[i]);
+    }
+    flights_.back().y.reserve(2 * static_cast<std::size_t>(nHi) + 8);
 }
 
 int BallSearch::FlightOf(float speed) {
     if (flights_.size() == choices_) flights_.emplace_back();
     Flight& f = flights_.back();
     f.speed = speed;
-    f.y.clear();
     Fly(f);
     return static_cast<int>(choices_);
 }
 
 void BallSearch::Fly(Flight& f) const {
+    f.y.clear();
     float vy = f.speed, y = 0;
-    for (int k = 0; k < 100000; ++k) {
+    for (int k = 0; k < kMaxAirFrames; ++k) {
         vy = vy > g_ ? vy + g_ * dt_ : g_;
         y = y + vy * dt_ + 0.5f * g_ * dt_ * dt_;
         if (y <= 0) break;
         f.y.push_back(y);
     }
+}
+
+int BallSearch::AirFrames(float speed) const {
+    float vy = speed, y = 0;
+    int n = 0;
+    for (int k = 0; k < kMaxAirFrames; ++k) {
+        vy = vy > g_ ? vy + g_ * dt_ : g_;
+        y = y + vy * dt_ + 0.5f * g_ * dt_ * dt_;
+        if (y <= 0) break;
+        ++n;
+    }
+    return n;
 }
 
 // Sliding blocks as a player sees them a reaction time late: anywhere they went meanwhile.

@@ -76,6 +76,12 @@ class BallSearch {
     // before allocates nothing.
     void Prepare(const TrackRecord& track, const SolverOptions& options);
 
+    // Room for searches over up to `blocks` blocks and `floors` floor pieces along `length`
+    // world units rolled at `speed` in steps of `dt`, visiting up to `states` states: those
+    // allocate nothing. Returns the frames such a search's way can take, for its outcome.
+    std::size_t Reserve(std::size_t blocks, std::size_t floors, float length, float speed, float dt,
+                        std::size_t states);
+
     // From `start` (its frame at least the track's playFrame - 1) to the end wall or goalZ.
     void Run(const BallState& start, SearchOutcome& out);
     // The ball from the start of play under the given moves, up to a death or the way through.
@@ -121,6 +127,7 @@ class BallSearch {
     class Visited {
       public:
         void Clear();
+        void Reserve(std::size_t keys);
         bool Insert(std::uint64_t key);
 
       private:
@@ -140,6 +147,7 @@ class BallSearch {
     SolverMove ToMove(const Node& n) const;
     void MakeFlights();
     void Fly(Flight& f) const;
+    int AirFrames(float speed) const;
     void MakeStaleSpans();
     void MakeHazards();
     std::uint64_t Key(const BallState& s) const;
@@ -172,6 +180,7 @@ class BallSearch {
     float flightsFor_[5] = {};
     std::vector<Flight> flights_;  // those on offer, then the one of FlightOf
     std::size_t choices_ = 0;
+    std::vector<float> speeds_;
     std::vector<int> blocks_;
     float maxBlockLength_ = 0;
     std::vector<Span> stale_;
@@ -185,6 +194,7 @@ class BallSearch {
     std::vector<std::uint32_t> blocksFrom_, floorsFrom_, fill_;
     std::vector<int> nearBlocks_, nearFloors_;
     std::vector<std::uint8_t> changeMatters_, noFloor_;
+    std::vector<int> runs_;  // blocks whose run of frames starts, less those whose run ends
     std::vector<float> hazardFrom_;
     std::vector<float> laneShare_;  // how far a lane change has got after k steps
     std::vector<Node> stack_;
