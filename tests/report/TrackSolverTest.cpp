@@ -140,6 +140,87 @@ TEST(TrackSolver, TheHighestJumpCarriesFourteenUnitsAtSpeedTen) {
     EXPECT_NEAR(LongestJump(Track({{-5, 100}})), 14.0f, 0.5f);
 }
 
+// --- The search itself -----------------------------------------------------------------------
+
+SearchOutcome Search(BallSearch& search, const TrackRecord& t, const SolverOptions& o) {
+    search.Prepare(t, o);
+    BallState start;
+    start.frame = t.playFrame - 1;
+    SearchOutcome out;
+    search.Run(start, out);
+    return out;
+}
+
+// Jumps that come down in a gap are not followed, unless the ball gets through in the air: over
+// the end of the stretch searched, or against the end wall.
+TEST(BallSearch, GetsThroughInTheAirOverAGapNoJumpClears) {
+    struct AirCase {
+        const char* name;
+        float endWallZ;  // 0: the wall stays where Track puts it
+        float goalZ;
+        Verdict verdict;
+    };
+    const AirCase cases[] = {
+        {"to the end wall", 0, 0, Verdict::Impossible},
+        {"to a stretch that ends over the gap", 0, 46, Verdict::Passable},
+        {"to a stretch that ends past the gap", 0, 75, Verdict::Impossible},
+        {"to an end wall standing in the gap", 45, 0, Verdict::Passable},
+    };
+    for (const AirCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 30 units of gap: no jump clears it.
+        TrackRecord t = Track({{-5, 40}, {70, 200}});
+        if (c.endWallZ > 0) t.endWallZ = c.endWallZ;
+        SolverOptions o;
+        o.goalZ = c.goalZ;
+        BallSearch search;
+        const SearchOutcome out = Search(search, t, o);
+        EXPECT_EQ(out.verdict, c.verdict) << ToString(out.verdict);
+        if (c.verdict == Verdict::Passable) {
+            ASSERT_FALSE(out.path.empty());
+            EXPECT_GT(search.YOf(out.path.back()), 0) << "through in the air";
+        }
+    }
+}
+
+// A search keeps its buffers from one track to the next: whatever it searched before, it
+// answers a track as a search made for it alone.
+TEST(BallSearch, AnswersEachTrackAsAFreshSearchWhateverItSearchedBefore) {
+    std::vector<TrackRecord> tracks;
+    for (const Case& c : HandBuiltCases()) tracks.push_back(c.track);
+    tracks.push_back(Track({{-5, 40}, {50, 200}}));  // a gap to jump
+    // Searches that find no way stop at a budget (the table's walls and gaps are for the
+    // solver's own checks): the same budget, the same answer.
+    std::vector<SolverOptions> options(3);
+    for (SolverOptions& o : options) o.nodeBudget = 10'000;
+    options[1].human = true;
+    options[2].blockMargin = 0.05f;
+    options[2].goalZ = 60;
+    BallSearch shared;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < tracks.size(); ++k) {
+            // Forward, then backward: bigger tracks before smaller ones and the other way.
+            const std::size_t i = pass == 0 ? k : tracks.size() - 1 - k;
+            for (std::size_t j = 0; j < options.size(); ++j) {
+                SCOPED_TRACE(testing::Message() << "track " << i << ", options " << j);
+                BallSearch fresh;
+                const SearchOutcome want = Search(fresh, tracks[i], options[j]);
+                const SearchOutcome got = Search(shared, tracks[i], options[j]);
+                EXPECT_EQ(got.verdict, want.verdict);
+                EXPECT_EQ(got.nodes, want.nodes);
+                EXPECT_EQ(got.furthestZ, want.furthestZ);
+                ASSERT_EQ(got.moves.size(), want.moves.size());
+                for (std::size_t m = 0; m < got.moves.size(); ++m) {
+                    EXPECT_EQ(got.moves[m].frame, want.moves[m].frame);
+                    EXPECT_EQ(got.moves[m].kind, want.moves[m].kind);
+                    EXPECT_EQ(got.moves[m].jumpSpeed, want.moves[m].jumpSpeed);
+                }
+                EXPECT_EQ(got.path.size(), want.path.size());
+            }
+        }
+    }
+}
+
 // --- The game's own tracks ------------------------------------------------------------------
 
 GameContent Authored() {
