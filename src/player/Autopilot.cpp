@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
@@ -11,61 +12,51 @@
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/RectTransform.hpp"
-#include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
+#include "player/ScreenReach.hpp"
 #include "ui/UIManager.hpp"
 
 using platform::Vector3;
 
-using track::kBallRadius;
 using track::kLaneWidth;
 
 namespace {
-constexpr float kFar = 1e9f;
 
 // How a person paces the screens between runs, in seconds.
 constexpr float kReviveWait = 1.0f;    // before ending the run on a revive offer with no video
 constexpr float kGameOverLook = 2.5f;  // looking at the game-over screen before restarting
 constexpr float kNoUiWait = 1.0f;      // before pressing Enter when there are no buttons
 
-// Distances are world units along the track, speeds units per second.
-constexpr float kLaneSafety = 0.15f;         // kept between the ball and a block beside it
-constexpr float kSlideSweep = 0.8f;          // how far past its two lanes a sliding block reaches
-constexpr float kCoinCatch = 0.9f;           // a coin this close across counts as in the lane
-constexpr float kJumpPush = 3;               // added vertical speed per retry of a blocked landing
-constexpr int kJumpTries = 8;                // retries before jumping anyway
-constexpr float kLandingBefore = 1.2f;       // a landing spot needs this much clear before it
-constexpr float kLandingAfter = 1.0f;        // and this much after
-constexpr float kMaxSwipe = 0.45f;           // the longest upward drag, as a share of the screen
-constexpr float kSwipeMargin = 1.02f;        // a drag a little longer than the exact one
-constexpr float kHopOvershoot = 0.8f;        // a hop lands this far past what it clears
-constexpr float kHopSpeedMargin = 1.1f;      // with this much more speed than the exact one
-constexpr float kEdgeJumpReach = 0.25f;      // jump off a gap's edge this close past the lead
-constexpr float kBlockHopReach = 1.6f;       // hop a block this close past the lead
-constexpr float kMinBlockHop = 22;           // the least vertical speed that clears a block
-constexpr float kHopPastChange = 1.0f;       // past a block met in the middle of a lane change
-constexpr float kHopPastBlock = 1.2f;        // past a block met in the ball's own lane
-constexpr float kGapAfterBlock = 1.0f;       // a gap this close behind a block is hopped too
-constexpr float kDangerSeconds = 0.3f;       // rolling time added to a change for "danger"
-constexpr float kDangerMargin = 1.2f;        // and distance
-constexpr float kSideWindowMargin = 2.0f;    // a side lane must be clear past the change by this
-constexpr float kSideClearBehind = 1.0f;     // and behind the ball by this
-constexpr float kRoomMargin = 2.5f;          // room past the change to think again
-constexpr float kGapChangeMargin = 0.5f;     // a change ends this far before the floor does
-constexpr float kLookAheadSeconds = 3.0f;    // rolling time a lane's score looks ahead
-constexpr float kCoinWeight = 0.5f;          // score of a coin against a unit of free lane
-constexpr float kCoinLookAhead = 15;         // how far ahead coins count
-constexpr float kStayBonus = 1.5f;           // a better lane must win by this unless in danger
-constexpr float kGroundedHeight = 0.01f;     // the ball is on the floor below this height
-constexpr float kEndPlatformLength = 40;     // the finish's floor
-constexpr float kFingerFrames = 2;           // a drag's press and release
-constexpr float kJumpStep = 1;               // between the jump speeds weighed for a landing
-constexpr float kLandingFloorBefore = 0.3f;  // floor needed before a landing spot
+// Frames from the update that starts a drag to the ball's update that sees its release: the
+// press is read in the next frame, the release in the one after.
+constexpr int kDragFrames = 2;
+// Looking again once the ball has rolled this share of the way to the end of what it planned
+// over.
+constexpr float kLookAgainShare = 0.5f;
+// Searches give up after this many states: a few frames' worth of work at most.
+constexpr std::size_t kPlanBudget = 100000;
+// Room kept around blocks, world units.
+constexpr float kBlockMargin = 0.05f;
+// Frames between tries when no way is found.
+constexpr int kRetryFrames = 6;
+// How far ahead a plan reaches, in seconds of rolling: far enough to set up any jump.
+constexpr float kPlanSeconds = 3.0f;
+// The ball's position agrees with the plan's to this much.
+constexpr float kOnPlan = 1e-3f;
+// A jump drag starts at this world height (at the depth the ball measures drags).
+constexpr float kJumpPressY = 0.2f;
+// Kept off the longest drag the screen allows, world units.
+constexpr float kDragRoom = 0.3f;
+constexpr float kFloorY = -0.5f;    // the floor's surface, for what the camera shows
+constexpr float kBehind = 5;        // floor and blocks this far behind the ball still count
+constexpr float kSlideLanes = 1;    // a sliding block's sweep beyond its middle: half a lane
+constexpr float kStillX = 1e-5f;    // a block moving less than this stands still
+constexpr float kLaneSnap = 1e-4f;  // the ball this close to a lane centre rests in it
+constexpr float kAbsent = 1e30f;    // where unused places of the view are kept
+// Frames of a block's path kept in mind: two of its longest rhythms.
+constexpr std::size_t kHistoryFrames = 512;
 
-const platform::BoxCollider* BoxOf(const ObstacleController& o) {
-    return o.gameObject().GetComponent<platform::BoxCollider>();
-}
 }  // namespace
 
 void Autopilot::Update() {
@@ -102,10 +93,10 @@ void Autopilot::Update() {
             }
             break;
         case GameState::Playing:
-            WatchObstacles();
             Play();
             break;
         default:
+            havePlan_ = false;
             break;
     }
     finger_.Feed(input, engine().screen());
@@ -131,279 +122,312 @@ void Autopilot::PressEnter() {
 
 void Autopilot::WatchObstacles() {
     GameManager* gm = GameManager::Instance();
-    for (const ObstacleController* o : gm->listObstacleControl) {
-        if (!o->gameObject().activeInHierarchy()) continue;
-        float x = o->transform().position().x;
-        std::size_t i = 0;
-        while (i < seenCount_ && seen_[i].obstacle != o) ++i;
-        if (i == seenCount_) {
-            if (seenCount_ == seen_.size()) continue;
-            seen_[seenCount_++] = Seen{o, x, false};
+    const auto& pool = gm->listObstacleControl;
+    if (seen_.size() < pool.size()) seen_.resize(pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const ObstacleController* o = pool[i];
+        Seen& s = seen_[i];
+        if (!o->gameObject().activeInHierarchy()) {
+            s.active = false;
             continue;
         }
-        if (std::fabs(x - seen_[i].lastX) > 1e-4f) seen_[i].sliding = true;
-        seen_[i].lastX = x;
-    }
-    // Forget blocks that went back to the pool: a reused one may stand still.
-    for (std::size_t i = 0; i < seenCount_;) {
-        if (!seen_[i].obstacle->gameObject().activeInHierarchy()) {
-            seen_[i] = seen_[--seenCount_];
-        } else {
-            ++i;
+        const Vector3 p = o->transform().position();
+        if (s.history.empty()) s.history.resize(kHistoryFrames);
+        if (!s.active || s.z0 != p.z) {
+            // In use again, somewhere else: it may stand still this time.
+            s.active = true;
+            s.sliding = false;
+            s.lastX = s.minX = s.maxX = p.x;
+            s.z0 = p.z;
+            s.head = 0;
+            s.count = 1;
+            s.history[0] = p.x;
+            if (havePlan_ && p.z < planGoalZ_) newSight_ = true;
+            continue;
         }
+        if (std::fabs(p.x - s.lastX) > kStillX) {
+            if (!s.sliding && havePlan_ && p.z < planGoalZ_ + kBehind) newSight_ = true;
+            s.sliding = true;
+        }
+        s.lastX = p.x;
+        s.head = (s.head + 1) % s.history.size();
+        s.history[s.head] = p.x;
+        s.count = std::min(s.count + 1, s.history.size());
+        s.minX = std::min(s.minX, p.x);
+        s.maxX = std::max(s.maxX, p.x);
     }
 }
 
-bool Autopilot::Sliding(const ObstacleController& o) const {
-    for (std::size_t i = 0; i < seenCount_; ++i) {
-        if (seen_[i].obstacle == &o) return seen_[i].sliding;
-    }
-    return false;
-}
-
-bool Autopilot::LaneClear(float laneX, float z0, float z1) const {
+void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
     GameManager* gm = GameManager::Instance();
-    for (const ObstacleController* o : gm->listObstacleControl) {
-        if (!o->gameObject().activeInHierarchy()) continue;
-        const platform::BoxCollider* box = BoxOf(*o);
+    const Vector3 p = ball.transform().position();
+    const float horizon = p.z + visible_;
+    TrackRecord& v = view_;
+    v.speed = ball.movingSpeed;
+    v.turnTime = ball.turnTime;
+    v.startZ = p.z;
+    // The plan's frame 0 is the ball's last update; a drag started now is released in frame 3.
+    v.playFrame = 1;
+    v.dt = engine().time().deltaTime() > 0 ? engine().time().deltaTime() : 1.0f / 60.0f;
+    v.probeLength = ball.GetSize().y * 0.5f + 0.1f;
+    v.fallingSpeed = ball.fallingSpeed;
+    v.jumpVelocity = ball.jumpVelocity;
+    v.minJumpSpeed = ball.thresholdY * ball.jumpVelocity;
+    v.maxJumpSpeed = ball.maxJumpVelocity;
+    if (platform::Camera* camera = platform::Camera::main(engine())) {
+        const float drag = LongestVerticalDrag(*camera, engine().screen()) - kDragRoom;
+        v.maxJumpSpeed = std::min(ball.maxJumpVelocity, drag * ball.jumpVelocity);
+    }
+    v.laneWidth = kLaneWidth;
+    v.visibleDistance = visible_;
+
+    v.floors.clear();
+    for (const PlatformController* piece : gm->listPlatformControl) {
+        if (!piece->gameObject().activeInHierarchy()) continue;
+        const auto* box = piece->gameObject().GetComponentInChildren<platform::BoxCollider>();
         if (!box) continue;
-        platform::Bounds b = box->bounds();
-        if (b.max().z < z0 || b.min().z > z1) continue;
-        float lo = b.min().x, hi = b.max().x;
-        if (Sliding(*o)) {
-            // A sliding block sweeps its lane and the next one.
-            float x = o->transform().position().x;
-            lo = std::min(lo, track::LaneAtOrLeftOf(x) - kSlideSweep);
-            hi = std::max(hi, track::LaneAtOrRightOf(x) + kSlideSweep);
-        }
-        if (laneX + kBallRadius + kLaneSafety > lo && laneX - kBallRadius - kLaneSafety < hi) {
-            return false;
-        }
+        const platform::Bounds b = box->bounds();
+        if (b.min().z > horizon || b.max().z < p.z - kBehind) continue;
+        v.floors.push_back({b.min().z, std::min(b.max().z, horizon), b.extents.x, b.max().y, 0});
     }
-    return true;
-}
-
-float Autopilot::BlockAhead(float laneX, float fromZ, float* blockEnd) const {
-    GameManager* gm = GameManager::Instance();
-    float nearest = kFar;
-    for (const ObstacleController* o : gm->listObstacleControl) {
-        if (!o->gameObject().activeInHierarchy()) continue;
-        const platform::BoxCollider* box = BoxOf(*o);
-        if (!box) continue;
-        platform::Bounds b = box->bounds();
-        if (b.max().z < fromZ - kBallRadius) continue;
-        float z = b.min().z;
-        if (z - fromZ >= nearest) continue;
-        if (!LaneClear(laneX, z, b.max().z)) {
-            nearest = std::max(0.0f, z - fromZ);
-            if (blockEnd) *blockEnd = std::max(*blockEnd, b.max().z);
-        }
-    }
-    return nearest;
-}
-
-bool Autopilot::FloorUnder(float z0, float z1) const {
-    Interval gap{};
-    // Floor runs from z0 on past z1 (or to the end of what is built).
-    if (!GapAhead(z0, gap)) return OnFloor(z0);
-    return gap.from >= z1;
-}
-
-bool Autopilot::OnFloor(float z) const {
-    GameManager* gm = GameManager::Instance();
-    for (const PlatformController* p : gm->listPlatformControl) {
-        if (!p->gameObject().activeInHierarchy()) continue;
-        const float start = p->transform().position().z;
-        if (z >= start && z <= start + gm->platformZSize) return true;
-    }
-    const EndPlatformController* end = gm->endPlatformControl;
-    if (end && end->gameObject().activeInHierarchy()) {
-        const float start = end->transform().position().z;
-        if (z >= start && z <= start + kEndPlatformLength) return true;
-    }
-    return false;
-}
-
-bool Autopilot::GapAhead(float z, Interval& gap) const {
-    GameManager* gm = GameManager::Instance();
-    std::array<Interval, 40> floors{};
-    std::size_t n = 0;
-    for (const PlatformController* p : gm->listPlatformControl) {
-        if (!p->gameObject().activeInHierarchy() || n == floors.size()) continue;
-        float start = p->transform().position().z;
-        floors[n++] = {start, start + gm->platformZSize};
-    }
-    if (gm->endPlatformControl && gm->endPlatformControl->gameObject().activeInHierarchy() &&
-        n < floors.size()) {
-        float start = gm->endPlatformControl->transform().position().z;
-        floors[n++] = {start, start + kEndPlatformLength};
-    }
-    // Walk along the floor from z until it stops.
-    float end = z;
-    bool onFloor = false;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (floors[i].from <= end + 1e-3f && floors[i].to > end) {
-                end = floors[i].to;
-                grew = onFloor = true;
+    v.hasEndWall = false;
+    if (const EndPlatformController* end = gm->endPlatformControl;
+        end && end->gameObject().activeInHierarchy()) {
+        endBoxes_.clear();
+        end->gameObject().GetComponentsInChildren(endBoxes_);
+        for (const platform::BoxCollider* box : endBoxes_) {
+            const platform::Bounds b = box->bounds();
+            if (b.min().z > horizon) continue;
+            if (box->gameObject().CompareTag("EndWall")) {
+                v.hasEndWall = true;
+                v.endWallZ = b.min().z;
+                v.endWallY0 = b.min().y;
+                v.endWallY1 = b.max().y;
+                v.endWallHalfWidth = b.extents.x;
+            } else {
+                v.floors.push_back(
+                    {b.min().z, std::min(b.max().z, horizon), b.extents.x, b.max().y, 0});
             }
         }
     }
-    if (!onFloor) return false;
-    float next = kFar;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (floors[i].from > end) next = std::min(next, floors[i].from);
+
+    // The blocks in sight; places of the view left over are kept far away, so that the view
+    // keeps its buffers from one look to the next.
+    std::size_t n = 0;
+    const auto& pool = gm->listObstacleControl;
+    for (std::size_t i = 0; i < pool.size() && i < seen_.size(); ++i) {
+        const Seen& s = seen_[i];
+        if (!s.active) continue;
+        const auto* box = pool[i]->gameObject().GetComponent<platform::BoxCollider>();
+        if (!box) continue;
+        const platform::Bounds b = box->bounds();
+        if (b.min().z > horizon || b.max().z < p.z - kBehind) continue;
+        if (n == v.blocks.size()) v.blocks.emplace_back();
+        TrackRecord::Block& blk = v.blocks[n++];
+        blk.z0 = b.min().z;
+        blk.z1 = b.max().z;
+        blk.y0 = b.min().y;
+        blk.y1 = b.max().y;
+        blk.halfWidth = b.extents.x;
+        blk.firstFrame = 0;
+        blk.goneFrame = -1;
+        blk.sliding = false;
+        float x = b.center.x;
+        blk.x.clear();
+        const int rhythm = s.sliding ? Rhythm(s) : 0;
+        if (rhythm > 0) {
+            // Where its rhythm takes it in every frame of the plan.
+            blk.sliding = true;
+            const int frames = static_cast<int>((horizon - p.z) / std::max(0.1f, v.speed * v.dt));
+            for (int f = 0; f <= frames + 2; ++f) {
+                const int back = ((f + rhythm - 1) / rhythm) * rhythm - f;
+                blk.x.push_back(s.Back(static_cast<std::size_t>(back)));
+            }
+            continue;
+        }
+        if (s.sliding && sight == Sight::Cautious) {
+            // Between its two lanes, wherever it is on the way.
+            const float lo = track::LaneAtOrLeftOf(s.minX + kLaneSnap);
+            x = lo + kLaneWidth * 0.5f;
+            blk.halfWidth += kSlideLanes;
+        }
+        blk.x.push_back(x);
     }
-    if (next == kFar) return false;  // the track ends (or is not built yet)
-    gap = {end, next};
-    return true;
+    for (std::size_t i = n; i < v.blocks.size(); ++i) {
+        TrackRecord::Block& blk = v.blocks[i];
+        blk.z0 = blk.z1 = kAbsent;
+        blk.firstFrame = std::numeric_limits<int>::max();
+        if (blk.x.empty()) blk.x.push_back(0);
+    }
+    viewBlocks_ = n;
+    v.complete = false;
+    v.frames = 0;
 }
 
-int Autopilot::CoinsAhead(float laneX, float fromZ, float length) const {
-    GameManager* gm = GameManager::Instance();
-    int count = 0;
-    for (const ItemController* c : gm->listCoinControl) {
-        if (!c->gameObject().activeInHierarchy()) continue;
-        Vector3 p = c->transform().position();
-        if (std::fabs(p.x - laneX) < kCoinCatch && p.z > fromZ && p.z < fromZ + length) ++count;
+int Autopilot::Rhythm(const Seen& s) {
+    // The shortest period over which all it was seen doing repeats frame for frame, seen at
+    // least twice over.
+    const std::size_t most = s.count / 2;
+    for (std::size_t period = 2; period <= most; ++period) {
+        bool same = true;
+        for (std::size_t k = 0; k + period < s.count && same; ++k) {
+            same = s.Back(k) == s.Back(k + period);
+        }
+        if (same) return static_cast<int>(period);
     }
-    return count;
+    return 0;
 }
 
-void Autopilot::Jump(float verticalSpeed) {
-    PlayerController* ball = PlayerController::Instance();
-    platform::Camera* camera = platform::Camera::main(engine());
-    if (!ball || !camera) return;
-    // Land where nothing stands: jump further while the landing spot holds a block.
-    const Vector3 p = ball->transform().position();
+bool Autopilot::CurrentState(const PlayerController& ball, BallState& state) {
+    const Vector3 p = ball.transform().position();
+    if (frame_ - 1 == jumpRelease_) {
+        // The speed the jump got, from its height after the first frame.
+        const float dt = view_.dt, g = ball.fallingSpeed;
+        jumpSpeed_ = (p.y - 0.5f * g * dt * dt) / dt - g * dt;
+    }
+    if (havePlan_) {
+        const int k = frame_ - 1 - planBase_;
+        if (k >= 0 && static_cast<std::size_t>(k) < plan_.path.size()) {
+            const BallState& s = plan_.path[static_cast<std::size_t>(k)];
+            if (std::fabs(search_.XOf(s) - p.x) < kOnPlan &&
+                std::fabs(search_.YOf(s) - p.y) < kOnPlan) {
+                state = s;
+                state.frame = 0;
+                return true;
+            }
+        }
+    }
+    const int sinceRelease = frame_ - 1 - lastRelease_;
     const float lane = track::NearestLane(p.x);
-    const float speed = std::max(0.1f, ball->movingSpeed);
-    const float g = -ball->fallingSpeed;
-    // The drag reaches the ball two frames from now. Of the speeds from the one asked for up to
-    // the cap, take the first that comes down on floor with nothing standing there: a longer
-    // jump over a block must not land in the gap behind it.
-    const float takeOff = p.z + speed * kFingerFrames / 60.0f;
-    bool found = false;
-    for (float v = verticalSpeed; v <= ball->maxJumpVelocity && !found; v += kJumpStep) {
-        const float landing = takeOff + speed * (2 * v / g);
-        if (FloorUnder(landing - kLandingFloorBefore, landing + kLandingAfter) &&
-            LaneClear(lane, landing - kLandingBefore, landing + kLandingAfter)) {
-            verticalSpeed = v;
-            found = true;
+    const bool inLane = std::fabs(p.x - lane) <= kLaneSnap && !ball.isMovingOnXAxis;
+    state = BallState{};
+    state.lane = static_cast<std::int8_t>(std::lround(lane / kLaneWidth) + 1);
+    state.moved = sinceRelease == 0;
+    if (p.y == 0) return inLane;
+    // In the air on a jump that came out other than meant (the camera moved under the drag):
+    // the height after the first frame tells the speed it got.
+    if (!inLane || jumpRelease_ < 0 || ball.movingSpeed <= 0) return false;
+    const int air = frame_ - jumpRelease_;
+    state.jump = static_cast<std::int16_t>(search_.FlightOf(jumpSpeed_));
+    state.air = static_cast<std::int16_t>(air);
+    return std::fabs(search_.YOf(state) - p.y) < kOnPlan;
+}
+
+bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
+    ++plans;
+    options_.nodeBudget = kPlanBudget;
+    options_.blockMargin = kBlockMargin;
+    options_.insideBlockKills = true;
+    options_.human = false;
+    options_.firstRelease = 1 + kDragFrames;
+    const float z = ball.transform().position().z;
+    for (Sight sight : {Sight::Cautious, Sight::AsSeen}) {
+        BuildView(ball, sight);
+        // As far as the track is in sight and built: past that nothing is known yet.
+        float built = z;
+        for (const TrackRecord::Floor& f : view_.floors) built = std::max(built, f.z1);
+        // With the end wall in sight only touching it is through (not jumping over it).
+        const float reach = std::min({z + visible_, built, z + ball.movingSpeed * kPlanSeconds});
+        const float goal = view_.hasEndWall && view_.endWallZ < reach ? view_.endWallZ : reach;
+        options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
+        search_.Prepare(view_, options_);
+        search_.Run(start, plan_);
+        if (plan_.verdict == Verdict::Passable) {
+            havePlan_ = true;
+            cautious_ = sight == Sight::Cautious;
+            planBase_ = frame_ - 1;
+            nextMove_ = 0;
+            planGoalZ_ = goal;
+            planStartZ_ = z;
+            newSight_ = false;
+            return true;
         }
     }
-    for (int tries = 0; !found && tries < kJumpTries && verticalSpeed < ball->maxJumpVelocity;
-         ++tries) {
-        float landing = p.z + speed * (2 * verticalSpeed / g);
-        if (LaneClear(lane, landing - kLandingBefore, landing + kLandingAfter)) break;
-        verticalSpeed += kJumpPush;
-    }
-    // The ball measures the drag at a depth of 10 in front of the camera.
-    float dy = std::clamp(verticalSpeed, 0.0f, ball->maxJumpVelocity) / ball->jumpVelocity;
-    Vector3 a = camera->ScreenToWorldPoint({0, 0, 10});
-    Vector3 b = camera->ScreenToWorldPoint({0, static_cast<float>(engine().screen().height), 10});
-    float worldPerScreen = std::max(1e-3f, b.y - a.y);
-    finger_.SwipeUp(std::min(kMaxSwipe, dy / worldPerScreen * kSwipeMargin));
-    ++jumps;
+    ++failedPlans;
+    havePlan_ = false;
+    retryAt_ = frame_ + kRetryFrames;
+    return false;
 }
 
-Autopilot::Situation Autopilot::Look(const PlayerController& ball) const {
-    Situation s;
-    s.position = ball.transform().position();
-    s.speed = std::max(0.1f, ball.movingSpeed);
-    s.lead = s.speed * reactionFrames / 60.0f;
-    s.gravity = -ball.fallingSpeed;
-    s.changeLength = s.lead + s.speed * ball.turnTime;
-    s.gapAhead = GapAhead(s.position.z, s.gap);
-    s.toEdge = s.gapAhead ? s.gap.from - s.position.z : kFar;
-    return s;
-}
-
-float Autopilot::HopSpeed(const Situation& s, float distance) {
-    // Vertical speed for a hop that lands `distance` ahead, with some margin.
-    return 0.5f * s.gravity * (distance + kHopOvershoot) / s.speed * kHopSpeedMargin;
-}
-
-bool Autopilot::JumpOffEdge(const Situation& s) {
-    // Jump from the edge of a gap with enough air to land past its far side.
-    if (!s.gapAhead || s.toEdge > s.lead + kEdgeJumpReach) return false;
-    Jump(HopSpeed(s, s.gap.to - s.position.z));
-    return true;
-}
-
-void Autopilot::HopWhileChanging(const Situation& s) {
-    // Mid-change: only a hop can still help if the lane being entered is blocked.
-    const float x = s.position.x;
-    float end = 0;
-    const float block = std::min(BlockAhead(track::LaneAtOrLeftOf(x), s.position.z, &end),
-                                 BlockAhead(track::LaneAtOrRightOf(x), s.position.z, &end));
-    if (block <= s.lead + kBlockHopReach) {
-        Jump(std::max(kMinBlockHop, HopSpeed(s, end - s.position.z + kHopPastChange)));
-    }
-}
-
-float Autopilot::ChooseLane(const Situation& s, float lane, float block) const {
-    // A lane change must be over before the floor ends.
-    if (s.toEdge <= s.changeLength + kGapChangeMargin) return lane;
-    const Vector3 p = s.position;
-    const float danger = s.changeLength + s.speed * kDangerSeconds + kDangerMargin;
-    const float sideWindowEnd = p.z + s.changeLength + kSideWindowMargin;
-    // A lane worth moving to leaves room to finish the change and think again.
-    const float roomNeeded = s.changeLength + kRoomMargin;
-    auto score = [&](float x) {
-        return std::min(BlockAhead(x, p.z), s.speed * kLookAheadSeconds) +
-               kCoinWeight * static_cast<float>(CoinsAhead(x, p.z, kCoinLookAhead));
-    };
-    float bestLane = lane;
-    float bestScore = score(lane);
-    for (float x : track::kLaneXs) {
-        if (std::fabs(x - lane) != kLaneWidth) continue;
-        if (!LaneClear(x, p.z - kSideClearBehind, sideWindowEnd)) continue;
-        if (BlockAhead(x, p.z) < roomNeeded) continue;
-        const float xScore = score(x);
-        if (xScore > bestScore + (block < danger ? 0.0f : kStayBonus)) {
-            bestScore = xScore;
-            bestLane = x;
-        }
-    }
-    return bestLane;
-}
-
-void Autopilot::HopBlock(const Situation& s, float block, float blockEnd) {
-    // Boxed in: hop over the block, and over the gap behind it if there is one.
-    if (block > s.lead + kBlockHopReach) return;
-    float landing = blockEnd - s.position.z + kHopPastBlock;
-    if (s.gapAhead && s.toEdge < landing + kGapAfterBlock) {
-        landing = std::max(landing, s.gap.to - s.position.z);
-    }
-    Jump(std::max(kMinBlockHop, HopSpeed(s, landing)));
-}
-
-// One look at the track while rolling: jump a gap at its edge, hop what a lane change cannot
-// avoid any more, else move to the best lane, else hop the block ahead.
-void Autopilot::Play() {
+void Autopilot::JumpDrag(float speed) {
+    platform::Camera* camera = platform::Camera::main(engine());
     PlayerController* ball = PlayerController::Instance();
-    if (!ball || ball->PlayerState() != PlayerState::Living || finger_.busy()) return;
-    if (ball->transform().position().y > kGroundedHeight) return;
-    const Situation s = Look(*ball);
-    if (JumpOffEdge(s)) return;
-    if (ball->isMovingOnXAxis) {
-        HopWhileChanging(s);
-        return;
-    }
-    const float lane = track::NearestLane(s.position.x);
-    float blockEnd = 0;
-    const float block = BlockAhead(lane, s.position.z, &blockEnd);
-    const float bestLane = ChooseLane(s, lane, block);
-    if (bestLane != lane) {
-        if (bestLane < lane) {
+    if (!camera || !ball) return;
+    // The ball measures the drag between the world points under the press and the release, at
+    // a depth of 10, each with the camera of its own frame: the camera's motion meanwhile
+    // (going on as in the last frame) is taken off.
+    const float w = static_cast<float>(engine().screen().width);
+    const float h = static_cast<float>(engine().screen().height);
+    const float bottom = camera->ScreenToWorldPoint({w * 0.5f, 0, 10}).y;
+    const float top = camera->ScreenToWorldPoint({w * 0.5f, h, 10}).y;
+    if (std::fabs(top - bottom) < 1e-3f) return;
+    auto row = [&](float y) { return (y - bottom) / (top - bottom); };
+    // The camera settles geometrically: its step between the press and the release frames
+    // follows from its last two steps.
+    const float last = cameraY_[0] - cameraY_[1], before = cameraY_[1] - cameraY_[2];
+    const float ratio = std::fabs(before) > 1e-6f ? std::clamp(last / before, 0.0f, 1.0f) : 0.0f;
+    const float drift = last * ratio * ratio;
+    const float lift = std::min(speed, ball->maxJumpVelocity) / ball->jumpVelocity +
+                       (speed >= ball->maxJumpVelocity ? 0.01f : 0.0f);
+    finger_.Drag({0.5f, row(kJumpPressY), 0}, {0.5f, row(kJumpPressY + lift - drift), 0});
+}
+
+void Autopilot::Drag(const SolverMove& m) {
+    switch (m.kind) {
+        case SolverMove::Kind::Left:
             finger_.SwipeLeft();
-        } else {
+            ++lanesChanged;
+            break;
+        case SolverMove::Kind::Right:
             finger_.SwipeRight();
-        }
-        ++lanesChanged;
+            ++lanesChanged;
+            break;
+        case SolverMove::Kind::Jump:
+            JumpDrag(m.jumpSpeed);
+            ++jumps;
+            break;
+    }
+}
+
+// Plans a way through what is in sight and plays it; looks again when the ball has used up half
+// of it, when a block in it turns out to slide, or when the ball is not where the plan said.
+void Autopilot::Play() {
+    ++frame_;
+    platform::Camera* camera = platform::Camera::main(engine());
+    cameraY_[2] = cameraY_[1];
+    cameraY_[1] = cameraY_[0];
+    cameraY_[0] = camera ? camera->transform().position().y : 0;
+    PlayerController* ball = PlayerController::Instance();
+    GameManager* gm = GameManager::Instance();
+    if (!ball || !gm || ball->PlayerState() != PlayerState::Living) {
+        havePlan_ = false;
         return;
     }
-    HopBlock(s, block, blockEnd);
+    if (visible_ <= 0 && camera) {
+        visible_ = VisibleTrackDistance(*camera, engine().screen(), ball->transform().position().z,
+                                        kFloorY);
+    }
+    WatchObstacles();
+
+    const float z = ball->transform().position().z;
+    if (!finger_.busy() && frame_ > lastRelease_) {
+        BallState start;
+        const bool known = CurrentState(*ball, start);
+        if (!known) havePlan_ = false;
+        const bool stale = !havePlan_ || newSight_ || !cautious_ ||
+                           z > planStartZ_ + (planGoalZ_ - planStartZ_) * kLookAgainShare;
+        if (known && stale && frame_ >= retryAt_) Plan(*ball, start);
+    }
+    if (!havePlan_ || nextMove_ >= plan_.moves.size()) return;
+    const SolverMove& m = plan_.moves[nextMove_];
+    const int release = planBase_ + m.frame;
+    if (release - kDragFrames > frame_) return;
+    if (release - kDragFrames < frame_ || finger_.busy()) {
+        havePlan_ = false;  // too late for it
+        return;
+    }
+    Drag(m);
+    lastRelease_ = release;
+    if (m.kind == SolverMove::Kind::Jump) jumpRelease_ = release;
+    ++nextMove_;
 }

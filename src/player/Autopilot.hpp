@@ -1,25 +1,28 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Behaviour.hpp"
+#include "player/BallSearch.hpp"
+#include "player/TrackRecord.hpp"
 #include "player/VirtualFinger.hpp"
 
 class ObstacleController;
+namespace platform {
+class BoxCollider;
+}
 class PlayerController;
 
-// A computer player. It looks at the track ahead as a player's eyes would (where the floor
-// ends, where blocks stand and which of them slide, where coins lie) and answers with drags
-// through the input queue: lane changes to dodge and collect, jumps over gaps. It taps the play
-// and restart buttons.
+// A computer player. It looks at the track in sight as a player's eyes would (where the floor
+// ends, where blocks stand and which of them slide), works out a way through it with the ball's
+// own rules (BallSearch, the model the difficulty report judges levels with) and plays it as
+// drags through the input queue: lane changes and jumps of the height the way needs. It looks
+// again as more of the track comes into sight. It taps the play and restart buttons.
 class Autopilot final : public platform::Behaviour {
   public:
     static constexpr int kExecutionOrder = -40;
 
-    // Seconds of reaction: how long after a decision the drag reaches the ball (press frame,
-    // release frame, then the ball's frame).
-    float reactionFrames = 3;
     float titleWait = 0.5f;  // a person looks at the title before pressing play
 
     void Update() override;
@@ -27,58 +30,64 @@ class Autopilot final : public platform::Behaviour {
     // What the autopilot saw and did; for reports and tests.
     int lanesChanged = 0;
     int jumps = 0;
+    int plans = 0;        // searches for a way through what is in sight
+    int failedPlans = 0;  // of them, those that found none
 
   private:
+    // What the autopilot has seen of one pooled block.
     struct Seen {
-        const ObstacleController* obstacle = nullptr;
-        float lastX = 0;
+        bool active = false;
         bool sliding = false;
+        float lastX = 0, minX = 0, maxX = 0;
+        float z0 = 0;  // where it stood when it came into use
+        // Its x at the end of the last frames, newest at `head`; `count` of them are real.
+        std::vector<float> history;
+        std::size_t head = 0, count = 0;
+        float Back(std::size_t k) const {  // k frames before the newest
+            return history[(head + history.size() - k) % history.size()];
+        }
     };
-    struct Interval {
-        float from, to;
-    };
-
-    // What one look at the track ahead finds, for the stages of Play.
-    struct Situation {
-        platform::Vector3 position;
-        float speed = 0;         // forward
-        float lead = 0;          // rolled before a drag takes effect
-        float gravity = 0;       // downward acceleration, positive
-        float changeLength = 0;  // rolled during a lane change, lead included
-        bool gapAhead = false;
-        Interval gap{};
-        float toEdge = 0;  // to the gap's near edge
-    };
+    // Frames after which a sliding block is where it was (it slides to and fro at an even pace
+    // of frames), or 0 while not seen long enough to tell.
+    static int Rhythm(const Seen& s);
+    enum class Sight { Cautious, AsSeen };
 
     void Play();
-    Situation Look(const PlayerController& ball) const;
-    static float HopSpeed(const Situation& s, float distance);
-    bool JumpOffEdge(const Situation& s);
-    void HopWhileChanging(const Situation& s);
-    // The lane to move to (or `lane` to stay), `block` being the distance to the block ahead.
-    float ChooseLane(const Situation& s, float lane, float block) const;
-    void HopBlock(const Situation& s, float block, float blockEnd);
+    void WatchObstacles();
+    // The track in sight, in frames from the ball's last update: sliding blocks sweep both
+    // their lanes (cautious) or stand where they are now.
+    void BuildView(const PlayerController& ball, Sight sight);
+    bool Plan(const PlayerController& ball, const BallState& start);
+    // The ball's state now as the plan foresaw it, or as it plainly stands when at rest.
+    bool CurrentState(const PlayerController& ball, BallState& state);
+    void Drag(const SolverMove& move);
+    void JumpDrag(float speed);
     void PressEnter();
     // Presses and releases on a button as a finger would.
     void Tap(const platform::GameObject* button);
-    void WatchObstacles();
-    bool Sliding(const ObstacleController& o) const;
-    // Distance along z from the ball to the first block in `laneX` (a large number if none).
-    // `blockEnd`, when given, receives the far end of that block.
-    float BlockAhead(float laneX, float fromZ, float* blockEnd = nullptr) const;
-    // True when nothing stands in `laneX` over [z0, z1].
-    bool LaneClear(float laneX, float z0, float z1) const;
-    // The next stretch without floor ahead of z; false if the floor runs on.
-    bool GapAhead(float z, Interval& gap) const;
-    // True when the floor covers all of [z0, z1].
-    bool FloorUnder(float z0, float z1) const;
-    bool OnFloor(float z) const;
-    int CoinsAhead(float laneX, float fromZ, float length) const;
-    void Jump(float verticalSpeed);
 
     VirtualFinger finger_;
-    std::array<Seen, 64> seen_{};
-    std::size_t seenCount_ = 0;
+    std::vector<Seen> seen_;  // by place in the obstacle pool
+    bool newSight_ = false;   // a block came into use or was seen to slide since the last plan
+    BallSearch search_;
+    SolverOptions options_;
+    TrackRecord view_;
+    std::vector<platform::BoxCollider*> endBoxes_;
+    std::size_t viewBlocks_ = 0;
+    SearchOutcome plan_;
+    bool havePlan_ = false;
+    bool cautious_ = false;  // the plan keeps clear of where sliding blocks may go
+    int planBase_ = 0;       // the frame the plan counts from
+    std::size_t nextMove_ = 0;
+    float planGoalZ_ = 0;
+    float planStartZ_ = 0;
+    int frame_ = 0;           // updates while playing
+    int lastRelease_ = -100;  // the frame whose update sees the last drag's release
+    int retryAt_ = 0;
+    int jumpRelease_ = -1;  // the frame the last jump took off
+    float jumpSpeed_ = 0;   // and the speed it got
+    float visible_ = 0;
+    float cameraY_[3] = {};  // the camera's height in the last frames
     float stateTime_ = 0;
     int lastState_ = -1;
     int enterFrames_ = 0;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "report/TrackRecord.hpp"
+#include "player/TrackRecord.hpp"
 
 struct GameContent;
 

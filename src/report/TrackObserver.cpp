@@ -11,34 +11,9 @@
 #include "platform/Engine.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
+#include "player/ScreenReach.hpp"
 
 using platform::Vector3;
-
-namespace {
-
-// How far the track shows ahead of the ball: where the top of the picture meets the floor, or
-// the far end of the view.
-float VisibleDistance(const platform::Camera& camera, const platform::Screen& screen, float ballZ,
-                      float floorY) {
-    const float cx = static_cast<float>(screen.width) * 0.5f;
-    const float top = static_cast<float>(screen.height);
-    Vector3 a = camera.ScreenToWorldPoint({cx, top, camera.nearClipPlane});
-    Vector3 b = camera.ScreenToWorldPoint({cx, top, camera.farClipPlane});
-    float farZ = b.z;
-    if (b.y < floorY && a.y > floorY) farZ = a.z + (b.z - a.z) * (a.y - floorY) / (a.y - b.y);
-    return farZ - ballZ;
-}
-
-// The longest vertical drag the screen allows, measured as the ball measures it: between the
-// world points at depth 10 under the press and the release.
-float LongestDrag(const platform::Camera& camera, const platform::Screen& screen) {
-    const float cx = static_cast<float>(screen.width) * 0.5f;
-    float y0 = camera.ScreenToWorldPoint({cx, 0, 10}).y;
-    float y1 = camera.ScreenToWorldPoint({cx, static_cast<float>(screen.height), 10}).y;
-    return std::fabs(y1 - y0);
-}
-
-}  // namespace
 
 void TrackObserver::Begin(platform::Engine& engine) {
     TrackRecord& r = *record_;
@@ -52,9 +27,10 @@ void TrackObserver::Begin(platform::Engine& engine) {
     r.maxJumpSpeed = ball->maxJumpVelocity;
     r.startZ = ball->transform().position().z;
     if (platform::Camera* camera = platform::Camera::main(engine)) {
-        r.maxJumpSpeed = std::min(ball->maxJumpVelocity,
-                                  LongestDrag(*camera, engine.screen()) * ball->jumpVelocity);
-        r.visibleDistance = VisibleDistance(*camera, engine.screen(), r.startZ, -0.5f);
+        r.maxJumpSpeed =
+            std::min(ball->maxJumpVelocity,
+                     LongestVerticalDrag(*camera, engine.screen()) * ball->jumpVelocity);
+        r.visibleDistance = VisibleTrackDistance(*camera, engine.screen(), r.startZ, -0.5f);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "report/TrackRecord.hpp"
+#include "player/TrackRecord.hpp"
 
 namespace platform {
 class Engine;
