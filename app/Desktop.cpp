@@ -39,6 +39,7 @@ int RunDesktop(platform::Engine& engine, const Options& options,
     config.window.height = options.height;
     config.frames = options.frames;
     config.screenshot = options.screenshot;
+    config.fixedStep = options.fixedStep;
     if (!options.screenshot.empty() && options.frames < 0) config.frames = kDefaultScreenshotFrames;
     platform::Font labelFont;
     if (labelFont.Load(LabelFontPath(options.contentDir), engine.log())) {

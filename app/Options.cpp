@@ -50,6 +50,8 @@ void PrintUsage() {
         "  --skip-splash        open the game without the splash screen (headless and\n"
         "                       autoplay runs always do)\n"
         "  --scene NAME         open the scene NAME first (Gameplay, Character, ...)\n"
+        "  --fixed-step         in a window, step the game 1/60 s per frame whatever the\n"
+        "                       clock says, so a capture after --frames is repeatable\n"
         "  --stats              print the GL context and per-frame figures when the window "
         "closes\n",
         stderr);
@@ -81,6 +83,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.offline = true;
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--skip-splash") {
             o.skipSplash = true;
         } else if (arg == "--seed") {

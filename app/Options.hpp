@@ -25,6 +25,7 @@ struct Options {
     bool stats = false;     // per-frame figures of a desktop run, printed at its end
     std::string configUrl;  // replaces the content's banner configuration address
     bool skipSplash = false;
+    bool fixedStep = false;  // a window run steps 1/60 s per frame, whatever the clock says
     int width = 540;
     int height = 960;
     std::string scene;  // the scene to open first, by name; empty: the game's own start

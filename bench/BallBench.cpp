@@ -79,4 +79,28 @@ void BM_BallAutopilotLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_BallAutopilotLevel)->Unit(benchmark::kMillisecond);
 
+// The autopilot at work on a level of the table that never ends (blocks, sliding blocks, gaps),
+// with a ball that cannot die: one frame per iteration, once the pools and the autopilot's
+// buffers are warm. Frames/s and heap allocations per frame.
+void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
+    GameContent content = Authored();
+    for (LevelData& d : content.levels.levelsData) {
+        d.MinPlatformNumber = d.MaxPlatformNumber = 1 << 30;
+    }
+    platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
+                             BareSimulation());
+    GameManager::CurrentLevel = static_cast<int>(state.range(0));
+    GameManager::IsRestart = true;
+    h.Load("Gameplay");
+    PlayerController* ball = PlayerController::Instance();
+    if (!ball) std::abort();
+    ball->isFlashing = true;
+    h.Step(60 * 60);  // warm
+    if (GameManager::Instance()->GameState() != GameState::Playing) std::abort();
+    TimeFrames(state, h);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BallAutopilotSteadyPlay)->Arg(12)->Arg(50)->Arg(90);
+
 }  // namespace

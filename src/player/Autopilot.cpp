@@ -145,9 +145,12 @@ void Autopilot::WatchObstacles() {
             if (havePlan_ && p.z < planGoalZ_) newSight_ = true;
             continue;
         }
-        if (std::fabs(p.x - s.lastX) > kStillX) {
-            if (!s.sliding && havePlan_ && p.z < planGoalZ_ + kBehind) newSight_ = true;
+        if (std::fabs(p.x - s.lastX) > kStillX && !s.sliding) {
+            if (havePlan_ && p.z < planGoalZ_ + kBehind) newSight_ = true;
+            // Its path from here on: the frames it stood before it set off are no part of its
+            // rhythm.
             s.sliding = true;
+            s.count = 0;
         }
         s.lastX = p.x;
         s.head = (s.head + 1) % s.history.size();
@@ -238,7 +241,8 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
         if (rhythm > 0) {
             // Where its rhythm takes it in every frame of the plan.
             blk.sliding = true;
-            const int frames = static_cast<int>((horizon - p.z) / std::max(0.1f, v.speed * v.dt));
+            // As far as a plan reaches, and a little more for the frames a plan lasts.
+            const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
             for (int f = 0; f <= frames + 2; ++f) {
                 const int back = ((f + rhythm - 1) / rhythm) * rhythm - f;
                 blk.x.push_back(s.Back(static_cast<std::size_t>(back)));
@@ -296,6 +300,8 @@ bool Autopilot::CurrentState(const PlayerController& ball, BallState& state) {
                 return true;
             }
         }
+        // Off the plan: the rest of it no longer fits.
+        havePlan_ = false;
     }
     const int sinceRelease = frame_ - 1 - lastRelease_;
     const float lane = track::NearestLane(p.x);
@@ -331,8 +337,9 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         const float goal = view_.hasEndWall && view_.endWallZ < reach ? view_.endWallZ : reach;
         options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
         search_.Prepare(view_, options_);
-        search_.Run(start, plan_);
-        if (plan_.verdict == Verdict::Passable) {
+        search_.Run(start, trial_);
+        if (trial_.verdict == Verdict::Passable) {
+            std::swap(plan_, trial_);
             havePlan_ = true;
             cautious_ = sight == Sight::Cautious;
             planBase_ = frame_ - 1;
@@ -343,8 +350,8 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
             return true;
         }
     }
+    // Keep to the way found before, if there is one: it still holds as far as it was seen.
     ++failedPlans;
-    havePlan_ = false;
     retryAt_ = frame_ + kRetryFrames;
     return false;
 }
@@ -413,7 +420,6 @@ void Autopilot::Play() {
     if (!finger_.busy() && frame_ > lastRelease_) {
         BallState start;
         const bool known = CurrentState(*ball, start);
-        if (!known) havePlan_ = false;
         const bool stale = !havePlan_ || newSight_ || !cautious_ ||
                            z > planStartZ_ + (planGoalZ_ - planStartZ_) * kLookAgainShare;
         if (known && stale && frame_ >= retryAt_) Plan(*ball, start);

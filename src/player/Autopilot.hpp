@@ -58,7 +58,8 @@ class Autopilot final : public platform::Behaviour {
     // their lanes (cautious) or stand where they are now.
     void BuildView(const PlayerController& ball, Sight sight);
     bool Plan(const PlayerController& ball, const BallState& start);
-    // The ball's state now as the plan foresaw it, or as it plainly stands when at rest.
+    // The ball's state now as the plan foresaw it, or as it plainly stands (in a lane, on the
+    // floor or on a jump whose speed its first frame told); a plan it is off is dropped.
     bool CurrentState(const PlayerController& ball, BallState& state);
     void Drag(const SolverMove& move);
     void JumpDrag(float speed);
@@ -75,6 +76,7 @@ class Autopilot final : public platform::Behaviour {
     std::vector<platform::BoxCollider*> endBoxes_;
     std::size_t viewBlocks_ = 0;
     SearchOutcome plan_;
+    SearchOutcome trial_;  // a search's answer, the plan once it finds a way
     bool havePlan_ = false;
     bool cautious_ = false;  // the plan keeps clear of where sliding blocks may go
     int planBase_ = 0;       // the frame the plan counts from

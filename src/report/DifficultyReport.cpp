@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -35,8 +36,53 @@ Verdict AttemptVerdict(const AttemptResult& a, const SolverOptions& base) {
     return SolveTrack(a.track, o).verdict;
 }
 
+// The same floor pieces and blocks (where they stand and whether they slide) in both records,
+// in front of `limit`.
+bool SameLayout(const TrackRecord& a, const TrackRecord& b, float limit) {
+    constexpr float kSame = 1e-4f;
+    auto floors = [&](const TrackRecord& t) {
+        std::vector<float> z;
+        for (const TrackRecord::Floor& f : t.floors) {
+            if (f.z0 < limit) z.push_back(f.z0);
+        }
+        std::sort(z.begin(), z.end());
+        return z;
+    };
+    struct Key {
+        float z0, z1, x;
+        bool sliding;
+    };
+    auto blocks = [&](const TrackRecord& t) {
+        std::vector<Key> k;
+        for (const TrackRecord::Block& blk : t.blocks) {
+            if (blk.z0 < limit && !blk.x.empty()) {
+                k.push_back({blk.z0, blk.z1, blk.x.front(), blk.sliding});
+            }
+        }
+        std::sort(k.begin(), k.end(), [](const Key& p, const Key& q) {
+            return p.z0 != q.z0 ? p.z0 < q.z0 : p.x < q.x;
+        });
+        return k;
+    };
+    const std::vector<float> fa = floors(a), fb = floors(b);
+    if (fa.size() != fb.size()) return false;
+    for (std::size_t i = 0; i < fa.size(); ++i) {
+        if (std::fabs(fa[i] - fb[i]) > kSame) return false;
+    }
+    const std::vector<Key> ka = blocks(a), kb = blocks(b);
+    if (ka.size() != kb.size()) return false;
+    for (std::size_t i = 0; i < ka.size(); ++i) {
+        if (std::fabs(ka[i].z0 - kb[i].z0) > kSame || std::fabs(ka[i].z1 - kb[i].z1) > kSame ||
+            std::fabs(ka[i].x - kb[i].x) > kSame || ka[i].sliding != kb[i].sliding) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Count(LevelRow& row, const SeedResult& r) {
     ++row.seeds;
+    row.sameTrack += r.sameTrack ? 1 : 0;
     switch (r.perfect.verdict) {
         case Verdict::Passable:
             ++row.perfect;
@@ -110,6 +156,10 @@ Report MakeReport(const GameContent& content, const ReportSettings& s,
             r.attempt = PlayAutopilotAttempt(content, level, r.seed);
             report.frames += r.attempt.track.frames;
             r.attemptHuman = AttemptVerdict(r.attempt, s.solver);
+            // Blocks that came into sight may not have shown whether they slide yet: compare
+            // what lies a little short of where the attempt ended.
+            const float reached = r.attempt.passed ? r.length : r.attempt.deathZ;
+            r.sameTrack = SameLayout(track, r.attempt.track, track.startZ + reached - 2);
             r.attempt.track = {};
             r.perfect.moves.clear();
             r.human.moves.clear();
@@ -159,6 +209,7 @@ std::string FormatReport(const Report& report) {
         all.onHumanPassed += r.onHumanPassed;
         all.fair += r.fair;
         all.fairPassed += r.fairPassed;
+        all.sameTrack += r.sameTrack;
         for (int c = 0; c < kDeathCauses; ++c) {
             all.deaths[static_cast<std::size_t>(c)] += r.deaths[static_cast<std::size_t>(c)];
         }
@@ -173,6 +224,10 @@ std::string FormatReport(const Report& report) {
     std::snprintf(line, sizeof line,
                   "autopilot on attempts whose own track a human could pass: %d of %d (%s)\n",
                   all.fairPassed, all.fair, Percent(all.fairPassed, all.fair).c_str());
+    out += line;
+    std::snprintf(line, sizeof line,
+                  "autopilot attempts that met the recorded track as far as they got: %d of %d\n",
+                  all.sameTrack, all.seeds);
     out += line;
     for (const SeedResult& r : report.runs) {
         if (r.perfect.verdict != Verdict::Impossible) continue;

@@ -33,6 +33,9 @@ struct SeedResult {
     // Whether the track the autopilot's own run laid out could be passed with human reactions
     // up to where the attempt ended (a little past a death).
     Verdict attemptHuman = Verdict::Unknown;
+    // The attempt's run laid out the same floor and blocks as the recording, as far as it got
+    // (collected coins and the ball's own sequences can shift later random draws).
+    bool sameTrack = false;
 };
 
 struct LevelRow {
@@ -48,6 +51,7 @@ struct LevelRow {
     int fair = 0, fairPassed = 0;
     // Attempts on seeds whose recorded track is passable with human reactions.
     int onHuman = 0, onHumanPassed = 0;
+    int sameTrack = 0;  // attempts that met the recorded track
 };
 
 struct Report {

@@ -39,9 +39,9 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 
-# shot FRAMES FILE
+# shot FRAMES FILE: fixed steps, so a loaded machine captures the same moment of the run.
 shot() {
-    xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --frames "$1" \
+    xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --fixed-step --frames "$1" \
         --screenshot "$2" --size 720x1280 --data-dir "$work/data-$1"
     status=$?
     if [ "$status" -ne 0 ]; then
@@ -156,8 +156,8 @@ EOF
     death-screenshot)
         # The game writes the frame of a death to the data folder, at the window's size.
         deadly_content "$work/content"
-        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --frames 400 --size 720x1280 \
-            --data-dir "$work/data" --content-dir "$work/content"
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --fixed-step --frames 400 \
+            --size 720x1280 --data-dir "$work/data" --content-dir "$work/content"
         status=$?
         if [ "$status" -ne 0 ]; then
             echo "FAIL: rollway exited $status"

@@ -77,11 +77,12 @@ class LoopStatistics {
     double drawCalls_ = 0;
 };
 
-// Real time since the last frame, clamped; the first frame steps one frame's worth.
-float FrameDelta(SteadyClock::time_point now, SteadyClock::time_point previous, bool first,
+// Real time since the last frame, clamped; the first frame (and every frame of a fixed-step run)
+// steps one frame's worth.
+float FrameDelta(SteadyClock::time_point now, SteadyClock::time_point previous, bool oneFrame,
                  int targetFps) {
     float delta = std::chrono::duration<float>(now - previous).count();
-    if (first) delta = 1.0f / static_cast<float>(targetFps > 0 ? targetFps : 60);
+    if (oneFrame) delta = 1.0f / static_cast<float>(targetFps > 0 ? targetFps : 60);
     return std::clamp(delta, 0.0f, kMaxFrameDelta);
 }
 
@@ -134,7 +135,8 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
 
         const SteadyClock::time_point start = SteadyClock::now();
         const int fps = engine.time().targetFrameRate();
-        const float delta = FrameDelta(start, previous, result.frames == 0, fps);
+        const float delta =
+            FrameDelta(start, previous, result.frames == 0 || config.fixedStep, fps);
         previous = start;
 
         services.BeforeStep();

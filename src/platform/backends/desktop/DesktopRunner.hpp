@@ -17,6 +17,9 @@ struct DesktopRunConfig {
     long frames = -1;                  // stop after this many; -1 runs until the window closes
     std::filesystem::path screenshot;  // when set, the last frame drawn is written here as PNG
     const Font* labelFont = nullptr;   // for TextLabel components; not owned
+    // Every frame steps one target frame's worth: a loaded machine reaches the same moment of
+    // the game at the same frame (captures in tests).
+    bool fixedStep = false;
     std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
 };
 
