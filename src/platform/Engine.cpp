@@ -1,6 +1,7 @@
 #include "platform/Engine.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Behaviour.hpp"
 #include "platform/MemoryPreferenceStore.hpp"
@@ -191,10 +192,14 @@ void Engine::MergeNewEntries() {
     std::erase_if(newEntries_, [](const Entry& e) { return e.behaviour == nullptr; });
     std::sort(newEntries_.begin(), newEntries_.end(),
               [](const Entry& a, const Entry& b) { return Before(a, b); });
-    std::size_t middle = entries_.size();
-    entries_.insert(entries_.end(), newEntries_.begin(), newEntries_.end());
-    std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       entries_.end(), [](const Entry& a, const Entry& b) { return Before(a, b); });
+    // Merged into the spare list rather than in place, which would take a buffer from the heap
+    // at every merge; the two lists trade places and keep their capacity.
+    merged_.clear();
+    merged_.reserve(entries_.size() + newEntries_.size());
+    std::merge(entries_.begin(), entries_.end(), newEntries_.begin(), newEntries_.end(),
+               std::back_inserter(merged_),
+               [](const Entry& a, const Entry& b) { return Before(a, b); });
+    entries_.swap(merged_);
     newEntries_.clear();
 }
 
