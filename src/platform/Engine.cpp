@@ -49,12 +49,16 @@ void Engine::Step(float unscaledDelta) {
     physics_->Step();
 
     MergeNewEntries();
-    // Start: everything enabled since the last frame, in execution order.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Behaviour* b = entries_[i].behaviour;
-        if (b && b->onEnabled_ && !b->started_) {
-            b->started_ = true;
-            b->Start();
+    // Start: everything enabled since the last frame, in execution order. Most frames enable
+    // nothing new, and the pass over every component is skipped.
+    if (startsPending_) {
+        startsPending_ = false;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Behaviour* b = entries_[i].behaviour;
+            if (b && b->onEnabled_ && !b->started_) {
+                b->started_ = true;
+                b->Start();
+            }
         }
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -133,6 +137,7 @@ void Engine::Activate(Behaviour& b) {
     }
     if (b.enabled_ && !b.onEnabled_) {
         b.onEnabled_ = true;
+        if (!b.started_) startsPending_ = true;
         b.OnEnable();
     }
 }

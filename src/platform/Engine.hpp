@@ -154,6 +154,7 @@ class Engine {
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool startsPending_ = false;  // a component was enabled that has not started yet
     bool quitRequested_ = false;
     bool uncapturedLogged_ = false;
 };
