@@ -8,6 +8,7 @@
 #include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "player/Autopilot.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
 
@@ -81,7 +82,9 @@ BENCHMARK(BM_BallAutopilotLevel)->Unit(benchmark::kMillisecond);
 
 // The autopilot at work on a level of the table that never ends (blocks, sliding blocks, gaps),
 // with a ball that cannot die: one frame per iteration, once the pools and the autopilot's
-// buffers are warm. Frames/s and heap allocations per frame.
+// buffers are warm. Frames/s, heap allocations, looks ahead and states searched per frame. The
+// game's pools grow whenever more pieces stand at once than ever before, for a quarter of an
+// hour of play on such a track: twenty minutes of warming.
 void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     GameContent content = Authored();
     for (LevelData& d : content.levels.levelsData) {
@@ -95,11 +98,18 @@ void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     PlayerController* ball = PlayerController::Instance();
     if (!ball) std::abort();
     ball->isFlashing = true;
-    h.Step(60 * 60);  // warm
+    h.Step(20 * 60 * 60);  // warm
     if (GameManager::Instance()->GameState() != GameState::Playing) std::abort();
+    const Autopilot* pilot = h.Find<Autopilot>();
+    if (!pilot) std::abort();
+    const int plans = pilot->plans, failed = pilot->failedPlans;
+    const std::size_t states = pilot->searchedStates;
     TimeFrames(state, h);
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["plans/frame"] = (pilot->plans - plans) / frames;
+    state.counters["failed/frame"] = (pilot->failedPlans - failed) / frames;
+    state.counters["states/frame"] = static_cast<double>(pilot->searchedStates - states) / frames;
 }
 BENCHMARK(BM_BallAutopilotSteadyPlay)->Arg(12)->Arg(50)->Arg(90);
 

@@ -8,9 +8,10 @@ endif()
 set(ROLLWAY_CHECKER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/check_screenshot.cpp)
 set(ROLLWAY_CLOSER_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/close_window.cpp)
 set(ROLLWAY_AD_SCREENS_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/ad_screens.cpp)
+set(ROLLWAY_CHARACTER_SCREENS_SOURCE ${CMAKE_SOURCE_DIR}/tests/desktop/character_screens.cpp)
 get_target_property(ROLLWAY_TEST_SOURCES rollway_tests SOURCES)
 list(REMOVE_ITEM ROLLWAY_TEST_SOURCES ${ROLLWAY_CHECKER_SOURCE} ${ROLLWAY_CLOSER_SOURCE}
-     ${ROLLWAY_AD_SCREENS_SOURCE})
+     ${ROLLWAY_AD_SCREENS_SOURCE} ${ROLLWAY_CHARACTER_SCREENS_SOURCE})
 set_target_properties(rollway_tests PROPERTIES SOURCES "${ROLLWAY_TEST_SOURCES}")
 
 add_executable(check_screenshot ${ROLLWAY_CHECKER_SOURCE})
@@ -43,14 +44,29 @@ rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)
 rollway_desktop_test(Desktop.BackKeyDialogQuitsTheGame back-key-quits)
 
+# Picture programs: each plays a scenario in the real window, writes its picture and checks it
+# where the scenario's things are drawn.
+function(rollway_screens_test name program scenario)
+    add_test(NAME ${name}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/desktop/xvfb_screens.sh
+                     $<TARGET_FILE:${program}> ${scenario} ${ROLLWAY_DESKTOP_TEST_DIR}/${program})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK xvfb)
+endfunction()
+
 # The test-mode ads drawn over the game: each scenario's picture is checked where the network
 # puts its close button and banner, and the frame cost is printed.
 add_executable(ad_screens ${ROLLWAY_AD_SCREENS_SOURCE})
-target_link_libraries(ad_screens PRIVATE rollway_game rollway_desktop PkgConfig::STB)
+target_link_libraries(ad_screens PRIVATE rollway_game rollway_headless rollway_desktop
+                                         PkgConfig::STB)
 foreach(scenario interstitial video revive banner)
-    add_test(NAME Desktop.AdOverlay.${scenario}
-             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/desktop/ad_screens.sh $<TARGET_FILE:ad_screens>
-                     ${scenario} ${ROLLWAY_DESKTOP_TEST_DIR}/ads)
-    set_tests_properties(Desktop.AdOverlay.${scenario} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-                                                                  RESOURCE_LOCK xvfb)
+    rollway_screens_test(Desktop.AdOverlay.${scenario} ad_screens ${scenario})
+endforeach()
+
+# The character screen at rest, mid-drag, on a locked character and after a purchase, and the
+# ball wearing three characters in play.
+add_executable(character_screens ${ROLLWAY_CHARACTER_SCREENS_SOURCE})
+target_link_libraries(character_screens PRIVATE rollway_game rollway_headless rollway_desktop
+                                                PkgConfig::STB)
+foreach(scenario rest drag locked bought wear)
+    rollway_screens_test(Desktop.CharacterScreens.${scenario} character_screens ${scenario})
 endforeach()

@@ -85,8 +85,9 @@ void AppendField(std::string& out, const char* name, const char* value) {
 }  // namespace
 
 // The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, frame,
-// time scale (0 while a dialog is open), whether a full-screen ad covers the game, and the frame
-// loop's timings. Reads, never changes.
+// time scale (0 while a dialog is open), whether a full-screen ad covers the game, the height of
+// the band a shown banner takes at the bottom (pixels; the screens lay out above it), and the
+// frame loop's timings. Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
@@ -105,6 +106,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     AppendField(out, "frame", static_cast<long>(app.engine->time().frameCount()));
     AppendField(out, "timeScale", static_cast<double>(app.engine->time().timeScale()));
     AppendField(out, "fullScreenAd", static_cast<long>(app.engine->testAds().showing() ? 1 : 0));
+    AppendField(out, "bannerBand",
+                static_cast<double>(app.engine->ads().bannerArea(app.engine->screen()).yMax()));
     const platform::WebFrameStats& stats = app.runner->stats();
     AppendField(out, "width", static_cast<long>(app.engine->screen().width));
     AppendField(out, "height", static_cast<long>(app.engine->screen().height));

@@ -54,8 +54,8 @@ constexpr float kSlideLanes = 1;    // a sliding block's sweep beyond its middle
 constexpr float kStillX = 1e-5f;    // a block moving less than this stands still
 constexpr float kLaneSnap = 1e-4f;  // the ball this close to a lane centre rests in it
 constexpr float kAbsent = 1e30f;    // where unused places of the view are kept
-// Frames of a block's path kept in mind: two of its longest rhythms.
-constexpr std::size_t kHistoryFrames = 512;
+// Floor pieces and blocks a look ahead has room for before it needs more.
+constexpr std::size_t kViewRoom = 64;
 
 }  // namespace
 
@@ -132,7 +132,6 @@ void Autopilot::WatchObstacles() {
             continue;
         }
         const Vector3 p = o->transform().position();
-        if (s.history.empty()) s.history.resize(kHistoryFrames);
         if (!s.active || s.z0 != p.z) {
             // In use again, somewhere else: it may stand still this time.
             s.active = true;
@@ -153,9 +152,9 @@ void Autopilot::WatchObstacles() {
             s.count = 0;
         }
         s.lastX = p.x;
-        s.head = (s.head + 1) % s.history.size();
+        s.head = (s.head + 1) & (Seen::kFrames - 1);
         s.history[s.head] = p.x;
-        s.count = std::min(s.count + 1, s.history.size());
+        s.count = std::min(s.count + 1, Seen::kFrames);
         s.minX = std::min(s.minX, p.x);
         s.maxX = std::max(s.maxX, p.x);
     }
@@ -184,10 +183,20 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
     v.laneWidth = kLaneWidth;
     v.visibleDistance = visible_;
 
+    if (v.floors.capacity() < kViewRoom) v.floors.reserve(kViewRoom);
+    if (v.blocks.capacity() < kViewRoom) v.blocks.reserve(kViewRoom);
     v.floors.clear();
-    for (const PlatformController* piece : gm->listPlatformControl) {
+    const auto& floorPool = gm->listPlatformControl;
+    if (pieces_.size() < floorPool.size()) pieces_.resize(floorPool.size());
+    for (std::size_t i = 0; i < floorPool.size(); ++i) {
+        const PlatformController* piece = floorPool[i];
         if (!piece->gameObject().activeInHierarchy()) continue;
-        const auto* box = piece->gameObject().GetComponentInChildren<platform::BoxCollider>();
+        Piece& known = pieces_[i];
+        if (known.owner != piece) {
+            known.owner = piece;
+            known.box = piece->gameObject().GetComponentInChildren<platform::BoxCollider>();
+        }
+        const platform::BoxCollider* box = known.box;
         if (!box) continue;
         const platform::Bounds b = box->bounds();
         if (b.min().z > horizon || b.max().z < p.z - kBehind) continue;
@@ -219,13 +228,22 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
     std::size_t n = 0;
     const auto& pool = gm->listObstacleControl;
     for (std::size_t i = 0; i < pool.size() && i < seen_.size(); ++i) {
-        const Seen& s = seen_[i];
+        Seen& s = seen_[i];
         if (!s.active) continue;
-        const auto* box = pool[i]->gameObject().GetComponent<platform::BoxCollider>();
+        if (s.owner != pool[i]) {
+            s.owner = pool[i];
+            s.box = pool[i]->gameObject().GetComponent<platform::BoxCollider>();
+        }
+        const platform::BoxCollider* box = s.box;
         if (!box) continue;
         const platform::Bounds b = box->bounds();
         if (b.min().z > horizon || b.max().z < p.z - kBehind) continue;
-        if (n == v.blocks.size()) v.blocks.emplace_back();
+        // As far as a plan reaches, and a little more for the frames a plan lasts.
+        const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
+        if (n == v.blocks.size()) {
+            v.blocks.emplace_back();
+            v.blocks.back().x.reserve(static_cast<std::size_t>(frames) + 3);
+        }
         TrackRecord::Block& blk = v.blocks[n++];
         blk.z0 = b.min().z;
         blk.z1 = b.max().z;
@@ -241,11 +259,12 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
         if (rhythm > 0) {
             // Where its rhythm takes it in every frame of the plan.
             blk.sliding = true;
-            // As far as a plan reaches, and a little more for the frames a plan lasts.
-            const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
+            // In frame f it is where it was the last time f frames ago was a whole number of
+            // rhythms: (-f) mod rhythm frames back.
+            int back = 0;
             for (int f = 0; f <= frames + 2; ++f) {
-                const int back = ((f + rhythm - 1) / rhythm) * rhythm - f;
                 blk.x.push_back(s.Back(static_cast<std::size_t>(back)));
+                back = back == 0 ? rhythm - 1 : back - 1;
             }
             continue;
         }
@@ -327,6 +346,19 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
     options_.human = false;
     options_.firstRelease = 1 + kDragFrames;
     const float z = ball.transform().position().z;
+    if (!reserved_) {
+        // All a look ahead needs, once: the searches of the run then allocate nothing.
+        reserved_ = true;
+        const float dt =
+            engine().time().deltaTime() > 0 ? engine().time().deltaTime() : 1.0f / 60.0f;
+        const std::size_t frames =
+            search_.Reserve(kViewRoom, kViewRoom, ball.movingSpeed * kPlanSeconds, ball.movingSpeed,
+                            dt, kPlanBudget);
+        for (SearchOutcome* o : {&plan_, &trial_}) {
+            o->moves.reserve(frames);
+            o->path.reserve(frames);
+        }
+    }
     for (Sight sight : {Sight::Cautious, Sight::AsSeen}) {
         BuildView(ball, sight);
         // As far as the track is in sight and built: past that nothing is known yet.
@@ -338,6 +370,7 @@ bool Autopilot::Plan(const PlayerController& ball, const BallState& start) {
         options_.goalZ = view_.hasEndWall && view_.endWallZ < reach ? 0 : goal;
         search_.Prepare(view_, options_);
         search_.Run(start, trial_);
+        searchedStates += trial_.nodes;
         if (trial_.verdict == Verdict::Passable) {
             std::swap(plan_, trial_);
             havePlan_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "player/VirtualFinger.hpp"
 
 class ObstacleController;
+class PlatformController;
 namespace platform {
 class BoxCollider;
 }
@@ -30,8 +32,9 @@ class Autopilot final : public platform::Behaviour {
     // What the autopilot saw and did; for reports and tests.
     int lanesChanged = 0;
     int jumps = 0;
-    int plans = 0;        // searches for a way through what is in sight
-    int failedPlans = 0;  // of them, those that found none
+    int plans = 0;                   // searches for a way through what is in sight
+    int failedPlans = 0;             // of them, those that found none
+    std::size_t searchedStates = 0;  // states all the searches visited
 
   private:
     // What the autopilot has seen of one pooled block.
@@ -40,12 +43,22 @@ class Autopilot final : public platform::Behaviour {
         bool sliding = false;
         float lastX = 0, minX = 0, maxX = 0;
         float z0 = 0;  // where it stood when it came into use
-        // Its x at the end of the last frames, newest at `head`; `count` of them are real.
-        std::vector<float> history;
+        // Its x at the end of the last frames, newest at `head`; `count` of them are real. Two
+        // of its longest rhythms.
+        static constexpr std::size_t kFrames = 512;
+        std::array<float, kFrames> history{};
         std::size_t head = 0, count = 0;
         float Back(std::size_t k) const {  // k frames before the newest
-            return history[(head + history.size() - k) % history.size()];
+            return history[(head + kFrames - k) & (kFrames - 1)];
         }
+        // Its collider, looked up once for the pooled block it belongs to.
+        const ObstacleController* owner = nullptr;
+        const platform::BoxCollider* box = nullptr;
+    };
+    // A floor piece's collider, looked up once.
+    struct Piece {
+        const PlatformController* owner = nullptr;
+        const platform::BoxCollider* box = nullptr;
     };
     // Frames after which a sliding block is where it was (it slides to and fro at an even pace
     // of frames), or 0 while not seen long enough to tell.
@@ -68,15 +81,17 @@ class Autopilot final : public platform::Behaviour {
     void Tap(const platform::GameObject* button);
 
     VirtualFinger finger_;
-    std::vector<Seen> seen_;  // by place in the obstacle pool
-    bool newSight_ = false;   // a block came into use or was seen to slide since the last plan
+    std::vector<Seen> seen_;     // by place in the obstacle pool
+    std::vector<Piece> pieces_;  // by place in the floor pool
+    bool newSight_ = false;      // a block came into use or was seen to slide since the last plan
     BallSearch search_;
     SolverOptions options_;
     TrackRecord view_;
     std::vector<platform::BoxCollider*> endBoxes_;
     std::size_t viewBlocks_ = 0;
     SearchOutcome plan_;
-    SearchOutcome trial_;  // a search's answer, the plan once it finds a way
+    SearchOutcome trial_;    // a search's answer, the plan once it finds a way
+    bool reserved_ = false;  // the search's buffers are made
     bool havePlan_ = false;
     bool cautious_ = false;  // the plan keeps clear of where sliding blocks may go
     int planBase_ = 0;       // the frame the plan counts from

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Math.hpp"
 
@@ -20,50 +21,64 @@ std::string_view ToString(Verdict v) {
 namespace {
 constexpr int kLanes = 3;
 constexpr float kLaneX[kLanes] = {-2, 0, 2};
+constexpr int kMaxAirFrames = 100000;
+// The ball's z is worked out this far past the end of the stretch searched.
+constexpr float kRunOut = 20;
 }  // namespace
 
-void BallSearch::Visited::Clear() {
-    if (keys_.empty()) {
-        keys_.assign(1 << 12, 0);
-        stamps_.assign(keys_.size(), 0);
-    }
+namespace {
+// Slots a search starts on: enough for most looks ahead, and a few dozen kilobytes.
+constexpr std::size_t kFirstSlots = 1 << 11;
+}  // namespace
+
+void BallSearch::Visited::NextGeneration() {
     if (++generation_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
+        for (Slot& s : slots_) s.stamp = 0;
         generation_ = 1;
     }
+}
+
+void BallSearch::Visited::Clear() {
+    if (slots_.empty()) slots_.resize(kFirstSlots);
+    NextGeneration();
+    mask_ = std::min(slots_.size(), kFirstSlots) - 1;
     size_ = 0;
 }
 
+void BallSearch::Visited::Reserve(std::size_t keys) {
+    // Doubled whenever it is half full.
+    std::size_t slots = kFirstSlots;
+    while (slots < 2 * (keys + 1)) slots *= 2;
+    if (slots_.size() < slots) slots_.resize(slots);
+    moving_.reserve(slots / 2);
+}
+
 bool BallSearch::Visited::Insert(std::uint64_t key) {
-    if ((size_ + 1) * 2 > keys_.size()) Grow();
-    const std::size_t mask = keys_.size() - 1;
+    if ((size_ + 1) * 2 > mask_ + 1) Grow();
     // Fibonacci hashing: the top bits of the product mix every bit of the key.
     std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    std::size_t i = static_cast<std::size_t>(h >> 32) & mask;
-    while (stamps_[i] == generation_) {
-        if (keys_[i] == key) return false;
-        i = (i + 1) & mask;
+    std::size_t i = static_cast<std::size_t>(h >> 32) & mask_;
+    while (slots_[i].stamp == generation_) {
+        if (slots_[i].key == key) return false;
+        i = (i + 1) & mask_;
     }
-    stamps_[i] = generation_;
-    keys_[i] = key;
+    slots_[i] = {key, generation_};
     ++size_;
     return true;
 }
 
 void BallSearch::Visited::Grow() {
-    std::vector<std::uint64_t> keys;
-    keys.swap(keys_);
-    std::vector<std::uint32_t> stamps;
-    stamps.swap(stamps_);
-    const std::uint32_t old = generation_;
-    keys_.assign(std::max<std::size_t>(keys.size() * 2, 1 << 12), 0);
-    stamps_.assign(keys_.size(), 0);
-    generation_ = 1;
-    size_ = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (stamps[i] == old) Insert(keys[i]);
+    moving_.clear();
+    for (std::size_t i = 0; i <= mask_; ++i) {
+        if (slots_[i].stamp == generation_) moving_.push_back(slots_[i].key);
     }
+    const std::size_t slots = (mask_ + 1) * 2;
+    if (slots_.size() < slots) slots_.resize(slots);
+    mask_ = slots - 1;
+    NextGeneration();
+    size_ = 0;
+    for (std::uint64_t key : moving_) Insert(key);
 }
 
 void BallSearch::Prepare(const TrackRecord& t, const SolverOptions& o) {
@@ -98,10 +113,154 @@ void BallSearch::Prepare(const TrackRecord& t, const SolverOptions& o) {
     zAt_.push_back(z);  // frame playFrame - 1
     const float end = o.goalZ > 0 ? o.goalZ : (t.hasEndWall ? t.endWallZ : 1e9f);
     const int limit = 200000;
-    while (z < end + 20 && static_cast<int>(zAt_.size()) < limit) {
+    while (z < end + kRunOut && static_cast<int>(zAt_.size()) < limit) {
         z += t.speed * dt_;
         zAt_.push_back(z);
     }
+    MakeFrameTables();
+}
+
+// What the ball's probes may meet depends on z alone, and z on the frame alone: the tables
+// answer by frame what every state of that frame would otherwise look up.
+void BallSearch::MakeFrameTables() {
+    const TrackRecord& t = *track_;
+    const std::size_t n = zAt_.size();
+    // Blocks and floor pieces farther than this never pass the probes' tests; the tests
+    // themselves still decide.
+    const float reach = t.probeLength + options_->blockMargin + 0.5f;
+    auto ranges = [&](auto&& extent, std::size_t count, std::vector<std::uint32_t>& from,
+                      std::vector<int>& items) {
+        from.assign(n + 1, 0);
+        auto span = [&](std::size_t i) {
+            const auto [lo, hi] = extent(i);
+            const auto a = std::lower_bound(zAt_.begin(), zAt_.end(), lo) - zAt_.begin();
+            const auto b = std::upper_bound(zAt_.begin(), zAt_.end(), hi) - zAt_.begin();
+            return std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(a),
+                                                       static_cast<std::size_t>(b));
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [a, b] = span(i);
+            for (std::size_t k = a; k < b; ++k) ++from[k + 1];
+        }
+        for (std::size_t k = 0; k < n; ++k) from[k + 1] += from[k];
+        items.resize(from[n]);
+        fill_.assign(from.begin(), from.end() - 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [a, b] = span(i);
+            for (std::size_t k = a; k < b; ++k) items[fill_[k]++] = static_cast<int>(i);
+        }
+    };
+    ranges(
+        [&](std::size_t i) {
+            const TrackRecord::Block& b = t.blocks[i];
+            return std::pair<float, float>(b.z0 - reach, b.z1 + reach);
+        },
+        t.blocks.size(), blocksFrom_, nearBlocks_);
+    ranges(
+        [&](std::size_t i) {
+            const TrackRecord::Floor& f = floors_[i];
+            return std::pair<float, float>(f.z0 - 0.5f, f.z1 + 0.5f);
+        },
+        floors_.size(), floorsFrom_, nearFloors_);
+
+    const float l = t.probeLength;
+    const float m = options_->blockMargin;
+    const std::size_t ahead = static_cast<std::size_t>(2 * laneStepCount_ + 4);
+    // A lane change matters in frame k when a block overlaps the stretch from the ball's z in k
+    // to its z some frames on: for each block a run of frames, both ends of the stretch growing
+    // with k. Runs are counted up as starts and ends.
+    auto from = [&](std::size_t k) { return zAt_[k] - l; };
+    auto to = [&](std::size_t k) { return zAt_[std::min(k + ahead, n - 1)] + l; };
+    // The first frame from `lo` on where `pred`, false up to some frame and true after, holds.
+    auto firstWhere = [&](std::size_t lo, auto&& pred) {
+        std::size_t hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (pred(mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return lo;
+    };
+    runs_.assign(n + 1, 0);
+    for (const TrackRecord::Block& b : t.blocks) {
+        const std::size_t first = firstWhere(0, [&](std::size_t k) { return to(k) >= b.z0 - m; });
+        const std::size_t end =
+            firstWhere(first, [&](std::size_t k) { return b.z1 + m < from(k); });
+        if (first < end) {
+            ++runs_[first];
+            --runs_[end];
+        }
+    }
+    changeMatters_.resize(n);
+    hazardFrom_.resize(n);
+    noFloor_.resize(n);
+    int overlapping = 0;
+    std::size_t h = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        overlapping += runs_[k];
+        changeMatters_[k] = overlapping > 0;
+        // Whenever it comes and wherever across the track the ball is.
+        noFloor_[k] = 1;
+        for (std::uint32_t i = floorsFrom_[k]; i < floorsFrom_[k + 1]; ++i) {
+            const TrackRecord::Floor& f = floors_[static_cast<std::size_t>(nearFloors_[i])];
+            if (zAt_[k] >= f.z0 && zAt_[k] <= f.z1 && f.top <= 0 && -f.top <= l) noFloor_[k] = 0;
+        }
+        // The first hazard reaching as far as z: a stretch from z to b holds a hazard when b
+        // is past its start. z only grows, and so does that hazard's place.
+        while (h < hazardReach_.size() && hazardReach_[h] < zAt_[k]) ++h;
+        hazardFrom_[k] =
+            h == hazardReach_.size() ? std::numeric_limits<float>::infinity() : hazards_[h].first;
+    }
+
+    laneShare_.resize(static_cast<std::size_t>(laneStepCount_) + 1);
+    float u = 0;
+    for (std::size_t k = 0; k < laneShare_.size(); ++k) {
+        laneShare_[k] = u / t.turnTime;
+        u += dt_;
+    }
+}
+
+// A jump that comes down where there is no floor dies there, whatever the ball does in the air,
+// unless it gets through before.
+bool BallSearch::LandsInGap(int landing) const {
+    const TrackRecord& t = *track_;
+    const int i = landing - (t.playFrame - 1);
+    if (i < 0 || static_cast<std::size_t>(i) >= zAt_.size()) return false;
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!noFloor_[k]) return false;
+    if (options_->goalZ > 0 && zAt_[k] >= options_->goalZ) return false;
+    return !(t.hasEndWall && zAt_[k] + t.probeLength >= t.endWallZ);
+}
+
+std::size_t BallSearch::Zi(int frame) const {
+    const int i = frame - (track_->playFrame - 1);
+    if (i < 0) return 0;
+    return std::min(static_cast<std::size_t>(i), zAt_.size() - 1);
+}
+
+std::size_t BallSearch::Reserve(std::size_t blocks, std::size_t floors, float length, float speed,
+                                float dt, std::size_t states) {
+    const float step = speed * dt;
+    const std::size_t frames =
+        step > 0 ? static_cast<std::size_t>(std::ceil((length + kRunOut) / step)) + 4 : 4;
+    blocks_.reserve(blocks);
+    floors_.reserve(floors);
+    hazards_.reserve(blocks + floors + 1);
+    hazardReach_.reserve(blocks + floors + 1);
+    zAt_.reserve(frames);
+    for (auto* v : {&blocksFrom_, &floorsFrom_, &fill_}) v->reserve(frames + 1);
+    nearBlocks_.reserve(blocks * frames);
+    nearFloors_.reserve(floors * frames);
+    changeMatters_.reserve(frames);
+    runs_.reserve(frames + 1);
+    noFloor_.reserve(frames);
+    hazardFrom_.reserve(frames);
+    stack_.reserve(frames + 1);
+    visited_.Reserve(states);
+    return frames + 1;
 }
 
 void BallSearch::Run(const BallState& start, SearchOutcome& result) {
@@ -213,55 +372,65 @@ SolverMove BallSearch::ToMove(const Node& n) const {
 // frame and lands with them, so it gets past whatever they get past: one per air time (every
 // `airFrameStep` frames), the speed found by bisection.
 void BallSearch::MakeFlights() {
-    flights_.clear();
-    auto airFrames = [&](float v) {
-        Flight f;
-        f.speed = v;
-        Fly(f);
-        return static_cast<int>(f.y.size());
-    };
     const float lo = track_->minJumpSpeed, hi = track_->maxJumpSpeed;
-    const int nLo = airFrames(lo), nHi = airFrames(hi);
+    const int nLo = AirFrames(lo), nHi = AirFrames(hi);
     const int step = std::max(1, options_->airFrameStep);
+    speeds_.clear();
     for (int n = nHi; n >= nLo; n -= step) {
         // The highest speed that stays in the air n frames.
         float a = lo, b = hi;
-        if (airFrames(b) > n) {
+        if (AirFrames(b) > n) {
             for (int k = 0; k < 40; ++k) {
                 float m = 0.5f * (a + b);
-                (airFrames(m) > n ? b : a) = m;
+                (AirFrames(m) > n ? b : a) = m;
             }
             b = a;
         }
         // A hair below the edge, so a drag a few millionths off still lands in frame n.
-        if (airFrames(b - 0.01f) == n) b -= 0.01f;
-        if (airFrames(b) != n) continue;
-        Flight f;
-        f.speed = b;
-        Fly(f);
-        flights_.push_back(std::move(f));
+        if (AirFrames(b - 0.01f) == n) b -= 0.01f;
+        if (AirFrames(b) != n) continue;
+        speeds_.push_back(b);
     }
-    std::reverse(flights_.begin(), flights_.end());
-    choices_ = flights_.size();
+    // Lowest first; the flights already there keep their buffers. One more place for FlightOf,
+    // with room for a flight a good deal higher than any on offer.
+    choices_ = speeds_.size();
+    flights_.resize(choices_ + 1);
+    for (std::size_t i = 0; i < choices_; ++i) {
+        flights_[i].speed = speeds_[choices_ - 1 - i];
+        Fly(flights_[i]);
+    }
+    flights_.back().y.reserve(2 * static_cast<std::size_t>(nHi) + 8);
 }
 
 int BallSearch::FlightOf(float speed) {
     if (flights_.size() == choices_) flights_.emplace_back();
     Flight& f = flights_.back();
     f.speed = speed;
-    f.y.clear();
     Fly(f);
     return static_cast<int>(choices_);
 }
 
 void BallSearch::Fly(Flight& f) const {
+    f.y.clear();
     float vy = f.speed, y = 0;
-    for (int k = 0; k < 100000; ++k) {
+    for (int k = 0; k < kMaxAirFrames; ++k) {
         vy = vy > g_ ? vy + g_ * dt_ : g_;
         y = y + vy * dt_ + 0.5f * g_ * dt_ * dt_;
         if (y <= 0) break;
         f.y.push_back(y);
     }
+}
+
+int BallSearch::AirFrames(float speed) const {
+    float vy = speed, y = 0;
+    int n = 0;
+    for (int k = 0; k < kMaxAirFrames; ++k) {
+        vy = vy > g_ ? vy + g_ * dt_ : g_;
+        y = y + vy * dt_ + 0.5f * g_ * dt_ * dt_;
+        if (y <= 0) break;
+        ++n;
+    }
+    return n;
 }
 
 // Sliding blocks as a player sees them a reaction time late: anywhere they went meanwhile.
@@ -315,10 +484,15 @@ float BallSearch::YOf(const BallState& s) const {
 float BallSearch::XOf(const BallState& s) const {
     const float start = kLaneX[s.lane];
     if (s.dir == 0) return start;
-    float t = 0;
-    for (int k = 0; k < s.laneSteps; ++k) t += dt_;
-    return platform::Lerp(start, start + static_cast<float>(s.dir) * track_->laneWidth,
-                          t / track_->turnTime);
+    float share;
+    if (s.laneSteps >= 0 && static_cast<std::size_t>(s.laneSteps) < laneShare_.size()) {
+        share = laneShare_[static_cast<std::size_t>(s.laneSteps)];
+    } else {
+        float t = 0;
+        for (int k = 0; k < s.laneSteps; ++k) t += dt_;
+        share = t / track_->turnTime;
+    }
+    return platform::Lerp(start, start + static_cast<float>(s.dir) * track_->laneWidth, share);
 }
 
 bool BallSearch::NextAction(Node& n, Action& a) const {
@@ -338,8 +512,7 @@ bool BallSearch::NextAction(Node& n, Action& a) const {
         }
         // Away from blocks the lane does not matter yet: a change can wait until some are near,
         // with room for two changes.
-        if (i <= 2 && !BlockBetween(ZAt(s.frame) - t.probeLength,
-                                    ZAt(s.frame + 2 * laneStepCount_ + 4) + t.probeLength)) {
+        if (i <= 2 && !changeMatters_[Zi(s.frame)]) {
             n.next = 3;
             continue;
         }
@@ -361,7 +534,8 @@ bool BallSearch::NextAction(Node& n, Action& a) const {
         if (!grounded || j >= static_cast<int>(choices_)) return false;
         // Over open floor a jump only lands where rolling on would have got as well.
         const int air = static_cast<int>(flights_[static_cast<std::size_t>(j)].y.size());
-        if (!HazardBetween(ZAt(s.frame), ZAt(s.frame + 1 + air) + t.probeLength)) continue;
+        if (ZAt(s.frame + 1 + air) + t.probeLength < hazardFrom_[Zi(s.frame)]) continue;
+        if (LandsInGap(s.frame + 1 + air)) continue;
         a = {Action::Kind::Jump, j};
         return true;
     }
@@ -400,13 +574,6 @@ bool BallSearch::BlockBetween(float a, float b) const {
     });
 }
 
-bool BallSearch::HazardBetween(float a, float b) const {
-    auto it = std::upper_bound(hazards_.begin(), hazards_.end(), b,
-                               [](float v, const auto& h) { return v < h.first; });
-    if (it == hazards_.begin()) return false;
-    return hazardReach_[static_cast<std::size_t>(it - hazards_.begin()) - 1] >= a;
-}
-
 // Block i's extent across the track as the ball's update of `frame` sees it.
 bool BallSearch::BlockAt(int i, int frame, float& lo, float& hi) const {
     const TrackRecord::Block& b = track_->blocks[static_cast<std::size_t>(i)];
@@ -443,20 +610,32 @@ bool BallSearch::AnyBlockNear(float z, float reach, F&& test) const {
     return false;
 }
 
-bool BallSearch::InsideBlock(float x, float y, float z, int frame) const {
+template <class F>
+bool BallSearch::AnyBlockAt(std::size_t zi, F&& test) const {
+    const TrackRecord& t = *track_;
+    for (std::uint32_t k = blocksFrom_[zi]; k < blocksFrom_[zi + 1]; ++k) {
+        const int i = nearBlocks_[k];
+        if (test(i, t.blocks[static_cast<std::size_t>(i)])) return true;
+    }
+    return false;
+}
+
+bool BallSearch::InsideBlock(float x, float y, std::size_t zi, int frame) const {
     if (!options_->insideBlockKills) return false;
     const float m = options_->blockMargin;
-    return AnyBlockNear(z, 0, [&](int i, const TrackRecord::Block& b) {
+    const float z = zAt_[zi];
+    return AnyBlockAt(zi, [&](int i, const TrackRecord::Block& b) {
         float lo, hi;
         if (!BlockAt(i, frame, lo, hi)) return false;
         return x >= lo && x <= hi && z >= b.z0 - m && z <= b.z1 + m && y >= b.y0 && y <= b.y1;
     });
 }
 
-bool BallSearch::DownHitsBlock(float x, float y, float z, int frame) const {
+bool BallSearch::DownHitsBlock(float x, float y, std::size_t zi, int frame) const {
     const float l = track_->probeLength;
     const float m = options_->blockMargin;
-    return AnyBlockNear(z, l, [&](int i, const TrackRecord::Block& b) {
+    const float z = zAt_[zi];
+    return AnyBlockAt(zi, [&](int i, const TrackRecord::Block& b) {
         float lo, hi;
         if (!BlockAt(i, frame, lo, hi)) return false;
         return x >= lo && x <= hi && z >= b.z0 - m && z <= b.z1 + m && y >= b.y1 &&
@@ -464,21 +643,23 @@ bool BallSearch::DownHitsBlock(float x, float y, float z, int frame) const {
     });
 }
 
-bool BallSearch::AheadHitsBlock(float x, float y, float z, int frame) const {
+bool BallSearch::AheadHitsBlock(float x, float y, std::size_t zi, int frame) const {
     const float l = track_->probeLength;
     const float m = options_->blockMargin;
-    return AnyBlockNear(z, l, [&](int i, const TrackRecord::Block& b) {
+    const float z = zAt_[zi];
+    return AnyBlockAt(zi, [&](int i, const TrackRecord::Block& b) {
         float lo, hi;
         if (!BlockAt(i, frame, lo, hi)) return false;
         return x >= lo && x <= hi && y >= b.y0 && y <= b.y1 + m && z <= b.z0 && b.z0 - z <= l + m;
     });
 }
 
-bool BallSearch::SideHitsBlock(float x, float y, float z, float side, int frame) const {
+bool BallSearch::SideHitsBlock(float x, float y, std::size_t zi, float side, int frame) const {
     const float l = track_->probeLength;
     const float m = options_->blockMargin;
+    const float z = zAt_[zi];
     const float inv = 1.0f / std::sqrt(2.0f);
-    return AnyBlockNear(z, l, [&](int i, const TrackRecord::Block& b) {
+    return AnyBlockAt(zi, [&](int i, const TrackRecord::Block& b) {
         float lo, hi;
         if (!BlockAt(i, frame, lo, hi)) return false;
         if (y < b.y0 || y > b.y1 + m) return false;
@@ -503,10 +684,11 @@ bool BallSearch::SideHitsBlock(float x, float y, float z, float side, int frame)
     });
 }
 
-bool BallSearch::OnFloor(float x, float y, float z, int frame) const {
+bool BallSearch::OnFloor(float x, float y, std::size_t zi, int frame) const {
     const float l = track_->probeLength;
-    for (const TrackRecord::Floor& f : floors_) {
-        if (f.z0 > z) break;
+    const float z = zAt_[zi];
+    for (std::uint32_t k = floorsFrom_[zi]; k < floorsFrom_[zi + 1]; ++k) {
+        const TrackRecord::Floor& f = floors_[static_cast<std::size_t>(nearFloors_[k])];
         if (f.appearFrame > frame) continue;
         if (z >= f.z0 && z <= f.z1 && std::fabs(x) <= f.halfWidth && y >= f.top && y - f.top <= l) {
             return true;
@@ -531,14 +713,14 @@ BallSearch::Outcome BallSearch::Step(const BallState& s, const Action& a, BallSt
     const int f = n.frame;
     float x = XOf(s);
     float y = YOf(s);
-    float z = ZAt(s.frame);
+    std::size_t zi = Zi(s.frame);
 
     // The release: a lane change takes its first step at once, before the ball moves on.
     if (a.kind == Action::Kind::Left || a.kind == Action::Kind::Right) {
         n.dir = a.kind == Action::Kind::Left ? -1 : 1;
         n.laneSteps = 1;
         x = XOf(n);
-        if (SideHitsBlock(x, y, z, static_cast<float>(n.dir), f) || InsideBlock(x, y, z, f)) {
+        if (SideHitsBlock(x, y, zi, static_cast<float>(n.dir), f) || InsideBlock(x, y, zi, f)) {
             return Outcome::Dead;
         }
     }
@@ -554,13 +736,14 @@ BallSearch::Outcome BallSearch::Step(const BallState& s, const Action& a, BallSt
         n.air = 0;
     }
     y = n.jump >= 0 ? YOf(n) : 0;
-    z = ZAt(f);
+    zi = Zi(f);
+    const float z = zAt_[zi];
 
     // The probes of the update.
-    if (InsideBlock(x, y, z, f)) return Outcome::Dead;
-    if (DownHitsBlock(x, y, z, f)) return Outcome::Dead;
-    if (y == 0 && !OnFloor(x, y, z, f)) return Outcome::Dead;
-    if (AheadHitsBlock(x, y, z, f)) return Outcome::Dead;
+    if (InsideBlock(x, y, zi, f)) return Outcome::Dead;
+    if (DownHitsBlock(x, y, zi, f)) return Outcome::Dead;
+    if (y == 0 && !OnFloor(x, y, zi, f)) return Outcome::Dead;
+    if (AheadHitsBlock(x, y, zi, f)) return Outcome::Dead;
     if (AtEndWall(x, y, z)) return Outcome::Through;
     if (options_->goalZ > 0 && z >= options_->goalZ) return Outcome::Through;
     // Over the end wall without touching it, or past the frames worked out: no way on from
@@ -579,7 +762,7 @@ BallSearch::Outcome BallSearch::Step(const BallState& s, const Action& a, BallSt
         } else {
             ++n.laneSteps;
             x = XOf(n);
-            if (SideHitsBlock(x, y, z, static_cast<float>(n.dir), f) || InsideBlock(x, y, z, f)) {
+            if (SideHitsBlock(x, y, zi, static_cast<float>(n.dir), f) || InsideBlock(x, y, zi, f)) {
                 return Outcome::Dead;
             }
         }

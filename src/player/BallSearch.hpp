@@ -76,6 +76,12 @@ class BallSearch {
     // before allocates nothing.
     void Prepare(const TrackRecord& track, const SolverOptions& options);
 
+    // Room for searches over up to `blocks` blocks and `floors` floor pieces along `length`
+    // world units rolled at `speed` in steps of `dt`, visiting up to `states` states: those
+    // allocate nothing. Returns the frames such a search's way can take, for its outcome.
+    std::size_t Reserve(std::size_t blocks, std::size_t floors, float length, float speed, float dt,
+                        std::size_t states);
+
     // From `start` (its frame at least the track's playFrame - 1) to the end wall or goalZ.
     void Run(const BallState& start, SearchOutcome& out);
     // The ball from the start of play under the given moves, up to a death or the way through.
@@ -116,16 +122,24 @@ class BallSearch {
     struct Span {
         std::vector<float> lo, hi;
     };
-    // States seen, by key; cleared in constant time by a new generation.
+    // States seen, by key; cleared in constant time by a new generation. A search starts on a
+    // small part of the table, which stays in the cache, and doubles it as it fills up.
     class Visited {
       public:
         void Clear();
+        void Reserve(std::size_t keys);
         bool Insert(std::uint64_t key);
 
       private:
+        struct Slot {
+            std::uint64_t key = 0;
+            std::uint32_t stamp = 0;
+        };
         void Grow();
-        std::vector<std::uint64_t> keys_;
-        std::vector<std::uint32_t> stamps_;
+        void NextGeneration();
+        std::vector<Slot> slots_;
+        std::vector<std::uint64_t> moving_;  // the keys of a part being doubled
+        std::size_t mask_ = 0;               // the part in use: slots 0 to mask_
         std::uint32_t generation_ = 0;
         std::size_t size_ = 0;
     };
@@ -133,20 +147,27 @@ class BallSearch {
     SolverMove ToMove(const Node& n) const;
     void MakeFlights();
     void Fly(Flight& f) const;
+    int AirFrames(float speed) const;
     void MakeStaleSpans();
     void MakeHazards();
     std::uint64_t Key(const BallState& s) const;
     bool NextAction(Node& n, Action& a) const;
     bool BlockBetween(float a, float b) const;
-    bool HazardBetween(float a, float b) const;
     bool BlockAt(int i, int frame, float& lo, float& hi) const;
+    void MakeFrameTables();
+    // The place in the per-frame tables of the ball's z at the end of `frame`.
+    std::size_t Zi(int frame) const;
+    bool LandsInGap(int landing) const;
     template <class F>
     bool AnyBlockNear(float z, float reach, F&& test) const;
-    bool InsideBlock(float x, float y, float z, int frame) const;
-    bool DownHitsBlock(float x, float y, float z, int frame) const;
-    bool AheadHitsBlock(float x, float y, float z, int frame) const;
-    bool SideHitsBlock(float x, float y, float z, float side, int frame) const;
-    bool OnFloor(float x, float y, float z, int frame) const;
+    // Over the blocks that may touch the ball's probes at the z of place zi.
+    template <class F>
+    bool AnyBlockAt(std::size_t zi, F&& test) const;
+    bool InsideBlock(float x, float y, std::size_t zi, int frame) const;
+    bool DownHitsBlock(float x, float y, std::size_t zi, int frame) const;
+    bool AheadHitsBlock(float x, float y, std::size_t zi, int frame) const;
+    bool SideHitsBlock(float x, float y, std::size_t zi, float side, int frame) const;
+    bool OnFloor(float x, float y, std::size_t zi, int frame) const;
     bool AtEndWall(float x, float y, float z) const;
     Outcome Step(const BallState& s, const Action& a, BallState& n) const;
 
@@ -159,6 +180,7 @@ class BallSearch {
     float flightsFor_[5] = {};
     std::vector<Flight> flights_;  // those on offer, then the one of FlightOf
     std::size_t choices_ = 0;
+    std::vector<float> speeds_;
     std::vector<int> blocks_;
     float maxBlockLength_ = 0;
     std::vector<Span> stale_;
@@ -166,6 +188,15 @@ class BallSearch {
     std::vector<std::pair<float, float>> hazards_;
     std::vector<float> hazardReach_;
     std::vector<float> zAt_;
+    // By the ball's z in each frame: the blocks and floor pieces near enough to matter (ranges
+    // of nearBlocks_ and nearFloors_), whether a block is near enough for a lane change to
+    // matter, where the next hazard starts, and whether no floor at all is under the ball.
+    std::vector<std::uint32_t> blocksFrom_, floorsFrom_, fill_;
+    std::vector<int> nearBlocks_, nearFloors_;
+    std::vector<std::uint8_t> changeMatters_, noFloor_;
+    std::vector<int> runs_;  // blocks whose run of frames starts, less those whose run ends
+    std::vector<float> hazardFrom_;
+    std::vector<float> laneShare_;  // how far a lane change has got after k steps
     std::vector<Node> stack_;
     Visited visited_;
 };

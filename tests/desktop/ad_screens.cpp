@@ -8,25 +8,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include <time.h>
-
-#include <stb/stb_image.h>
-
+#include "WindowShots.hpp"
 #include "ads/AdmobManagerInt.hpp"
 #include "ads/AdmobManagervideo.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Behaviour.hpp"
 #include "platform/Engine.hpp"
-#include "platform/Image.hpp"
-#include "platform/backends/desktop/Window.hpp"
-#include "platform/render/Renderer.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
 #include "ui/UIManager.hpp"
@@ -67,32 +58,7 @@ class Director final : public platform::Behaviour {
     long frame_ = 0;
 };
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
-    // Mean colour of a rectangle given with the origin at the bottom-left.
-    void Mean(platform::Rect r, double out[3]) const {
-        out[0] = out[1] = out[2] = 0;
-        long n = 0;
-        for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.yMax()) - 2; ++y) {
-            for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.xMax()) - 2; ++x) {
-                const unsigned char* p = data.get() + ((height - 1 - y) * width + x) * 4;
-                for (int c = 0; c < 3; ++c) out[c] += p[c];
-                ++n;
-            }
-        }
-        for (int c = 0; c < 3 && n > 0; ++c) out[c] /= static_cast<double>(n);
-    }
-};
-
 }  // namespace
-
-// CPU time of this thread: the frame's own work, not the GL driver's threads.
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -132,50 +98,31 @@ int main(int argc, char** argv) {
     constexpr long kFrames = 400;
     constexpr long kSteadyFrom = 200;  // the cost is measured from here to the end
 
-    platform::WindowConfig windowConfig;
-    windowConfig.width = 720;
-    windowConfig.height = 1280;
-    std::unique_ptr<platform::Window> window =
-        platform::Window::Open(windowConfig, engine.input(), error);
-    if (!window) {
+    shots::WindowRun run(engine);
+    if (!run.Open(error)) {
         std::fprintf(stderr, "ad_screens: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<platform::Renderer> renderer = platform::Renderer::Create(error);
-    if (!renderer) {
-        std::fprintf(stderr, "ad_screens: %s\n", error.c_str());
-        return 1;
-    }
-    engine.SetFrameDrawer(renderer.get());
     double cpuMs = 0, drawCalls = 0;
     // What the game and the network say at the moment of the picture.
     bool adUp = false, bannerUp = false, offerUp = false;
-    std::vector<std::uint8_t> rgba;
     for (long frame = 1; frame <= kFrames; ++frame) {
-        window->PollEvents();
-        engine.screen().width = window->framebufferWidth();
-        engine.screen().height = window->framebufferHeight();
-        const double before = ThreadCpuMs();
-        engine.Step(1.0f / 60.0f);
+        const double stepMs = run.Step();
         if (frame > kSteadyFrom) {
-            cpuMs += ThreadCpuMs() - before;
-            drawCalls += renderer->stats().drawCalls;
+            cpuMs += stepMs;
+            drawCalls += run.renderer().stats().drawCalls;
         }
         if (frame == capture) {
             adUp = engine.testAds().showing() != nullptr;
             bannerUp = engine.testAds().unityBannerShown();
             UIManager* ui = UIManager::Instance();
             offerUp = ui && ui->reviveUI && ui->reviveUI->activeInHierarchy();
-            int w = 0, h = 0;
-            if (!renderer->ReadFrame(rgba, w, h) ||
-                !platform::WritePng(argv[2], w, h, rgba, error)) {
+            if (!run.Write(argv[2], error)) {
                 std::fprintf(stderr, "ad_screens: no picture: %s\n", error.c_str());
                 return 1;
             }
         }
-        window->SwapBuffers();
     }
-    engine.SetFrameDrawer(nullptr);
     const double steady = static_cast<double>(kFrames - kSteadyFrom);
     std::printf(
         "ad_screens %s: CPU %.3f ms per frame (engine step with drawing submission, "
@@ -183,39 +130,32 @@ int main(int argc, char** argv) {
         argv[1], cpuMs / steady, kSteadyFrom + 1, kFrames, drawCalls / steady);
 
     // What the picture must show.
-    Pixels shot;
-    int channels = 0;
-    shot.data.reset(stbi_load(argv[2], &shot.width, &shot.height, &channels, 4));
-    if (!shot.data) {
+    shots::Pixels shot;
+    if (!shot.Load(argv[2])) {
         std::fprintf(stderr, "ad_screens: cannot read %s\n", argv[2]);
         return 1;
     }
     platform::Screen screen;
     screen.width = shot.width;
     screen.height = shot.height;
-    double close[3], banner[3];
-    shot.Mean(platform::TestAdNetwork::CloseButtonRect(screen), close);
-    shot.Mean(platform::TestAdNetwork::BannerRect(screen), banner);
-    bool ok = true;
-    auto expect = [&](bool holds, const char* what) {
-        std::printf("%s: %s\n", holds ? "ok  " : "FAIL", what);
-        ok = ok && holds;
-    };
+    const auto close = shot.Mean(platform::TestAdNetwork::CloseButtonRect(screen));
+    const auto banner = shot.Mean(platform::TestAdNetwork::BannerRect(screen));
+    shots::Checks checks;
     const bool fullScreen = scenario == Scenario::Interstitial || scenario == Scenario::Video;
     if (fullScreen) {
-        expect(adUp, "a full-screen test ad is up");
+        checks.Expect(adUp, "a full-screen test ad is up");
         // The close button: white, or dimmed white while it may not close yet.
-        expect(
+        checks.Expect(
             close[0] > 60 && close[1] > 60 && close[2] > 60 && std::abs(close[0] - close[2]) < 30,
             "the close button is drawn in its corner");
     }
     if (scenario == Scenario::Banner) {
-        expect(bannerUp, "the UNITY banner is shown during play");
-        expect(banner[0] < 60 && banner[1] < 60 && banner[2] < 60,
-               "the banner strip is drawn over the bottom of the game");
+        checks.Expect(bannerUp, "the UNITY banner is shown during play");
+        checks.Expect(banner[0] < 60 && banner[1] < 60 && banner[2] < 60,
+                      "the banner strip is drawn over the bottom of the game");
     }
     if (scenario == Scenario::Revive) {
-        expect(offerUp, "the revive offer is shown with a video loaded");
+        checks.Expect(offerUp, "the revive offer is shown with a video loaded");
     }
-    return ok ? 0 : 1;
+    return checks.ok() ? 0 : 1;
 }

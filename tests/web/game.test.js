@@ -331,12 +331,14 @@ function recordSharing(page, sheet) {
   }, sheet);
 }
 
-// A point given in the screen layout's units from the canvas's middle (up is positive), or
-// from its foot with `fromFoot`.
+// A point given in the screen layout's units from the middle (up is positive), or from the
+// foot with `fromFoot`, of the canvas above the band a shown banner takes.
 async function layoutPoint(phone, x, y, fromFoot = false) {
   const box = await canvasBox(phone.page);
-  const unit = Math.min(box.width / 1080, box.height / 1920);
-  const base = fromFoot ? box.y + box.height : box.y + box.height / 2;
+  const s = await state(phone.page);
+  const height = box.height - (s.bannerBand * box.height) / s.height;
+  const unit = Math.min(box.width / 1080, height / 1920);
+  const base = fromFoot ? box.y + height : box.y + height / 2;
   return { x: box.x + box.width / 2 + x * unit, y: base - y * unit };
 }
 async function tapLayout(phone, x, y, fromFoot = false) {
@@ -359,6 +361,8 @@ for (const sheet of [true, false]) {
       await recordSharing(phone.page, sheet);
       await openGame(phone);
       const shared = () => phone.page.evaluate(() => window.shared);
+      // The banner lifts the screens when it arrives; a busy machine may be slow to load it.
+      await waitForState(phone.page, (s) => s.bannerBand > 0, "the banner");
       // The title's bottom row: rate (the star) and tell a friend (the share sign).
       await tapLayout(phone, 110, 190, true);
       await phone.page.waitForFunction(() => window.shared.opened.length > 0, null, { timeout: 10000 });

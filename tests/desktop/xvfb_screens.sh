@@ -1,7 +1,7 @@
 #!/bin/sh
-# The test-mode ads in the real window under Xvfb: ad_screens draws the scenario, writes the
-# last frame and checks that the ad is drawn where the network puts it.
-#   ad_screens.sh AD_SCREENS SCENARIO WORKDIR
+# A picture program in the real window under Xvfb: it plays its scenario, writes the frame and
+# checks it where the scenario's things are drawn.
+#   xvfb_screens.sh PROGRAM SCENARIO WORKDIR
 # Exits 77 (reported as skipped) when Xvfb is missing.
 set -u
 program=$1
