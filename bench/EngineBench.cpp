@@ -28,6 +28,29 @@ void BM_IdleGameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleGameplayFrame);
 
+// An hour of idle frames on a network that never fills: the ads keep retrying their loads, a
+// minute apart once the back-off has settled. Warmed past the settling and a few retries, so any
+// allocation left is one that every retry makes.
+void BM_IdleGameplayLongRun(benchmark::State& state) {
+    platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
+    h.Load("Gameplay");
+    h.StepSeconds(5 * 60);
+    const platform::TestAdNetwork::Counts& counts = h.ads().counts();
+    const int loadsBefore = counts.interstitialLoads + counts.videoLoads;
+    const std::size_t before = HeapAllocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    const auto allocations = static_cast<double>(HeapAllocations() - before);
+    state.counters["allocs/frame"] = allocations / static_cast<double>(frames);
+    state.counters["allocs"] = allocations;
+    state.counters["ad loads"] =
+        static_cast<double>(counts.interstitialLoads + counts.videoLoads - loadsBefore);
+}
+BENCHMARK(BM_IdleGameplayLongRun)->Iterations(200'000);
+
 class Worker : public platform::Behaviour {
   public:
     int finished = 0;

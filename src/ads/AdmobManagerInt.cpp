@@ -49,13 +49,18 @@ void AdmobManagerInt::LoadWhenReachable() {
 }
 
 void AdmobManagerInt::RequestInterstitial() {
-    replaced_ = std::move(interstitial);
-    interstitial = engine().ads().admob().CreateInterstitial(fullId);
-    interstitial->OnAdLoaded.Subscribe([this] { HandleOnAdLoaded(); });
-    interstitial->OnAdFailedToLoad.Subscribe(
-        [this](const std::string& message) { HandleOnAdFailedToLoad(message); });
-    interstitial->OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
-    interstitial->LoadAd(platform::AdRequest{});
+    // One that failed to load was never shown: it loads again, its handlers still attached, so
+    // a network that keeps failing costs no new object per try. A shown one is spent.
+    if (!interstitial || interstitialShown_) {
+        replaced_ = std::move(interstitial);
+        interstitial = engine().ads().admob().CreateInterstitial(fullId);
+        interstitialShown_ = false;
+        interstitial->OnAdLoaded.Subscribe([this] { HandleOnAdLoaded(); });
+        interstitial->OnAdFailedToLoad.Subscribe(
+            [this](const std::string& message) { HandleOnAdFailedToLoad(message); });
+        interstitial->OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
+    }
+    interstitial->LoadAd(request_);
 }
 
 void AdmobManagerInt::HandleOnAdLoaded() {
@@ -78,6 +83,7 @@ platform::Sequence AdmobManagerInt::RetryAfter(float seconds) {
 }
 
 void AdmobManagerInt::HandleOnAdClosed() {
+    interstitialShown_ = true;
     engine().log().Info("HandleAdClosed event received");
     LoadWhenReachable();
 }

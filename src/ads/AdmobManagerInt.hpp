@@ -10,8 +10,8 @@
 
 // The interstitial of network ADMOB, kept for the whole run of the app. One is loaded at start
 // and after every close; the ball shows it half a second after a fall or a frontal hit. A failed
-// load is tried again after a back-off, and a game that started offline loads one once the
-// network is back.
+// load is tried again on the same object after a back-off, and a game that started offline loads
+// one once the network is back.
 class AdmobManagerInt final : public platform::Behaviour,
                               public platform::SingleInstance<AdmobManagerInt> {
   public:
@@ -41,6 +41,8 @@ class AdmobManagerInt final : public platform::Behaviour,
     bool Reachable();
 
     std::unique_ptr<platform::InterstitialAd> interstitial;
+    bool interstitialShown_ = false;  // closed after a show: the next load needs a new one
+    platform::AdRequest request_;
     // The one replaced last: a new load often starts inside one of its events, which must not
     // destroy it while it raises them.
     std::unique_ptr<platform::InterstitialAd> replaced_;

@@ -1,12 +1,15 @@
 #include "game/GameManager.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/EndPlatformController.hpp"
 #include "game/PlatformController.hpp"
+#include "game/TrackMeasures.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Files.hpp"
 #include "platform/Image.hpp"
+#include "platform/ParticleSystem.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
@@ -43,6 +46,7 @@ void GameManager::Start() {
             platformZSize = r->bounds().size().z;
     }
     ChooseLevelRecord();
+    ChoosePoolTargets();
     BuildTrackStart();
     if (IsRestart) PlayingGame();
 }
@@ -120,11 +124,117 @@ T& GameManager::TakeFromPool(std::vector<T*>& pool, platform::GameObject* prefab
     for (T* item : pool) {
         if (!item->gameObject().activeInHierarchy()) return *item;
     }
+    return AddToPool(pool, prefab);
+}
+
+template <class T>
+T& GameManager::AddToPool(std::vector<T*>& pool, platform::GameObject* prefab) {
     platform::GameObject& copy = gameObject().scene().Instantiate(*prefab, platform::Vector3{});
     T* component = copy.GetComponentInChildren<T>(true);
     copy.SetActive(false);
     pool.push_back(component);
     return *component;
+}
+
+namespace {
+
+// Odds of a stretch of track needing more of a kind than its pool was filled with.
+constexpr double kPoolMissOdds = 1e-7;
+
+// The fewest k with P(X > k) at most kPoolMissOdds, for X the successes of n trials of
+// probability p.
+std::size_t BinomialCeiling(std::size_t n, double p) {
+    if (n == 0 || p <= 0) return 0;
+    if (p >= 1) return n;
+    double term = std::pow(1 - p, static_cast<double>(n));  // P(X = 0)
+    double below = term;                                    // P(X <= k)
+    std::size_t k = 0;
+    while (k < n && 1 - below > kPoolMissOdds) {
+        term *= static_cast<double>(n - k) / static_cast<double>(k + 1) * p / (1 - p);
+        below += term;
+        ++k;
+    }
+    return k;
+}
+
+}  // namespace
+
+void GameManager::ChoosePoolTargets() {
+    poolTargets_ = {};
+    const PlatformController* piece =
+        platformPrefab ? platformPrefab->GetComponent<PlatformController>() : nullptr;
+    if (!piece) return;
+    const std::size_t cells = std::min(piece->grounds.size(), PlatformController::kMaxCells);
+    // The live pieces, and the one just passed whose pickups the recycler has yet to reach. A
+    // piece tries each kind once per cell, and a cell holds one object at most.
+    const auto pieces =
+        static_cast<std::size_t>(std::max(0, emptyPlatformNumber + firstPlatformNumber) + 1);
+    const std::size_t trials = pieces * cells;
+    const LevelData& level = currentLevelData_;
+    poolTargets_.obstacles = BinomialCeiling(trials, level.ObstacleData.ObstacleFrequency);
+    poolTargets_.coins = BinomialCeiling(trials, level.CoinFrequency);
+    poolTargets_.magnets = BinomialCeiling(trials, level.MagnetFrequency);
+
+    // A burst plays for its lifetime after a pickup; the coins picked up meanwhile lie within
+    // what the ball rolls in that time plus a magnet's reach, one a cell across the lanes.
+    const platform::ParticleSystem* burst =
+        coinExplodePrefab
+            ? coinExplodePrefab->GetComponentInChildren<platform::ParticleSystem>(true)
+            : nullptr;
+    if (!burst) return;
+    const float reach = ItemController::kMagnetReach +
+                        std::max(0.0f, level.MaxBallSpeed) * burst->main.startLifetimeMultiplier +
+                        2 * track::kBallRadius;
+    const auto rows = static_cast<std::size_t>(std::ceil(reach / track::kCellLength)) + 1;
+    poolTargets_.bursts =
+        std::min(poolTargets_.coins, static_cast<std::size_t>(track::kLaneCount) * rows);
+}
+
+bool GameManager::TopUpOnePool() {
+    if (obstaclePrefab && listObstacleControl.size() < poolTargets_.obstacles) {
+        AddToPool(listObstacleControl, obstaclePrefab);
+    } else if (coinPrefab && listCoinControl.size() < poolTargets_.coins) {
+        AddToPool(listCoinControl, coinPrefab);
+    } else if (magnetPrefab && listMagnetControl.size() < poolTargets_.magnets) {
+        AddToPool(listMagnetControl, magnetPrefab);
+    } else if (coinExplodePrefab && listCoinExplode.size() < poolTargets_.bursts) {
+        AddToPool(listCoinExplode, coinExplodePrefab);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void GameManager::Update() {
+    if (poolsFilled_) return;
+    // Not while the start is still being laid out: the track takes what it needs first, in the
+    // order it always did.
+    if (!startLaidOut_) {
+        for (const PlatformController* piece : listPlatformControl) {
+            if (piece->laying()) return;
+        }
+        startLaidOut_ = true;
+    }
+    if (TopUpOnePool()) return;
+    poolsFilled_ = true;
+    WarmRoutineFrames();
+}
+
+// What the pooled objects run, made once each and dropped unstarted: the engine's frame pool then
+// holds a frame for all of them running at once (and for the coin sound at its most), before
+// play asks for one.
+void GameManager::WarmRoutineFrames() {
+    auto* sound = Quillmoor::SoundManager::Instance();
+    const std::size_t sounds = sound ? Quillmoor::SoundManager::kMaxSimultaneous + 1 : 0;
+    std::vector<Sequence> frames;
+    frames.reserve(listObstacleControl.size() + listCoinControl.size() + listCoinExplode.size() +
+                   sounds);
+    for (ObstacleController* obstacle : listObstacleControl) frames.push_back(obstacle->Moving());
+    for (ItemController* coin : listCoinControl) frames.push_back(coin->MovingToPlayer());
+    for (platform::ParticleSystem* burst : listCoinExplode) frames.push_back(PlayParticle(*burst));
+    for (std::size_t i = 0; i < sounds; ++i) {
+        frames.push_back(sound->CRPlaySound(sound->coin, true, 1));
+    }
 }
 
 PlatformController& GameManager::GetPlatformControl() {

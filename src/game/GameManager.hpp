@@ -63,6 +63,22 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     platform::Transform* player = nullptr;
 
     // Pools: an object is free while its scene object is inactive. They only grow.
+    //
+    // Over the first frames of a level, once the pieces of the start have laid out what they
+    // carry, the pools are filled one object a frame up to what the level can have in play at
+    // once, so play itself copies no template (which asks the heap a dozen times). Obstacles,
+    // coins and magnets: what the live pieces and the one just passed can carry, in all but one
+    // stretch of track in ten million. Coin bursts: the coins within a burst's lifetime of
+    // rolling and a magnet's reach. A pool that runs dry all the same still grows. Then the
+    // frames of the routines they run are made ready too.
+    struct PoolTargets {
+        std::size_t obstacles = 0;
+        std::size_t coins = 0;
+        std::size_t magnets = 0;
+        std::size_t bursts = 0;
+    };
+    const PoolTargets& poolTargets() const { return poolTargets_; }
+
     std::vector<PlatformController*> listPlatformControl;
     std::vector<ObstacleController*> listObstacleControl;
     std::vector<ItemController*> listCoinControl;
@@ -117,6 +133,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
   protected:
@@ -131,6 +148,12 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void StoreCheckpoint();
     template <class T>
     T& TakeFromPool(std::vector<T*>& pool, platform::GameObject* prefab);
+    template <class T>
+    T& AddToPool(std::vector<T*>& pool, platform::GameObject* prefab);
+    void ChoosePoolTargets();
+    // Adds one object to a pool below its target; false when none is.
+    bool TopUpOnePool();
+    void WarmRoutineFrames();
 
     ::GameState gameState = ::GameState::GameOver;
     LevelData currentLevelData_;
@@ -138,4 +161,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     bool isRevived_ = false;
     float ballSpeed_ = 0;
     float ballTurnTime_ = 0;
+    PoolTargets poolTargets_;
+    bool startLaidOut_ = false;
+    bool poolsFilled_ = false;
 };

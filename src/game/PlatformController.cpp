@@ -10,7 +10,7 @@ using platform::Vector3;
 
 void PlatformController::HandlePlatform(float obstacleFrequency, float coinFrequency,
                                         float magnetFrequency, float obstacleZScale) {
-    StartSequence(
+    layout_ = StartSequence(
         HandlingPlatform(obstacleFrequency, coinFrequency, magnetFrequency, obstacleZScale),
         "HandlingPlatform");
 }

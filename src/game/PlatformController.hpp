@@ -16,6 +16,8 @@ class PlatformController final : public platform::Behaviour {
 
     void HandlePlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency,
                         float obstacleZScale);
+    // Still putting down what it carries, one object a frame.
+    bool laying() const { return IsRunning(layout_); }
     platform::Sequence HandlingPlatform(float obstacleFrequency, float coinFrequency,
                                         float magnetFrequency, float obstacleZScale);
 
@@ -31,4 +33,6 @@ class PlatformController final : public platform::Behaviour {
     };
     platform::Sequence PlaceItems(FreeCells& cells, float frequency, float zGroundSize,
                                   bool magnets);
+
+    platform::SequenceHandle layout_;
 };

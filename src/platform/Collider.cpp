@@ -41,7 +41,9 @@ Collider::~Collider() {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (Transform* t = &transform(); t; t = t->parent()) {
-        if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>()) return body;
+        for (const auto& component : t->gameObject().components()) {
+            if (Rigidbody* body = component->AsRigidbody()) return body;
+        }
     }
     return nullptr;
 }

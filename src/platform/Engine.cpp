@@ -1,6 +1,7 @@
 #include "platform/Engine.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Behaviour.hpp"
 #include "platform/MemoryPreferenceStore.hpp"
@@ -48,12 +49,16 @@ void Engine::Step(float unscaledDelta) {
     physics_->Step();
 
     MergeNewEntries();
-    // Start: everything enabled since the last frame, in execution order.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Behaviour* b = entries_[i].behaviour;
-        if (b && b->onEnabled_ && !b->started_) {
-            b->started_ = true;
-            b->Start();
+    // Start: everything enabled since the last frame, in execution order. Most frames enable
+    // nothing new, and the pass over every component is skipped.
+    if (startsPending_) {
+        startsPending_ = false;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Behaviour* b = entries_[i].behaviour;
+            if (b && b->onEnabled_ && !b->started_) {
+                b->started_ = true;
+                b->Start();
+            }
         }
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -132,6 +137,7 @@ void Engine::Activate(Behaviour& b) {
     }
     if (b.enabled_ && !b.onEnabled_) {
         b.onEnabled_ = true;
+        if (!b.started_) startsPending_ = true;
         b.OnEnable();
     }
 }
@@ -191,10 +197,14 @@ void Engine::MergeNewEntries() {
     std::erase_if(newEntries_, [](const Entry& e) { return e.behaviour == nullptr; });
     std::sort(newEntries_.begin(), newEntries_.end(),
               [](const Entry& a, const Entry& b) { return Before(a, b); });
-    std::size_t middle = entries_.size();
-    entries_.insert(entries_.end(), newEntries_.begin(), newEntries_.end());
-    std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       entries_.end(), [](const Entry& a, const Entry& b) { return Before(a, b); });
+    // Merged into the spare list rather than in place, which would take a buffer from the heap
+    // at every merge; the two lists trade places and keep their capacity.
+    merged_.clear();
+    merged_.reserve(entries_.size() + newEntries_.size());
+    std::merge(entries_.begin(), entries_.end(), newEntries_.begin(), newEntries_.end(),
+               std::back_inserter(merged_),
+               [](const Entry& a, const Entry& b) { return Before(a, b); });
+    entries_.swap(merged_);
     newEntries_.clear();
 }
 

@@ -144,6 +144,7 @@ class Engine {
 
     std::vector<Entry> entries_;     // sorted by (order, serial)
     std::vector<Entry> newEntries_;  // joined at the next callback pass
+    std::vector<Entry> merged_;      // where the next merge is built
     std::vector<Behaviour*> buildQueue_;
     // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
     // scene unload, say) and its memory reused.
@@ -153,6 +154,7 @@ class Engine {
     std::size_t live_ = 0;
     int buildDepth_ = 0;
     bool entriesDirty_ = false;
+    bool startsPending_ = false;  // a component was enabled that has not started yet
     bool quitRequested_ = false;
     bool uncapturedLogged_ = false;
 };

@@ -31,6 +31,8 @@ class Component {
     class Transform& transform() const;
     Engine& engine() const;
     virtual Behaviour* AsBehaviour() { return nullptr; }
+    // Without a dynamic cast: colliders ask every frame whether they belong to a body.
+    virtual class Rigidbody* AsRigidbody() { return nullptr; }
 
   protected:
     Component() = default;

@@ -23,6 +23,18 @@ std::string MemoryPreferenceStore::GetString(std::string_view key,
     return value != nullptr ? *value : std::string(defaultValue);
 }
 
+void MemoryPreferenceStore::ReadString(std::string_view key, std::string& out,
+                                       std::string_view defaultValue) const {
+    const auto it = values_.find(key);
+    const std::string* value =
+        it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (value) {
+        out.assign(*value);
+    } else {
+        out.assign(defaultValue);
+    }
+}
+
 void MemoryPreferenceStore::SetInt(std::string_view key, std::int32_t value) {
     Put(key, value);
 }

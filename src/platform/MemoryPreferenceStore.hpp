@@ -18,6 +18,8 @@ class MemoryPreferenceStore final : public PreferenceStore {
     bool HasKey(std::string_view key) const override;
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    void ReadString(std::string_view key, std::string& out,
+                    std::string_view defaultValue = {}) const override;
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetString(std::string_view key, std::string_view value) override;
     void DeleteKey(std::string_view key) override;

@@ -20,6 +20,23 @@ constexpr float kAgeSlack = 1e-4f;
 constexpr float kMinDuration = 1e-3f;
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 
+// Adds to `passed` the systems of `object`'s tree up to `target`, depth first with an object's
+// own components before its children's; true once `target` is reached.
+bool CountSystemsBefore(const GameObject& object, const ParticleSystem* target,
+                        std::uint64_t& passed) {
+    for (const auto& component : object.components()) {
+        if (const auto* system = dynamic_cast<const ParticleSystem*>(component.get())) {
+            if (system == target) return true;
+            ++passed;
+        }
+    }
+    const Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        if (CountSystemsBefore(t.GetChild(i).gameObject(), target, passed)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ParticleSystem::SetSeed(std::uint64_t seed) {
@@ -30,13 +47,12 @@ void ParticleSystem::SetSeed(std::uint64_t seed) {
 void ParticleSystem::Prepare() {
     if (!seeded_) {
         // The system's place among its scene's systems keeps copies apart without touching the
-        // shared generator, which lays out the track.
-        std::vector<ParticleSystem*> systems;
-        for (GameObject* root : gameObject().scene().RootObjects()) {
-            root->GetComponentsInChildren(systems, true);
-        }
-        const auto it = std::find(systems.begin(), systems.end(), this);
-        const auto ordinal = static_cast<std::uint64_t>(it - systems.begin());
+        // shared generator, which lays out the track. Counted in the order a search of the roots
+        // and their children lists them (all of them when it is in none), with no list built: a
+        // burst copied into a pool in play asks nothing of the heap for it.
+        std::uint64_t ordinal = 0;
+        gameObject().scene().AnyRoot(
+            [&](const GameObject& root) { return CountSystemsBefore(root, this, ordinal); });
         SetSeed(kSeedBase + ordinal * kSeedStride + engine().time().frameCount());
     }
     const auto capacity = static_cast<std::size_t>(std::max(main.maxParticles, 0));

@@ -108,7 +108,22 @@ bool PairLess(std::uint64_t a1, std::uint64_t a2, std::uint64_t b1, std::uint64_
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Log& log) : log_(&log) {}
+namespace {
+// Room reserved up front, so colliders joining as pooled pieces and pickups come into play (a
+// new peak of them at once) do not grow the lists in a frame.
+constexpr std::size_t kExpectedColliders = 512;
+constexpr std::size_t kExpectedPairs = 128;
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Log& log) : log_(&log) {
+    slots_.reserve(kExpectedColliders);
+    order_.reserve(kExpectedColliders);
+    activeTriggers_.reserve(kExpectedColliders);
+    activeSolids_.reserve(kExpectedColliders);
+    overlaps_.reserve(kExpectedPairs);
+    current_.reserve(kExpectedPairs);
+    entered_.reserve(kExpectedPairs);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Slot& slot : slots_) {

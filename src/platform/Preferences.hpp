@@ -16,6 +16,10 @@ class PreferenceStore {
     virtual std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const = 0;
     virtual std::string GetString(std::string_view key,
                                   std::string_view defaultValue = {}) const = 0;
+    // GetString written into `out`, whose room is reused: a value read every frame asks nothing
+    // of the heap.
+    virtual void ReadString(std::string_view key, std::string& out,
+                            std::string_view defaultValue = {}) const = 0;
     virtual void SetInt(std::string_view key, std::int32_t value) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;

@@ -10,6 +10,8 @@ class Rigidbody : public Component {
   public:
     bool isKinematic = true;
     bool useGravity = false;
+
+    Rigidbody* AsRigidbody() final { return this; }
 };
 
 }  // namespace platform

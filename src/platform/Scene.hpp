@@ -51,6 +51,15 @@ class Scene {
     GameObject* Find(std::string_view name) const;
     // Every root object, in creation order.
     std::vector<GameObject*> RootObjects() const;
+    // The same, handed to `visit` one by one without building a list; stops when it returns
+    // true, and says whether it did.
+    template <class Visit>
+    bool AnyRoot(Visit&& visit) const {
+        for (const auto& o : objects_) {
+            if (!o->transform().parent() && visit(*o)) return true;
+        }
+        return false;
+    }
     std::size_t objectCount() const { return objects_.size(); }
 
     Material& CreateMaterial(std::string name, Color color);

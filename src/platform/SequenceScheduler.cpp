@@ -8,6 +8,11 @@
 
 namespace platform {
 
+SequenceScheduler::SequenceScheduler(Log& log) : log_(&log) {
+    slots_.reserve(kExpectedSequences);
+    free_.reserve(kExpectedSequences);
+}
+
 SequenceScheduler::~SequenceScheduler() {
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].inUse && !slots_[i].running) StopSlot(i);
@@ -26,6 +31,8 @@ SequenceHandle SequenceScheduler::Start(Behaviour& owner, Sequence sequence,
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every slot fits on the free list, so ending a sequence never grows it.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& slot = slots_[index];
     slot.owner = &owner;

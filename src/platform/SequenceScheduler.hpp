@@ -17,7 +17,10 @@ class Log;
 // ends or is stopped.
 class SequenceScheduler {
   public:
-    explicit SequenceScheduler(Log& log) : log_(&log) {}
+    // Room reserved up front: a scene's pooled pieces and pickups each run a routine or two.
+    static constexpr std::size_t kExpectedSequences = 256;
+
+    explicit SequenceScheduler(Log& log);
     ~SequenceScheduler();
     SequenceScheduler(const SequenceScheduler&) = delete;
     SequenceScheduler& operator=(const SequenceScheduler&) = delete;

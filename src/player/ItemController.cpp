@@ -1,5 +1,7 @@
 #include "player/ItemController.hpp"
 
+#include <cmath>
+
 #include "game/GameManager.hpp"
 #include "platform/Collider.hpp"
 #include "platform/Engine.hpp"
@@ -26,12 +28,21 @@ void ItemController::OnEnable() {
 
 void ItemController::Start() {
     rotatingSpeed = engine().random().Range(minRotatingSpeed, maxRotatingSpeed);
+    // The spin is kept as an angle about y on top of the tilt the item came with: one sine and
+    // cosine a frame instead of taking the rotation apart into angles and back.
+    const Vector3 e = transform().localEulerAngles();
+    spin_ = e.y;
+    tilted_ = e.x != 0 || e.z != 0;
+    tilt_ = platform::Quaternion::Euler({e.x, 0, e.z});
 }
 
 void ItemController::Update() {
-    Vector3 e = transform().localEulerAngles();
-    e.y += rotatingSpeed * engine().time().deltaTime();
-    transform().SetLocalEulerAngles(e);
+    spin_ += rotatingSpeed * engine().time().deltaTime();
+    if (spin_ >= 360.0f || spin_ < 0.0f) spin_ -= 360.0f * std::floor(spin_ / 360.0f);
+    // The turn about y alone (what AngleAxis gives for the up axis), then the tilt under it.
+    const float half = spin_ * platform::kDegToRad * 0.5f;
+    const platform::Quaternion turn{0, std::sin(half), 0, std::cos(half)};
+    transform().SetLocalRotation(tilted_ ? turn * tilt_ : turn);
 }
 
 void ItemController::OnTriggerEnter(platform::Collider& other) {

@@ -28,4 +28,8 @@ class ItemController final : public platform::Behaviour {
 
   private:
     platform::MeshRenderer* Renderer();
+
+    float spin_ = 0;  // degrees about y
+    platform::Quaternion tilt_;
+    bool tilted_ = false;
 };

@@ -52,7 +52,9 @@ LocalDateTime DailyRewardManager::Now() const {
 }
 
 LocalDateTime DailyRewardManager::GetNextRewardTime() const {
-    std::string text = engine().prefs().GetString(NextRewardTimePPK, "");
+    // Read into a kept buffer: the screens ask every frame.
+    std::string& text = storedText_;
+    engine().prefs().ReadString(NextRewardTimePPK, text);
     const LocalDateTime now = Now();
     if (text.empty()) return now;
     std::int64_t value = 0;
@@ -79,7 +81,7 @@ LocalDateTime DailyRewardManager::GetNextRewardTime() const {
             Store(latest);
             // What was just written may decode an hour off in a daylight-saving change; it is
             // capped below without being written again.
-            pulledInText_ = engine().prefs().GetString(NextRewardTimePPK, "");
+            engine().prefs().ReadString(NextRewardTimePPK, pulledInText_);
         }
         return latest;
     }

@@ -71,6 +71,7 @@ class DailyRewardManager final : public platform::Behaviour,
     // Asked every frame, so each bad stored text and each pulled-in due moment is told once.
     mutable std::string warnedText_;
     mutable std::string pulledInText_;
+    mutable std::string storedText_;  // the last read, kept for its room
 };
 
 }  // namespace Quillmoor

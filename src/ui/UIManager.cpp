@@ -141,13 +141,14 @@ void UIManager::UpdateMuteButtons() {
 void UIManager::UpdateDailyReward() {
     auto* daily = Quillmoor::DailyRewardManager::Instance();
     if (!daily || !dailyRewardText || !dailyRewardBtn) return;
-    if (daily->CanRewardNow()) {
+    // Asked once a frame: the due moment is read from the store and the zone looked up once.
+    const Quillmoor::TimeSpan left = daily->TimeUntilNextReward();
+    if (left.ticks <= 0) {
         dailyRewardText->SetText("Grap");
         dailyRewardBtn->interactable = true;
         return;
     }
     // Hours of the day part, minutes and seconds, without leading zeros: 1:2:3.
-    Quillmoor::TimeSpan left = daily->TimeUntilNextReward();
     char buffer[32];
     char* p = buffer;
     char* const end = buffer + sizeof buffer;

@@ -71,11 +71,22 @@ void AdOverlay::OnDestroy() {
 
 void AdOverlay::Update() {
     const Screen& screen = engine().screen();
+    const TestAdNetwork& ads = engine().testAds();
+    // Laid out again only when the screen or a banner changes, which most frames neither does.
+    const BannerLayout now{screen.width, screen.height, ads.admobBannerShown(),
+                           ads.unityBannerShown()};
+    if (!(now == laidBanners_)) {
+        laidBanners_ = now;
+        PlaceBanners(screen, ads);
+    }
+    ShowFullScreen();
+}
+
+void AdOverlay::PlaceBanners(const Screen& screen, const TestAdNetwork& ads) {
     if (auto* canvas = gameObject().GetComponent<Canvas>()) {
         canvas->referenceResolution = {static_cast<float>(screen.width),
                                        static_cast<float>(screen.height)};
     }
-    const TestAdNetwork& ads = engine().testAds();
     const Rect banner = TestAdNetwork::BannerRect(screen);
     const Rect inside{banner.width * 0.05f, 0, banner.width * 0.9f, banner.height};
     const Rect band = ads.bannerArea(screen);
@@ -91,7 +102,6 @@ void AdOverlay::Update() {
         Place(label->gameObject(), inside);
         label->fontSize = banner.height * 0.45f;
     }
-    ShowFullScreen();
 }
 
 void AdOverlay::Layout(float w, float h) {

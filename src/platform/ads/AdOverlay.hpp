@@ -9,6 +9,8 @@ namespace platform {
 
 class Image;
 class Scene;
+class Screen;
+class TestAdNetwork;
 class Text;
 
 // What the test-mode ad network puts on the screen, over everything the game draws: the
@@ -42,9 +44,17 @@ class AdOverlay final : public Behaviour, public SingleInstance<AdOverlay> {
     Text* unityBannerLabel = nullptr;
 
   private:
+    struct BannerLayout {
+        int width = -1, height = -1;
+        bool admob = false, unity = false;
+        friend bool operator==(const BannerLayout&, const BannerLayout&) = default;
+    };
+
+    void PlaceBanners(const Screen& screen, const TestAdNetwork& ads);
     void ShowFullScreen();
     void Layout(float width, float height);
 
+    BannerLayout laidBanners_;
     float laidWidth_ = -1, laidHeight_ = -1;
     int shownSeconds_ = -1;
     int shownKind_ = -1;

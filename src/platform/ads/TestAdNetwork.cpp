@@ -120,7 +120,13 @@ TestAdNetwork::TestAdNetwork(Reachability& reachability, Log& log, AdScript scri
       log_(log),
       script_(std::move(script)),
       random_(script_.seed),
-      video_(std::make_unique<RewardedVideo>(*this)) {}
+      video_(std::make_unique<RewardedVideo>(*this)) {
+    // Room for what a game has going at once, so loads and their events in play need no heap.
+    constexpr std::size_t kExpected = 16;
+    loads_.reserve(kExpected);
+    queued_.reserve(kExpected);
+    delivering_.reserve(kExpected);
+}
 
 TestAdNetwork::~TestAdNetwork() = default;
 
@@ -274,14 +280,16 @@ void TestAdNetwork::RunViewer() {
 
 void TestAdNetwork::FinishLoad(const Load& load) {
     bool fills = script_.fill;
-    std::string message = script_.noFillMessage;
+    // Pointed at, not copied: the message outlives the delivery, and a load that keeps failing
+    // costs no string each time.
+    const std::string* message = &script_.noFillMessage;
     if (!reachability_.reachable()) {
         fills = false;
-        message = "Network not reachable";
+        message = &unreachableMessage_;
     } else if (failNext_ > 0) {
         --failNext_;
         fills = false;
-        message = failMessage_;
+        message = &failMessage_;
     }
     switch (load.target) {
         case Target::Interstitial:
@@ -299,7 +307,7 @@ void TestAdNetwork::FinishLoad(const Load& load) {
         case Target::Banner:
             if (Banner* b = FindBanner(load.id); b && b->state_ == Banner::State::Loading) {
                 b->state_ = fills ? Banner::State::Shown : Banner::State::Idle;
-                if (!fills) log_.Info("ads: banner ", b->unit_, " failed to load: ", message);
+                if (!fills) log_.Info("ads: banner ", b->unit_, " failed to load: ", *message);
             }
             break;
         case Target::Video:
@@ -365,7 +373,7 @@ void TestAdNetwork::Deliver(Delivery& d) {
         Interstitial* i = FindInterstitial(d.id);
         if (!i) return;  // its owner let it go
         if (d.what == Happening::Loaded) i->OnAdLoaded.Raise();
-        if (d.what == Happening::Failed) i->OnAdFailedToLoad.Raise(d.message);
+        if (d.what == Happening::Failed) i->OnAdFailedToLoad.Raise(*d.message);
         if (d.what == Happening::Closed) i->OnAdClosed.Raise();
         return;
     }
@@ -376,7 +384,7 @@ void TestAdNetwork::Deliver(Delivery& d) {
                 v.OnAdLoaded.Raise();
                 break;
             case Happening::Failed:
-                v.OnAdFailedToLoad.Raise(d.message);
+                v.OnAdFailedToLoad.Raise(*d.message);
                 break;
             case Happening::Opened:
                 v.OnAdOpening.Raise();

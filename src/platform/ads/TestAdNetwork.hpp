@@ -104,7 +104,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
         Target target;
         std::uint32_t id;
         Happening what;
-        std::string message;
+        const std::string* message = nullptr;  // of a failed load
         std::function<void(ShowResult)> onResult;
         ShowResult result = ShowResult::Failed;
     };
@@ -142,6 +142,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     std::uint32_t nextId_ = 1;
     int failNext_ = 0;
     std::string failMessage_;
+    const std::string unreachableMessage_ = "Network not reachable";
     Counts counts_;
 
     std::vector<Interstitial*> interstitials_;

@@ -1,5 +1,6 @@
 #include "platform/ui/Text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -65,6 +66,9 @@ void Text::Relayout(Vector2 rectSize) {
         }
     }
     usedSize_ = size;
+    // A glyph takes at least a byte: room for all of them, and for a typical label's, so a
+    // text that changes in play (a score, a countdown) lays out again without the heap.
+    quads_.reserve(std::max(text.size(), kReservedCharacters));
     extents_ = LayoutText(*font, text, size, alignment, maxWidth, quads_, lineSpacing);
 }
 

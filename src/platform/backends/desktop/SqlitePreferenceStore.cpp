@@ -330,6 +330,11 @@ std::string SqlitePreferenceStore::GetString(std::string_view key,
     return cache_.GetString(key, defaultValue);
 }
 
+void SqlitePreferenceStore::ReadString(std::string_view key, std::string& out,
+                                       std::string_view defaultValue) const {
+    cache_.ReadString(key, out, defaultValue);
+}
+
 void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
     cache_.SetInt(key, value);
     if (readOnly_) return;

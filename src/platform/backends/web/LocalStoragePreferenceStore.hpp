@@ -29,6 +29,10 @@ class LocalStoragePreferenceStore final : public PreferenceStore {
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override {
         return memory_.GetString(key, defaultValue);
     }
+    void ReadString(std::string_view key, std::string& out,
+                    std::string_view defaultValue = {}) const override {
+        memory_.ReadString(key, out, defaultValue);
+    }
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetString(std::string_view key, std::string_view value) override;
     void DeleteKey(std::string_view key) override;
