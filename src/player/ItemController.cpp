@@ -28,21 +28,42 @@ void ItemController::OnEnable() {
 
 void ItemController::Start() {
     rotatingSpeed = engine().random().Range(minRotatingSpeed, maxRotatingSpeed);
-    // The spin is kept as an angle about y on top of the tilt the item came with: one sine and
-    // cosine a frame instead of taking the rotation apart into angles and back.
-    const Vector3 e = transform().localEulerAngles();
-    spin_ = e.y;
-    tilted_ = e.x != 0 || e.z != 0;
-    tilt_ = platform::Quaternion::Euler({e.x, 0, e.z});
+    // The spin is kept as an angle about y, turned onto the rotation the spun part came with:
+    // one sine and cosine a frame instead of taking the rotation apart into angles and back.
+    spun_ = &SpunTransform();
+    start_ = spun_->localRotation();
+    spin_ = 0;
+}
+
+// The model under the item turns, rather than the item, when that looks the same: the item
+// itself only turned about y, the model is its one child, and the rest of it is sphere triggers
+// on its axis, which no turn changes. Physics then finds the item's transform as it was.
+platform::Transform& ItemController::SpunTransform() {
+    platform::Transform& self = transform();
+    const platform::Quaternion r = self.localRotation();
+    platform::MeshRenderer* model = Renderer();
+    if (!model || r.x != 0 || r.z != 0 || self.childCount() != 1 ||
+        &self.GetChild(0) != &model->transform()) {
+        return self;
+    }
+    for (const auto& component : gameObject().components()) {
+        if (component.get() == this) continue;
+        const auto* sphere = dynamic_cast<const platform::SphereCollider*>(component.get());
+        if (!sphere || sphere->center.x != 0 || sphere->center.z != 0) return self;
+    }
+    return model->transform();
 }
 
 void ItemController::Update() {
     spin_ += rotatingSpeed * engine().time().deltaTime();
     if (spin_ >= 360.0f || spin_ < 0.0f) spin_ -= 360.0f * std::floor(spin_ / 360.0f);
-    // The turn about y alone (what AngleAxis gives for the up axis), then the tilt under it.
+    // The turn about y (what AngleAxis gives for the up axis) times the start rotation, with
+    // the turn's zero terms left out.
     const float half = spin_ * platform::kDegToRad * 0.5f;
-    const platform::Quaternion turn{0, std::sin(half), 0, std::cos(half)};
-    transform().SetLocalRotation(tilted_ ? turn * tilt_ : turn);
+    const float s = std::sin(half), c = std::cos(half);
+    const platform::Quaternion& q = start_;
+    spun_->SetLocalRotation(
+        {c * q.x + s * q.z, c * q.y + s * q.w, c * q.z - s * q.x, c * q.w - s * q.y});
 }
 
 void ItemController::OnTriggerEnter(platform::Collider& other) {

@@ -28,8 +28,9 @@ class ItemController final : public platform::Behaviour {
 
   private:
     platform::MeshRenderer* Renderer();
+    platform::Transform& SpunTransform();
 
-    float spin_ = 0;  // degrees about y
-    platform::Quaternion tilt_;
-    bool tilted_ = false;
+    platform::Transform* spun_ = nullptr;  // set at Start
+    platform::Quaternion start_;           // its rotation then
+    float spin_ = 0;                       // degrees about y since
 };
