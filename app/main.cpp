@@ -133,7 +133,11 @@ int main(int argc, char** argv) {
     }
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
                                           : platform::OpenInterfaceReachability();
-    config.http = platform::OpenCurlHttpClient(storeLog);
+    // A headless run repeats exactly for its seed: the network's timing would decide the frame the
+    // banner's configuration arrives on, so it downloads nothing unless --config-url asks.
+    if (!options.headless || !options.configUrl.empty()) {
+        config.http = platform::OpenCurlHttpClient(storeLog);
+    }
     // Test-mode ads: a person closes them in the window; headless and autopilot runs watch each
     // to its end.
     if (options.headless || options.autoplay) {

@@ -1,7 +1,11 @@
 // The real program under faults a player's machine can hand it: a second copy on the same data
-// folder, a store it may read but not write, bad options.
+// folder, a store it may read but not write, bad options, a network whose timing varies.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -200,3 +204,82 @@ TEST(ProgramOptions, TheAutopilotsOwnTemporaryFolderIsRemovedAtExit) {
 }
 
 }  // namespace
+
+// --- A headless run repeats for its seed -----------------------------------------------------
+
+// A port on the loopback that takes connections and never answers: it tells whether the program
+// tried to download.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Zephyrine.php";
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    const std::string& url() const { return url_; }
+    // Takes every connection made so far; true when there was one.
+    bool WasCalled() {
+        bool called = false;
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            const int connection = ::accept(fd_, nullptr, nullptr);
+            if (connection < 0) break;
+            ::close(connection);
+            called = true;
+        }
+        return called;
+    }
+
+  private:
+    int fd_ = -1;
+    std::string url_;
+};
+
+// The network's timing would decide the frame the banner's configuration arrives on, and with it
+// the run: a headless run downloads only what --config-url names.
+TEST(ProgramHeadless, DownloadsNothingUnlessAskedSoASeedRepeats) {
+    REQUIRE_PROGRAM();
+    SilentServer server;
+    ASSERT_FALSE(server.url().empty());
+    TempFolder folder("headless-net");
+    const std::vector<std::string> run = {"--headless", "--frames", "120", "--seed", "7"};
+
+    std::vector<std::string> asked = run;
+    asked.insert(asked.end(),
+                 {"--config-url", server.url(), "--data-dir", (folder / "asked").string()});
+    ProgramResult withUrl = RunProgram(asked);
+    ASSERT_EQ(withUrl.exitCode, 0) << withUrl.output;
+    if (!server.WasCalled()) GTEST_SKIP() << "this machine counts as offline: nothing downloads";
+
+    // The same address as the content's own, with no --config-url.
+    const fs::path content = folder / "content";
+    fs::copy(ROLLWAY_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::string ads = ReadAll(content / "ads.json");
+    const std::string key = "\"configUrl\": \"";
+    const std::size_t at = ads.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = ads.find('"', at + key.size());
+    ads.replace(at + key.size(), end - at - key.size(), server.url());
+    std::ofstream(content / "ads.json", std::ios::trunc) << ads;
+
+    std::vector<std::string> own = run;
+    own.insert(own.end(),
+               {"--content-dir", content.string(), "--data-dir", (folder / "own").string()});
+    ProgramResult withContent = RunProgram(own);
+    ASSERT_EQ(withContent.exitCode, 0) << withContent.output;
+    EXPECT_FALSE(server.WasCalled());
+}
