@@ -183,8 +183,16 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
     v.laneWidth = kLaneWidth;
     v.visibleDistance = visible_;
 
+    // As far as a plan reaches, and a little more for the frames a plan lasts.
+    const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
     if (v.floors.capacity() < kViewRoom) v.floors.reserve(kViewRoom);
-    if (v.blocks.capacity() < kViewRoom) v.blocks.reserve(kViewRoom);
+    if (v.blocks.empty()) {
+        // Places for blocks, each with room for a sliding block's path; those not in use are
+        // kept far away (below).
+        v.blocks.resize(kViewRoom);
+        for (TrackRecord::Block& blk : v.blocks)
+            blk.x.reserve(static_cast<std::size_t>(frames) + 3);
+    }
     v.floors.clear();
     const auto& floorPool = gm->listPlatformControl;
     if (pieces_.size() < floorPool.size()) pieces_.resize(floorPool.size());
@@ -238,8 +246,6 @@ void Autopilot::BuildView(const PlayerController& ball, Sight sight) {
         if (!box) continue;
         const platform::Bounds b = box->bounds();
         if (b.min().z > horizon || b.max().z < p.z - kBehind) continue;
-        // As far as a plan reaches, and a little more for the frames a plan lasts.
-        const int frames = static_cast<int>(kPlanSeconds * 1.5f / v.dt);
         if (n == v.blocks.size()) {
             v.blocks.emplace_back();
             v.blocks.back().x.reserve(static_cast<std::size_t>(frames) + 3);

@@ -243,9 +243,11 @@ std::size_t BallSearch::Zi(int frame) const {
 
 std::size_t BallSearch::Reserve(std::size_t blocks, std::size_t floors, float length, float speed,
                                 float dt, std::size_t states) {
+    // Far down the track z is summed in coarser floats, so a step can come out shorter than
+    // speed * dt: a quarter more frames, and a few.
     const float step = speed * dt;
     const std::size_t frames =
-        step > 0 ? static_cast<std::size_t>(std::ceil((length + kRunOut) / step)) + 4 : 4;
+        step > 0 ? static_cast<std::size_t>(std::ceil(1.25f * (length + kRunOut) / step)) + 8 : 8;
     blocks_.reserve(blocks);
     floors_.reserve(floors);
     hazards_.reserve(blocks + floors + 1);
