@@ -82,9 +82,7 @@ BENCHMARK(BM_BallAutopilotLevel)->Unit(benchmark::kMillisecond);
 
 // The autopilot at work on a level of the table that never ends (blocks, sliding blocks, gaps),
 // with a ball that cannot die: one frame per iteration, once the pools and the autopilot's
-// buffers are warm. Frames/s, heap allocations, looks ahead and states searched per frame. The
-// game's pools grow whenever more pieces stand at once than ever before, for a quarter of an
-// hour of play on such a track: twenty minutes of warming.
+// buffers are warm. Frames/s, heap allocations, looks ahead and states searched per frame.
 void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     GameContent content = Authored();
     for (LevelData& d : content.levels.levelsData) {
@@ -98,7 +96,7 @@ void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     PlayerController* ball = PlayerController::Instance();
     if (!ball) std::abort();
     ball->isFlashing = true;
-    h.Step(20 * 60 * 60);  // warm
+    h.Step(60 * 60);  // warm
     if (GameManager::Instance()->GameState() != GameState::Playing) std::abort();
     const Autopilot* pilot = h.Find<Autopilot>();
     if (!pilot) std::abort();
