@@ -11,15 +11,6 @@
 
 namespace {
 
-GameContent Authored() {
-    std::string error;
-    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
-    EXPECT_TRUE(content) << error;
-    GameContent c = content ? std::move(*content) : GameContent{};
-    c.art = SharedTestArt();
-    return c;
-}
-
 struct Tally {
     int fair = 0, passed = 0, slidingDeaths = 0;
     std::string failures;
@@ -50,7 +41,7 @@ Tally PlayFair(const GameContent& content, std::initializer_list<std::pair<int, 
 }
 
 TEST(AutopilotOnPassableTracks, GetsThroughNearlyAllAcrossTheLevelTable) {
-    const GameContent content = Authored();
+    const GameContent content = AuthoredGameContent();
     // From every record of the authored table.
     const Tally t = PlayFair(content, {{2, 2001},
                                        {5, 5002},
@@ -75,7 +66,7 @@ TEST(AutopilotOnPassableTracks, GetsThroughNearlyAllAcrossTheLevelTable) {
 TEST(AutopilotOnPassableTracks, KeepsClearOfSlidingBlocks) {
     // A level of blocks that all slide, no gaps: what kills the ball here is a block moving
     // into its lane.
-    GameContent content = Authored();
+    GameContent content = AuthoredGameContent();
     ASSERT_FALSE(content.levels.levelsData.empty());
     LevelData record = content.levels.levelsData.front();
     record.MinLevelNumber = 1;

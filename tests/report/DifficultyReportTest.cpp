@@ -18,17 +18,8 @@
 
 namespace {
 
-GameContent Authored() {
-    std::string error;
-    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
-    EXPECT_TRUE(content) << error;
-    GameContent c = content ? std::move(*content) : GameContent{};
-    c.art = SharedTestArt();
-    return c;
-}
-
 TEST(DifficultyReport, OneRowPerLevelCountingEverySeedOnce) {
-    GameContent content = Authored();
+    GameContent content = AuthoredGameContent();
     ReportSettings s;
     s.firstLevel = 2;
     s.lastLevel = 3;

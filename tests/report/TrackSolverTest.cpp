@@ -223,15 +223,6 @@ TEST(BallSearch, AnswersEachTrackAsAFreshSearchWhateverItSearchedBefore) {
 
 // --- The game's own tracks ------------------------------------------------------------------
 
-GameContent Authored() {
-    std::string error;
-    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
-    EXPECT_TRUE(content) << error;
-    GameContent c = content ? std::move(*content) : GameContent{};
-    c.art = SharedTestArt();
-    return c;
-}
-
 // Plays the solver's moves through the input layer of the real scene, as drags; returns the
 // frame the ball died in, 0 when it passed, -1 when it neither passed nor died.
 int Replay(const GameContent& content, int level, std::uint64_t seed,
@@ -321,7 +312,7 @@ int Replay(const GameContent& content, int level, std::uint64_t seed,
 // sequences take slots too). Frame by frame the two balls stand in the same place, and they
 // die in the same frame or both get through.
 TEST(TrackSolverOnTheGame, TheSearchsBallMovesAndDiesAsTheGamesBall) {
-    GameContent content = Authored();
+    GameContent content = AuthoredGameContent();
     int passedBoth = 0;
     for (auto [level, seed] : {std::pair{1, 1u}, {4, 2u}, {8, 3u}, {12, 4u}, {18, 5u}, {30, 6u}}) {
         SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
@@ -367,7 +358,7 @@ TEST(TrackSolverOnTheGame, TheSearchsBallMovesAndDiesAsTheGamesBall) {
 }
 
 TEST(TrackSolverOnTheGame, TheSameLevelAndSeedLayTheSameTrack) {
-    GameContent content = Authored();
+    GameContent content = AuthoredGameContent();
     TrackRecord a = RecordTrack(content, 9, 11);
     TrackRecord b = RecordTrack(content, 9, 11);
     ASSERT_EQ(a.blocks.size(), b.blocks.size());

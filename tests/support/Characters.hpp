@@ -19,11 +19,7 @@
 // are painted once for every test, as the art is.
 inline GameContent AuthoredContent() {
     static const GameContent loaded = [] {
-        std::string error;
-        std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
-        EXPECT_TRUE(content) << error;
-        GameContent c = content ? std::move(*content) : GameContent{};
-        c.art = SharedTestArt();
+        GameContent c = AuthoredGameContent();
         c.Looks();
         return c;
     }();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "game/EndPlatformController.hpp"
@@ -21,6 +25,19 @@ inline std::shared_ptr<GameArt> SharedTestArt() {
         return made;
     }();
     return art;
+}
+
+// The authored content (levels, roster, settings) with the tests' shared art, read once.
+inline GameContent AuthoredGameContent() {
+    static const GameContent loaded = [] {
+        std::string error;
+        std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
+        EXPECT_TRUE(content) << error;
+        GameContent c = content ? std::move(*content) : GameContent{};
+        c.art = SharedTestArt();
+        return c;
+    }();
+    return loaded;
 }
 
 // The app's authored identity and addresses, read once from the content folder.
