@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runs.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/ui/Font.hpp"
 #include "report/DifficultyReport.hpp"
 #include "report/ReportChart.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "Options.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
 
 // The ways the program runs an engine. Each returns the process's exit status.
 int RunHeadless(platform::Engine& engine, const Options& options);

@@ -9,14 +9,15 @@
 
 #include "Options.hpp"
 #include "Runs.hpp"
-#include "platform/Engine.hpp"
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
 #include "platform/backends/desktop/InterfaceReachability.hpp"
-#include "platform/backends/desktop/OpenALAudioDevice.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
+#include "platform/backends/openal/OpenALAudioDevice.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/EngineConfig.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
     if (!options.headless) {
-        config.audio = platform::OpenDesktopAudio(storeLog);
+        config.audio = platform::OpenOpenALAudio(storeLog);
         config.share = std::make_unique<platform::DesktopShareBackend>();
     }
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)

@@ -6,9 +6,9 @@
 
 #include "AllocationCounter.hpp"
 #include "FrameLoop.hpp"
+#include "autopilot/Autopilot.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
-#include "player/Autopilot.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
 

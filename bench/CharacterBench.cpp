@@ -8,6 +8,7 @@
 #include "AllocationCounter.hpp"
 #include "FrameLoop.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Screen.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Sequence.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {

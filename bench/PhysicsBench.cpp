@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "AllocationCounter.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Collider.hpp"
-#include "platform/Physics.hpp"
-#include "platform/Rigidbody.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody.hpp"
 
 namespace {
 

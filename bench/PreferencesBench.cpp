@@ -1,7 +1,7 @@
-#include "platform/Log.hpp"
-#include "platform/MemoryPreferenceStore.hpp"
-#include "platform/Preferences.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
+#include "platform/store/Preferences.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -20,14 +20,11 @@ endforeach()
 add_library(rollway_sysinc INTERFACE)
 target_include_directories(rollway_sysinc SYSTEM INTERFACE ${ROLLWAY_WEB_SYSINC})
 
-file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(backends|render)/")
-add_library(rollway_platform STATIC ${PLATFORM_SOURCES})
+add_library(rollway_platform STATIC ${ROLLWAY_PLATFORM_SOURCES})
 target_include_directories(rollway_platform PUBLIC src)
 target_link_libraries(rollway_platform PUBLIC rollway_flags rollway_sysinc)
 
-file(GLOB_RECURSE RENDER_SOURCES CONFIGURE_DEPENDS src/platform/render/*.cpp)
-add_library(rollway_render STATIC ${RENDER_SOURCES})
+add_library(rollway_render STATIC ${ROLLWAY_RENDER_SOURCES})
 target_link_libraries(rollway_render PUBLIC rollway_platform)
 
 # The desktop links Debian's libstb for these; here they are compiled in, without our warnings.
@@ -35,16 +32,11 @@ add_library(rollway_stb STATIC src/platform/backends/web/StbImplementations.c)
 target_link_libraries(rollway_stb PRIVATE rollway_sysinc)
 target_compile_options(rollway_stb PRIVATE -w)
 
-# Emscripten's OpenAL speaks Web Audio, so the desktop's OpenAL device serves as it is.
-file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS src/platform/backends/web/*.cpp)
-add_library(rollway_web STATIC ${WEB_SOURCES}
-                               src/platform/backends/desktop/OpenALAudioDevice.cpp)
+# Emscripten's OpenAL speaks Web Audio, so the OpenAL backend serves as it is.
+add_library(rollway_web STATIC ${ROLLWAY_WEB_SOURCES} ${ROLLWAY_OPENAL_SOURCES})
 target_link_libraries(rollway_web PUBLIC rollway_platform rollway_render)
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
-     src/game/*.cpp src/player/*.cpp src/ui/*.cpp src/ads/*.cpp src/characters/*.cpp
-     src/scenes/*.cpp)
-add_library(rollway_game STATIC ${GAME_SOURCES})
+add_library(rollway_game STATIC ${ROLLWAY_GAME_SOURCES})
 target_link_libraries(rollway_game PUBLIC rollway_platform)
 # The content sits at the root of the module's in-memory file system.
 target_compile_definitions(rollway_game PUBLIC ROLLWAY_CONTENT_DIR="/content")

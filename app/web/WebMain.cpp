@@ -12,15 +12,16 @@
 #include <emscripten/emscripten.h>
 
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
-#include "platform/ads/TestAdNetwork.hpp"
-#include "platform/backends/desktop/OpenALAudioDevice.hpp"
+#include "platform/backends/openal/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
 #include "platform/backends/web/WebNetwork.hpp"
 #include "platform/backends/web/WebRunner.hpp"
 #include "platform/backends/web/WebSharing.hpp"
 #include "platform/backends/web/WebShell.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/EngineConfig.hpp"
+#include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
@@ -142,7 +143,7 @@ int main() {
     sceneOptions.autopilot = rollway_query_number("autoplay", 0) != 0;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog);
-    config.audio = platform::OpenDesktopAudio(serviceLog);
+    config.audio = platform::OpenOpenALAudio(serviceLog);
     config.reachability = std::make_unique<platform::NavigatorReachability>();
     config.http = std::make_unique<platform::FetchHttpClient>();
     config.share = std::make_unique<platform::WebShareBackend>();

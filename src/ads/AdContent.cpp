@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.hpp"
+#include "platform/store/Files.hpp"
 
 namespace {
 

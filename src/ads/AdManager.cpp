@@ -2,7 +2,10 @@
 
 #include "ads/AdmobController.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Sequence.hpp"
 #include "ui/UIManager.hpp"
 
 namespace Quillmoor {

@@ -5,9 +5,9 @@
 
 #include "ads/AdTypes.hpp"
 #include "game/GameState.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 namespace Quillmoor {
 

@@ -1,6 +1,7 @@
 #include "ads/AdMobBanner.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/services/net/Reachability.hpp"
 
 void AdMobBanner::Start() {
     engine().ads().admob().Initialize(appId);

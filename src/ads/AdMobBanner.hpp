@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Behaviour.hpp"
-#include "platform/ads/AdKits.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/services/ads/AdKits.hpp"
 
 // The banner of network ADMOB at the bottom of the screen: asked for once when the component
 // first runs (if the network is reachable) and destroyed when it is disabled, for good.

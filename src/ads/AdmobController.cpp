@@ -1,4 +1,5 @@
 #include "ads/AdmobController.hpp"
+#include "platform/core/Sequence.hpp"
 
 namespace Quillmoor {
 

@@ -1,6 +1,11 @@
 #include "ads/AdmobManagerInt.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/services/net/Reachability.hpp"
 
 void AdmobManagerInt::Awake() {
     engine().scenes().DontDestroyOnLoad(gameObject());

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ads/LoadBackoff.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
-#include "platform/ads/AdKits.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
+#include "platform/services/ads/AdKits.hpp"
 
 // The interstitial of network ADMOB, kept for the whole run of the app. One is loaded at start
 // and after every close; the ball shows it half a second after a fall or a frontal hit. A failed

@@ -3,7 +3,11 @@
 #include "ads/AdTypes.hpp"
 #include "ads/CoinEarnAds.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/store/Preferences.hpp"
 #include "ui/UIManager.hpp"
 
 void AdmobManagervideo::Awake() {

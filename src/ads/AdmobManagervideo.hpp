@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ads/RewardedVideoComponent.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 // The rewarded video the game uses, on network ADMOB's one shared video object: the revive
 // offer asks it whether a video is loaded, and the revive and free-coins buttons show one. A

@@ -1,7 +1,8 @@
 #include "ads/AdmobManagervideo2.hpp"
 
 #include "ads/AdmobManagervideo.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
 
 void AdmobManagervideo2::Awake() {
     platform::ClaimLatest(*this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/RewardedVideoComponent.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 // A second, simpler rewarded-video component on the same shared video object: it shows a
 // video for a button and pays nothing. It reads its ids through AdmobManagervideo.

@@ -1,7 +1,9 @@
 #include "ads/CoinEarnAds.hpp"
 
 #include "ads/AdmobManagervideo.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Sequence.hpp"
 #include "ui/CoinManager.hpp"
 
 void CoinEarnAds::Start() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 // A button that asks for a coin video, with a marker object shown while an ad coin reward is
 // on its way. The last one started is the instance.

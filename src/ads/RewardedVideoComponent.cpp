@@ -2,7 +2,10 @@
 
 #include "ads/UnityAdsFull.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/services/net/Reachability.hpp"
 #include "ui/UIManager.hpp"
 
 void EndRunStrandedInRevive(platform::ShowResult) {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/LoadBackoff.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/ads/AdKits.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/services/ads/AdKits.hpp"
 
 // What both rewarded-video components do alike on network ADMOB's one shared video object: they
 // attach their handlers to it, load a video while the network is reachable, load again after a

@@ -1,6 +1,10 @@
 #include "ads/UnityAdsFull.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/services/net/Reachability.hpp"
+#include "platform/store/Preferences.hpp"
 
 void UnityAdsFull::Awake() {
     engine().scenes().DontDestroyOnLoad(gameObject());

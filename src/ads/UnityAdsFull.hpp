@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
-#include "platform/ads/AdKits.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
+#include "platform/services/ads/AdKits.hpp"
 
 // The full-screen ad of network UNITY, kept for the whole run of the app: shown when a
 // character is chosen and when a rewarded video was asked for with none loaded. Its result

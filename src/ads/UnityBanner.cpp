@@ -1,7 +1,12 @@
 #include "ads/UnityBanner.hpp"
 
 #include "ads/RemoteConfig.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/services/ads/AdKits.hpp"
+#include "platform/services/net/Reachability.hpp"
+#include "platform/store/Preferences.hpp"
 
 std::string UnityBanner::U_BannerAppid() const {
     return engine().prefs().GetString(kAppIdKey, defaultGameId);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
-#include "platform/net/Http.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
+#include "platform/services/net/Http.hpp"
 
 // The banner of network UNITY at the bottom centre. At start it downloads its game id and
 // placement from the remote configuration document (or, offline, takes the last ones stored),

@@ -1,6 +1,7 @@
 #include "characters/CharacterInfo.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/store/Preferences.hpp"
 #include "ui/CoinManager.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // Sits on every character template: what the character is called, what it costs, whether it is
 // free, and whether the player owns it. The name is also the key of its bought flag.

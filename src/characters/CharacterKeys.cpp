@@ -1,7 +1,8 @@
 #include "characters/CharacterKeys.hpp"
 
 #include "characters/CharacterScroller.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Input.hpp"
 
 using platform::Key;
 

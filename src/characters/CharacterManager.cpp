@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/store/Preferences.hpp"
 
 void CharacterManager::Awake() {
     platform::ClaimFirst(*this);

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 // The roster of characters the ball can wear and the stored choice. The first one made stays
 // for the whole run with its roster; copies placed in later scenes remove themselves.

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/Files.hpp"
+#include "platform/store/Files.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.hpp"
+#include "platform/math/Math.hpp"
 
 // How a character's ball is painted; the scene builders draw each one once per run.
 enum class LookPattern {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
 
 void EndPlatformController::SetNextLevelText(int nextLevel) {
     if (!nextLevelText) return;

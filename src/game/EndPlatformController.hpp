@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/TextLabel.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/TextLabel.hpp"
 
 // The platform after a level's last piece: the end wall and the next level's number.
 class EndPlatformController final : public platform::Behaviour {

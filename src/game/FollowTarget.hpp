@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // Keeps its object at a fixed distance along z from a target (the recycler trails the ball).
 // Only z follows, so the volume stays centred on the track.

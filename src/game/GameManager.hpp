@@ -7,11 +7,11 @@
 
 #include "game/GameState.hpp"
 #include "game/LevelData.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/RunState.hpp"
-#include "platform/SingleInstance.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/core/RunState.hpp"
+#include "platform/core/SingleInstance.hpp"
+#include "platform/graphics/Texture.hpp"
 
 namespace platform {
 class Material;

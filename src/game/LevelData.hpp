@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Math.hpp"
+#include "platform/math/Math.hpp"
 #include "player/EasyType.hpp"
 
 // Obstacle tuning of a level.

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.hpp"
+#include "platform/store/Files.hpp"
 
 namespace {
 

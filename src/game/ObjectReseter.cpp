@@ -2,7 +2,7 @@
 
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Collider.hpp"
+#include "platform/physics/Collider.hpp"
 
 namespace {
 // The end platform stays where the track builder put it until the scene reloads: the ball rolls

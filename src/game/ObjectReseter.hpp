@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // The trigger volume trailing the ball: switches off what the ball has passed and asks for one
 // new piece ahead for every piece it takes back.

@@ -1,7 +1,10 @@
 #include "game/PlatformController.hpp"
 
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Sequence.hpp"
 #include "player/ItemController.hpp"
 #include "player/ObstacleController.hpp"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/MeshRenderer.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
 
 // One platform piece: lays obstacles, coins and magnets out on its ground cells, one object
 // per frame, taking them from the game manager's pools.

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
 #include "player/PlayerController.hpp"
 
 using platform::Vector3;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // Follows the ball while a run is played, keeping the offsets the scene set up, smoothed by a
 // critically damped spring.

@@ -1,7 +1,8 @@
 #include "player/DesktopControls.hpp"
 
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Time.hpp"
 #include "player/PlayerController.hpp"
 #include "ui/RewardedCoinsController.hpp"
 #include "ui/UIManager.hpp"

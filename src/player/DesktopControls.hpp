@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "player/VirtualFinger.hpp"
+#include "autopilot/VirtualFinger.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // Keyboard habits on top of drags: Left/Right or A/D change lane, Up/W/Space jump, P pauses and
 // resumes, Enter presses play or restart. One lane change waits while another runs.

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "game/GameManager.hpp"
-#include "platform/Collider.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/physics/Collider.hpp"
 #include "player/PlayerController.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/SoundManager.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/MeshRenderer.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
 #include "player/ItemType.hpp"
 
 // A coin or a magnet lying on the track: spins, is picked up by the ball, and (coins) flies to

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Input.hpp"
 
 void MobileInputSwipe::Update() {
     tap = swipeLeft = swipeRight = swipeUp = swipeDown = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 // Turns a drag of the primary pointer into one-frame swipe flags, and a press into a tap.
 class MobileInputSwipe final : public platform::Behaviour,

@@ -4,7 +4,10 @@
 
 #include "game/GameManager.hpp"
 #include "game/TrackMeasures.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
 
 using platform::NextFrame;
 using platform::Vector3;

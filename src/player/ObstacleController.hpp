@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/MeshRenderer.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
 #include "player/EasyType.hpp"
 
 // One obstacle block. Each time it is enabled it decides, by the level's tuning, whether it

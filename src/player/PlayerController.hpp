@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "game/GameState.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/ParticleSystem.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/core/SingleInstance.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
+#include "platform/graphics/ParticleSystem.hpp"
 
 enum class PlayerState : std::int32_t { Prepare = 0, Living = 1, Die = 2 };
 

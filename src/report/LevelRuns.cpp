@@ -1,10 +1,10 @@
 #include "report/LevelRuns.hpp"
 
+#include "autopilot/Autopilot.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Collider.hpp"
-#include "platform/Physics.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
-#include "player/Autopilot.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Physics.hpp"
 #include "player/PlayerController.hpp"
 #include "report/TrackObserver.hpp"
 #include "scenes/GameScenes.hpp"

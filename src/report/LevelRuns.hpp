@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "player/TrackRecord.hpp"
+#include "autopilot/TrackRecord.hpp"
 
 struct GameContent;
 

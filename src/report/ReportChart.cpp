@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/Image.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Shapes.hpp"
 #include "platform/ui/TextLayout.hpp"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autopilot/ScreenReach.hpp"
 #include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
 #include "game/PlatformController.hpp"
-#include "platform/Camera.hpp"
-#include "platform/Collider.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/graphics/Camera.hpp"
+#include "platform/physics/Collider.hpp"
 #include "player/ObstacleController.hpp"
 #include "player/PlayerController.hpp"
-#include "player/ScreenReach.hpp"
 
 using platform::Vector3;
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "player/TrackRecord.hpp"
+#include "autopilot/TrackRecord.hpp"
 
 namespace platform {
 class Engine;

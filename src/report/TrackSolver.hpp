@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "player/BallSearch.hpp"
-#include "player/TrackRecord.hpp"
+#include "autopilot/BallSearch.hpp"
+#include "autopilot/TrackRecord.hpp"
 
 // Why nothing gets past a place.
 enum class Blocker { None, Wall, LongGap, Overhang, LateSight, Crowded };

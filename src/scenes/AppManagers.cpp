@@ -4,9 +4,9 @@
 #include <string>
 
 #include "characters/CharacterManager.hpp"
-#include "platform/AudioSource.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Scene.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"

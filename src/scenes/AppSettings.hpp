@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Sharing.hpp"
+#include "platform/services/Sharing.hpp"
 
 // The app's identity and the addresses it shares to, as authored in content/app.json.
 struct AppSettings {

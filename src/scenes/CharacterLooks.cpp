@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "characters/CharacterInfo.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/Meshes.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
+#include "platform/graphics/Meshes.hpp"
 
 using platform::Color;
 using platform::Material;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "characters/CharacterRoster.hpp"
-#include "platform/GameObject.hpp"
-#include "platform/Material.hpp"
-#include "platform/Mesh.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/graphics/Material.hpp"
+#include "platform/graphics/Mesh.hpp"
+#include "platform/graphics/Texture.hpp"
 
 // Every character's ball, made by code once per run and shared by every scene that shows it:
 // the ball's mesh, a material with the look painted into its picture, and the extra pieces some

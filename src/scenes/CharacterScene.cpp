@@ -2,18 +2,18 @@
 // them, the coin balance, the centred character's name and price, and the unlock, select and back
 // buttons.
 
-#include "ads/BackKeyDialog.hpp"
 #include "characters/CharacterKeys.hpp"
 #include "characters/CharacterScroller.hpp"
-#include "platform/Camera.hpp"
-#include "platform/Engine.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/Meshes.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/graphics/Camera.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
+#include "platform/graphics/Meshes.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "scenes/GameScenes.hpp"
 #include "scenes/ScreenWidgets.hpp"
+#include "shell/BackKeyDialog.hpp"
 
 using platform::GameObject;
 using platform::IconKind;

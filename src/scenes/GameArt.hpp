@@ -3,8 +3,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "platform/Log.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/graphics/Texture.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Shapes.hpp"
 

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/ContentManifest.hpp"
-#include "platform/Files.hpp"
+#include "platform/store/ContentManifest.hpp"
+#include "platform/store/Files.hpp"
 
 std::filesystem::path DefaultContentDirectory() {
     if (const char* dir = std::getenv("ROLLWAY_CONTENT_DIR"); dir && *dir) return dir;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Scene.hpp"
+#include "platform/core/Scene.hpp"
 #include "scenes/GameContent.hpp"
 
 // Build indices of the game's scenes.

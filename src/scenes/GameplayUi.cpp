@@ -4,9 +4,8 @@
 
 #include <functional>
 
-#include "ads/BackKeyDialog.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -17,6 +16,7 @@
 #include "platform/ui/Text.hpp"
 #include "scenes/GameScenes.hpp"
 #include "scenes/ScreenWidgets.hpp"
+#include "shell/BackKeyDialog.hpp"
 #include "ui/RewardedCoinsController.hpp"
 #include "ui/ShareButton.hpp"
 #include "ui/ShareNote.hpp"

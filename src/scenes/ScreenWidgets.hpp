@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/GameObject.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Shapes.hpp"

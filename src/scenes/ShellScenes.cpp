@@ -1,14 +1,14 @@
 // The scenes around the game: the splash that opens the app and the scene that quits it.
 
-#include "ads/ReloadExit.hpp"
-#include "ads/Rotatimg.hpp"
-#include "ads/SplashScreen.hpp"
-#include "platform/Camera.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Scene.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/graphics/Camera.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "scenes/GameScenes.hpp"
 #include "scenes/ScreenWidgets.hpp"
+#include "shell/ReloadExit.hpp"
+#include "shell/Rotatimg.hpp"
+#include "shell/SplashScreen.hpp"
 
 using platform::GameObject;
 using namespace screens;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/store/Preferences.hpp"
 
 namespace Quillmoor {
 

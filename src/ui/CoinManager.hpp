@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 namespace Quillmoor {
 

@@ -3,7 +3,11 @@
 #include <charconv>
 #include <string>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/store/Preferences.hpp"
 
 namespace Quillmoor {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Behaviour.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 namespace Quillmoor {
 

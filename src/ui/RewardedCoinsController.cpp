@@ -1,6 +1,8 @@
 #include "ui/RewardedCoinsController.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/SoundManager.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 #include "platform/ui/Text.hpp"
 
 // The coin-reward panel: counts a bulk reward into the wallet coin by coin, then spins its

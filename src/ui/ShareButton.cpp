@@ -1,6 +1,8 @@
 #include "ui/ShareButton.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/services/Sharing.hpp"
 
 void ShareButton::OnAndroidTextSharingClick() {
     StartSequence(ShareAndroidText(), "ShareAndroidText");

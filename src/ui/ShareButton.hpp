@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // A text-only share through the system's chooser of sharing apps, and the store-rating link.
 class ShareButton final : public platform::Behaviour {

@@ -1,6 +1,9 @@
 #include "ui/ShareManager.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/services/Sharing.hpp"
 
 namespace Quillmoor {
 

@@ -1,6 +1,8 @@
 #include "ui/ShareNote.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/services/Sharing.hpp"
 
 void ShareNote::Awake() {
     // A note raised before this screen existed is old news.

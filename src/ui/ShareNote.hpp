@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 #include "platform/ui/Text.hpp"
 
 // Shows the platform's short notes about a share ("Copied to clipboard") for a moment, in real

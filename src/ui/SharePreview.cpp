@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "ui/ShareManager.hpp"
 

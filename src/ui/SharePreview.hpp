@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/Texture.hpp"
 #include "platform/ui/RawImage.hpp"
 
 // The last death's screenshot on the game-over screen, next to the share button it goes with.

@@ -1,6 +1,8 @@
 #include "ui/SoundManager.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/store/Preferences.hpp"
 
 namespace Quillmoor {
 

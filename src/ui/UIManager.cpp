@@ -11,7 +11,11 @@
 
 #include "ads/AdmobManagervideo.hpp"
 #include "game/GameManager.hpp"
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/services/Sharing.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
 #include "ui/RewardedCoinsController.hpp"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/GameState.hpp"
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/SingleInstance.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/core/SingleInstance.hpp"
 
 namespace platform {
 class Animator;

@@ -2,6 +2,7 @@
 
 #include "ads/AdmobManagervideo2.hpp"
 #include "ads/CoinEarnAds.hpp"
+#include "platform/core/Time.hpp"
 #include "support/Ads.hpp"
 
 namespace {

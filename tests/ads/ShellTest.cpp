@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "ads/BackKeyDialog.hpp"
-#include "ads/ReStartGame.hpp"
-#include "ads/Rotatimg.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
+#include "shell/BackKeyDialog.hpp"
+#include "shell/ReStartGame.hpp"
+#include "shell/Rotatimg.hpp"
 #include "support/Screens.hpp"
 
 namespace {

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "characters/CharacterKeys.hpp"
-#include "platform/Camera.hpp"
-#include "platform/ads/AdKits.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/graphics/Camera.hpp"
+#include "platform/services/ads/AdKits.hpp"
 #include "support/Characters.hpp"
 
 namespace {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/TrailRenderer.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Sequence.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
+#include "platform/graphics/TrailRenderer.hpp"
 #include "platform/render/FrameGeometry.hpp"
 
 namespace platform {

@@ -15,10 +15,11 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/Engine.hpp"
-#include "platform/Image.hpp"
 #include "platform/backends/desktop/Window.hpp"
 #include "platform/backends/headless/InputScript.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/ui/UiGeometry.hpp"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
+#include "platform/core/Log.hpp"
 #include "support/Program.hpp"
 
 namespace {

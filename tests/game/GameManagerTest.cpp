@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Time.hpp"
 #include "support/Gameplay.hpp"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/Image.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/graphics/Image.hpp"
 #include "support/Gameplay.hpp"
 #include "ui/ShareManager.hpp"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "game/ObjectReseter.hpp"
-#include "platform/Collider.hpp"
+#include "platform/physics/Collider.hpp"
 #include "support/Gameplay.hpp"
 
 namespace {

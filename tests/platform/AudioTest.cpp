@@ -1,4 +1,4 @@
-#include "platform/Audio.hpp"
+#include "platform/audio/Audio.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioSource.hpp"
-#include "platform/Log.hpp"
-#include "platform/Wav.hpp"
-#include "platform/backends/desktop/OpenALAudioDevice.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/audio/Wav.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/backends/openal/OpenALAudioDevice.hpp"
+#include "platform/core/Log.hpp"
 
 namespace platform {
 namespace {
@@ -476,7 +476,7 @@ TEST_F(WavTest, GameSoundsLoad) {
 
 TEST(AudioTest, DesktopAudioOpensOrFallsBackToSilence) {
     Log log;
-    std::unique_ptr<AudioDevice> device = OpenDesktopAudio(log);
+    std::unique_ptr<AudioDevice> device = OpenOpenALAudio(log);
     ASSERT_NE(device, nullptr);
     if (auto* al = dynamic_cast<OpenALAudioDevice*>(device.get())) {
         EXPECT_GT(al->sourceCount(), 0);

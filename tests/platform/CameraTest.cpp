@@ -1,11 +1,12 @@
-#include "platform/Camera.hpp"
+#include "platform/graphics/Camera.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Matrix4.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/math/Matrix4.hpp"
 
 namespace platform {
 namespace {

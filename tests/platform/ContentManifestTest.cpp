@@ -1,11 +1,11 @@
-#include "platform/ContentManifest.hpp"
+#include "platform/store/ContentManifest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Sha256.hpp"
+#include "platform/store/Sha256.hpp"
 #include "scenes/GameContent.hpp"
 
 namespace {

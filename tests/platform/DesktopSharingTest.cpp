@@ -9,8 +9,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/Log.hpp"
 #include "platform/backends/desktop/DesktopSharing.hpp"
+#include "platform/core/Log.hpp"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Drawable.hpp"
-#include "platform/MeshRenderer.hpp"
-#include "platform/Meshes.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/DrawRegistry.hpp"
+#include "platform/graphics/Drawable.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
+#include "platform/graphics/Meshes.hpp"
 
 using platform::GameObject;
 using platform::SceneHarness;

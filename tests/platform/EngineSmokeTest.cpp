@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Behaviour.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Time.hpp"
 
 TEST(EngineSmoke, BuildsAndSteps) {
     platform::SceneRegistry scenes;

@@ -1,4 +1,4 @@
-#include "platform/Files.hpp"
+#include "platform/store/Files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include "ads/AdContent.hpp"
 #include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
-#include "platform/Log.hpp"
-#include "platform/Wav.hpp"
+#include "platform/audio/Wav.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/ui/Font.hpp"
 #include "scenes/AppSettings.hpp"
 #include "support/Program.hpp"

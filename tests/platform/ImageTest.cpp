@@ -1,4 +1,4 @@
-#include "platform/Image.hpp"
+#include "platform/graphics/Image.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "platform/Input.hpp"
+#include "platform/core/Input.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/Behaviour.hpp"
 #include "platform/backends/headless/InputScript.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
 
 namespace platform {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SingleInstance.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/SingleInstance.hpp"
 #include "support/Recorder.hpp"
 
 using platform::GameObject;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
 #include "support/HeapCount.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Meshes.hpp"
+#include "platform/graphics/Meshes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ParticleSystem.hpp"
+#include "platform/graphics/ParticleSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Time.hpp"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Physics.hpp"
+#include "platform/physics/Physics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Collider.hpp"
-#include "platform/Random.hpp"
-#include "platform/Rigidbody.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
 
 namespace platform {
 namespace {

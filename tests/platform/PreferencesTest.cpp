@@ -1,8 +1,8 @@
-#include "platform/Log.hpp"
-#include "platform/MemoryPreferenceStore.hpp"
-#include "platform/Preferences.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
+#include "platform/store/Preferences.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

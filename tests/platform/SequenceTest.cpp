@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/SequenceScheduler.hpp"
+#include "platform/core/Time.hpp"
 
 using platform::EndOfFrame;
 using platform::NextFrame;

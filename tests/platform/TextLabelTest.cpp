@@ -1,4 +1,4 @@
-#include "platform/TextLabel.hpp"
+#include "platform/graphics/TextLabel.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Event.hpp"
-#include "platform/MeshRenderer.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
 
 using platform::Quaternion;
 using platform::Vector3;

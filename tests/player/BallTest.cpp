@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/Time.hpp"
 #include "support/Ball.hpp"
 
 namespace {

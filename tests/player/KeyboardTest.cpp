@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Screen.hpp"
 #include "support/Ball.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "player/Autopilot.hpp"
+#include "autopilot/Autopilot.hpp"
 #include "support/Gameplay.hpp"
 #include "support/HeapCount.hpp"
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "platform/Camera.hpp"
-#include "platform/Collider.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/graphics/Camera.hpp"
+#include "platform/physics/Collider.hpp"
 #include "report/LevelRuns.hpp"
 #include "report/TrackObserver.hpp"
 #include "report/TrackSolver.hpp"

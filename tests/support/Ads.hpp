@@ -8,7 +8,7 @@
 #include "ads/AdmobManagervideo.hpp"
 #include "ads/UnityAdsFull.hpp"
 #include "ads/UnityBanner.hpp"
-#include "platform/ads/TestAdNetwork.hpp"
+#include "platform/services/ads/TestAdNetwork.hpp"
 #include "support/Screens.hpp"
 
 // Test ids, so the tests never depend on the shipped ones.

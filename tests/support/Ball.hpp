@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Camera.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/graphics/Camera.hpp"
 #include "player/CameraController.hpp"
 #include "player/MobileInputSwipe.hpp"
 #include "support/Gameplay.hpp"

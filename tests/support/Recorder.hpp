@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
+#include "platform/core/Behaviour.hpp"
 
 // A component that writes every callback it gets into a shared journal, so tests can check
 // the order in which the engine calls components.

@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
-#include "platform/Scene.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Scene.hpp"
 
 // A headless engine with one scene, "Ui", built by `build` and loaded: the set-up of the widget
 // tests. The default 1080x1920 screen matches a canvas's reference resolution, so screen pixels

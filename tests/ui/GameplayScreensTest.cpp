@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Sequence.hpp"
 #include "support/Screens.hpp"
 
 namespace {

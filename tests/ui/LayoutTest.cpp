@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "ads/AdTypes.hpp"
-#include "platform/ads/TestAdNetwork.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "support/Screens.hpp"
 #include "ui/SharePreview.hpp"

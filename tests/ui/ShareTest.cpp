@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
-#include "platform/Image.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/graphics/Image.hpp"
 #include "support/Screens.hpp"
 #include "ui/ShareButton.hpp"
 #include "ui/ShareManager.hpp"

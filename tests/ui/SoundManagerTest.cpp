@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MemoryPreferenceStore.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
 #include "support/Gameplay.hpp"
 
 namespace {

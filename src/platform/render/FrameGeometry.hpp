@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/GameObject.hpp"
-#include "platform/Math.hpp"
-#include "platform/Matrix4.hpp"
-#include "platform/TrailRenderer.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/graphics/TrailRenderer.hpp"
+#include "platform/math/Math.hpp"
+#include "platform/math/Matrix4.hpp"
 
 // CPU-side geometry the renderer builds each frame. No GL here, so it is testable headless.
 namespace platform::render {

@@ -7,12 +7,16 @@
 #include <span>
 #include <unordered_map>
 
-#include "platform/Camera.hpp"
-#include "platform/Drawable.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Material.hpp"
-#include "platform/Mesh.hpp"
-#include "platform/TrailRenderer.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/graphics/Camera.hpp"
+#include "platform/graphics/DrawRegistry.hpp"
+#include "platform/graphics/Drawable.hpp"
+#include "platform/graphics/Material.hpp"
+#include "platform/graphics/Mesh.hpp"
+#include "platform/graphics/TrailRenderer.hpp"
 #include "platform/render/FrameGeometry.hpp"
 #include "platform/render/Gl.hpp"
 #include "platform/render/Shaders.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameDrawer.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/FrameDrawer.hpp"
+#include "platform/math/Math.hpp"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/ui/UiGeometry.hpp"
 
 namespace platform {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Behaviour.hpp"
-#include "platform/Event.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Event.hpp"
+#include "platform/math/Math.hpp"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Behaviour.hpp"
-#include "platform/Drawable.hpp"
+#include "platform/core/Behaviour.hpp"
+#include "platform/graphics/Drawable.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GameObject.hpp"
+#include "platform/core/GameObject.hpp"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/Files.hpp"
+#include "platform/store/Files.hpp"
 #include "platform/ui/TrueTypeCheck.hpp"
 
 namespace platform {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Log.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/graphics/Texture.hpp"
 
 struct stbtt_fontinfo;
 

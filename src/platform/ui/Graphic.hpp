@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GameObject.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiMeshBuilder.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Texture.hpp"
+#include "platform/graphics/Texture.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/UiGeometry.hpp"
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/ui/Canvas.hpp"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Math.hpp"
+#include "platform/math/Math.hpp"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/Texture.hpp"
+#include "platform/graphics/Texture.hpp"
 #include "platform/ui/UiGeometry.hpp"
 
 namespace platform {

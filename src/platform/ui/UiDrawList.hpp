@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Math.hpp"
-#include "platform/Texture.hpp"
+#include "platform/graphics/Texture.hpp"
+#include "platform/math/Math.hpp"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Vector2.hpp"
+#include "platform/math/Vector2.hpp"
 
 namespace platform {
 

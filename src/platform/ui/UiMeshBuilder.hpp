@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Math.hpp"
+#include "platform/math/Math.hpp"
 #include "platform/ui/UiDrawList.hpp"
 #include "platform/ui/UiGeometry.hpp"
 

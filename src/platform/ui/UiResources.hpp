@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/GameObject.hpp"
-#include "platform/Log.hpp"
-#include "platform/Texture.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/graphics/Texture.hpp"
 #include "platform/ui/Font.hpp"
 
 namespace platform {

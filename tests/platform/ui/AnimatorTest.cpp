@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Image.hpp"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"

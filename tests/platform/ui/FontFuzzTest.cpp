@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.hpp"
-#include "platform/Log.hpp"
-#include "platform/Random.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/store/Files.hpp"
 #include "platform/ui/Font.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/TextLayout.hpp"

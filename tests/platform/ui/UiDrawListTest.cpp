@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Log.hpp"
-#include "platform/net/Http.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/services/net/Http.hpp"
 
 namespace platform {
 

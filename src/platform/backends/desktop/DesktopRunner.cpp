@@ -8,7 +8,9 @@
 
 #include <time.h>
 
-#include "platform/Image.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/graphics/Image.hpp"
 
 namespace platform {
 

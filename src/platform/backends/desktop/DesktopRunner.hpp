@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
 #include "platform/backends/desktop/FrameServices.hpp"
 #include "platform/backends/desktop/Window.hpp"
+#include "platform/core/Engine.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace platform {

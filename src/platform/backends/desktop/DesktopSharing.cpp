@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Log.hpp"
 #include "platform/backends/desktop/Window.hpp"
+#include "platform/core/Log.hpp"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-#include "platform/Sharing.hpp"
+#include "platform/services/Sharing.hpp"
 
 namespace platform {
 

@@ -1,7 +1,10 @@
 #include "platform/backends/desktop/FrameServices.hpp"
 
-#include "platform/Engine.hpp"
-#include "platform/Image.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Scene.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/net/Reachability.hpp"
+#include "platform/services/net/Reachability.hpp"
 
 namespace platform {
 

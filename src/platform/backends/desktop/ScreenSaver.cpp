@@ -3,8 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include "platform/Log.hpp"
-#include "platform/Screen.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Screen.hpp"
 
 namespace platform {
 

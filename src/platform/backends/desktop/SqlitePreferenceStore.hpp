@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.hpp"
-#include "platform/MemoryPreferenceStore.hpp"
-#include "platform/Preferences.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
+#include "platform/store/Preferences.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Input.hpp"
+#include "platform/core/Input.hpp"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Input.hpp"
-#include "platform/Math.hpp"
+#include "platform/core/Input.hpp"
+#include "platform/math/Math.hpp"
 
 namespace platform {
 

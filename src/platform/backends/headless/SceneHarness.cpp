@@ -1,4 +1,5 @@
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/graphics/DrawRegistry.hpp"
 
 namespace platform {
 

@@ -5,9 +5,11 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/Drawable.hpp"
-#include "platform/Engine.hpp"
 #include "platform/backends/headless/InputScript.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/EngineConfig.hpp"
+#include "platform/core/FrameDrawer.hpp"
+#include "platform/graphics/Drawable.hpp"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/MemoryPreferenceStore.hpp"
-#include "platform/Preferences.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
+#include "platform/store/Preferences.hpp"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include <emscripten/html5.h>
 
-#include "platform/Input.hpp"
+#include "platform/core/Input.hpp"
 
 namespace platform {
 

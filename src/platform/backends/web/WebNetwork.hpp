@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/net/Http.hpp"
-#include "platform/net/Reachability.hpp"
+#include "platform/services/net/Http.hpp"
+#include "platform/services/net/Reachability.hpp"
 
 namespace platform {
 

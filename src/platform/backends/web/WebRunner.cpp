@@ -8,7 +8,7 @@
 
 #include "platform/backends/web/WebShell.hpp"
 
-#include "platform/Image.hpp"
+#include "platform/graphics/Image.hpp"
 
 namespace platform {
 

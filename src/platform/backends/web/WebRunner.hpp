@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
+#include "platform/core/Engine.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace platform {

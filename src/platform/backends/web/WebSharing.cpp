@@ -6,8 +6,8 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "platform/Files.hpp"
-#include "platform/Log.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/store/Files.hpp"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Sharing.hpp"
+#include "platform/services/Sharing.hpp"
 
 namespace platform {
 

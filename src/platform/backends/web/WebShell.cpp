@@ -3,7 +3,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "platform/Engine.hpp"
+#include "platform/core/Engine.hpp"
 
 namespace {
 

@@ -1,5 +1,0 @@
-#include "ads/Rotatimg.hpp"
-
-void Rotatimg::Update() {
-    transform().Rotate({0, 0, kDegreesPerFrame});
-}

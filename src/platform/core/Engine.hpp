@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/ObjectTable.hpp"
+
+namespace platform {
+
+// The services the engine holds, declared only: a file includes the headers of the ones it uses.
+class AdService;
+class AudioDevice;
+class Behaviour;
+class Clock;
+class DrawRegistry;
+class FrameDrawer;
+class GameObject;
+class HttpClient;
+class Input;
+class Log;
+class PhysicsWorld;
+class PreferenceStore;
+class Random;
+class Reachability;
+class RunState;
+class Scene;
+class SceneManager;
+class Screen;
+class SequenceScheduler;
+class Sharing;
+class TestAdNetwork;
+class Time;
+struct EngineConfig;
+
+// The game's world: scenes, the component callbacks in their order, sequences, time and the
+// shared services. A backend owns one and calls Step once per frame.
+class Engine {
+  public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame: physics, Start, Update, sequences, drawing, end-of-frame sequences, deferred
+    // destruction and a pending scene load.
+    void Step(float unscaledDelta);
+
+    Time& time() { return *time_; }
+    Random& random() { return *random_; }
+    Log& log() { return *log_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    SceneManager& scenes() { return *sceneManager_; }
+    Scene& activeScene();
+    SequenceScheduler& sequences() { return *scheduler_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Input& input() { return *input_; }
+    Screen& screen() { return *screen_; }
+    AudioDevice& audio() { return *audio_; }
+    Clock& clock() { return *clock_; }
+    Reachability& reachability() { return *reachability_; }
+    HttpClient& http() { return *http_; }
+    AdService& ads();
+    // The network behind ads(), for tests and the ad overlay.
+    TestAdNetwork& testAds() { return *ads_; }
+    Sharing& sharing() { return *sharing_; }
+    DrawRegistry& drawables() { return *drawables_; }
+    // What the game keeps between scenes for this run.
+    RunState& runState() { return *runState_; }
+    // Every live object by handle.
+    ObjectTable& objects() { return objects_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
+
+    // Destroys the object after this frame's drawing, unless something destroyed it first.
+    void DestroyAtEndOfFrame(GameObject& object);
+
+    // Asks the app to end; the backend's loop stops after this frame.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Not owned; null draws nothing (headless).
+    void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
+
+    // Object building: Awake/OnEnable of components created between Begin and End wait until End.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    std::size_t behaviourCount() const { return live_; }
+
+  private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Scene;
+    friend class SceneManager;
+
+    struct Entry {
+        Behaviour* behaviour;
+        int order;
+        std::uint64_t serial;
+    };
+
+    void Register(Behaviour& behaviour, int order);
+    void Unregister(Behaviour& behaviour);
+    void Activate(Behaviour& behaviour);    // object became active in the hierarchy
+    void Deactivate(Behaviour& behaviour);  // object left the active hierarchy
+    void SetEnabled(Behaviour& behaviour, bool enabled);
+    void DestroyBehaviour(Behaviour& behaviour);
+    void Bury(std::unique_ptr<GameObject> object);
+    void MergeNewEntries();
+    void DropUncapturedFrame();
+    void CompactEntries();
+
+    // Held by pointer so that this header need not see their classes.
+    std::unique_ptr<Log> log_;
+    std::unique_ptr<RunState> runState_;
+    ObjectTable objects_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<Time> time_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Clock> clock_;
+    std::filesystem::path dataFolder_;
+    std::unique_ptr<Reachability> reachability_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<TestAdNetwork> ads_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Screen> screen_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Sharing> sharing_;
+    std::unique_ptr<DrawRegistry> drawables_;
+    std::unique_ptr<SequenceScheduler> scheduler_;
+    std::unique_ptr<SceneManager> sceneManager_;
+    FrameDrawer* frameDrawer_ = nullptr;
+
+    std::vector<Entry> entries_;     // sorted by (order, serial)
+    std::vector<Entry> newEntries_;  // joined at the next callback pass
+    std::vector<Entry> merged_;      // where the next merge is built
+    std::vector<Behaviour*> buildQueue_;
+    // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
+    // scene unload, say) and its memory reused.
+    std::vector<ObjectHandle> destroyAtEnd_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::uint64_t nextSerial_ = 1;
+    std::size_t live_ = 0;
+    int buildDepth_ = 0;
+    bool entriesDirty_ = false;
+    bool startsPending_ = false;  // a component was enabled that has not started yet
+    bool quitRequested_ = false;
+    bool uncapturedLogged_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,224 @@
+#include "platform/core/Scene.hpp"
+
+#include <algorithm>
+
+#include "platform/core/Behaviour.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/graphics/DrawRegistry.hpp"
+#include "platform/graphics/Drawable.hpp"
+#include "platform/graphics/Material.hpp"
+#include "platform/graphics/Mesh.hpp"
+
+namespace platform {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+    DestroyAll();
+}
+
+GameObject& Scene::CreateObject(std::string name) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    objects_.push_back(std::move(object));
+    return ref;
+}
+
+GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder) {
+    if (!templateRoot_) {
+        templateRoot_ = &CreateObject("[templates]");
+        templateRoot_->SetActive(false);
+    }
+    return CreateTemplate(std::move(name), std::move(builder), *templateRoot_);
+}
+
+GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder,
+                                  GameObject& parent) {
+    GameObject& templ = parent.CreateChild(std::move(name));
+    templ.builder_ = std::move(builder);
+    engine_->BeginBuild();
+    templ.builder_(templ);
+    engine_->EndBuild();  // inactive: nothing awakes
+    return templ;
+}
+
+GameObject& Scene::Instantiate(const GameObject& templ, Vector3 position, Quaternion rotation) {
+    GameObject& copy = CreateObject(templ.name());
+    copy.builder_ = templ.builder_;
+    engine_->BeginBuild();
+    if (copy.builder_) copy.builder_(copy);
+    copy.transform().SetLocalPosition(position);
+    copy.transform().SetLocalRotation(rotation);
+    copy.SetActive(templ.activeSelf());
+    engine_->EndBuild();
+    return copy;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    // Callbacks first, while the hierarchy is still whole.
+    std::vector<GameObject*> subtree;
+    auto collect = [&subtree](auto& self, GameObject& o) -> void {
+        subtree.push_back(&o);
+        for (Transform* child : o.transform().children_) self(self, child->gameObject());
+    };
+    collect(collect, object);
+    object.MarkDestroyed();
+    for (GameObject* o : subtree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->drawable_) engine_->drawables().Remove(*c->drawable_);
+            if (o->activeInHierarchy_) c->OnActiveInHierarchyChanged(false);
+            if (Behaviour* b = c->AsBehaviour()) engine_->DestroyBehaviour(*b);
+            c->OnDetached();
+        }
+        o->activeInHierarchy_ = false;
+    }
+    object.transform().SetParent(nullptr, false);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        o->transform().children_.clear();
+        o->transform().parent_ = nullptr;
+        engine_->Bury(o->scene_->Release(*o));
+    }
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
+    auto it = std::find_if(objects_.begin(), objects_.end(),
+                           [&](const auto& p) { return p.get() == &object; });
+    if (it == objects_.end()) return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    objects_.erase(it);
+    return owned;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    object->MoveToScene(*this);
+    objects_.push_back(std::move(object));
+}
+
+void Scene::DestroyAll() {
+    while (!objects_.empty()) {
+        GameObject& root = objects_.front()->transform().root().gameObject();
+        Destroy(root);
+    }
+    templateRoot_ = nullptr;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (const auto& o : objects_) {
+        if (o->activeInHierarchy() && o->name() == name) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : objects_) {
+        if (!o->transform().parent()) roots.push_back(o.get());
+    }
+    return roots;
+}
+
+Material& Scene::CreateMaterial(std::string name, Color color) {
+    materials_.push_back(std::make_unique<Material>(std::move(name), color));
+    return *materials_.back();
+}
+
+Mesh& Scene::AddMesh(std::unique_ptr<Mesh> mesh) {
+    meshes_.push_back(std::move(mesh));
+    return *meshes_.back();
+}
+
+// --- SceneRegistry ---------------------------------------------------------------------------
+
+void SceneRegistry::Add(std::string name, int buildIndex, SceneBuilder build) {
+    entries_.push_back(Entry{std::move(name), buildIndex, std::move(build)});
+}
+
+const SceneRegistry::Entry* SceneRegistry::Find(std::string_view name) const {
+    for (const Entry& e : entries_) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
+}
+
+const SceneRegistry::Entry* SceneRegistry::Find(int buildIndex) const {
+    for (const Entry& e : entries_) {
+        if (e.buildIndex == buildIndex) return &e;
+    }
+    return nullptr;
+}
+
+// --- SceneManager ----------------------------------------------------------------------------
+
+SceneManager::SceneManager(Engine& engine, SceneRegistry registry)
+    : engine_(&engine),
+      registry_(std::move(registry)),
+      active_(std::make_unique<Scene>(engine, "", -1)),
+      persistent_(std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1)) {
+    active_->loadSerial_ = nextLoadSerial_++;
+}
+
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
+
+void SceneManager::UnloadAll() {
+    if (active_) active_->DestroyAll();
+    if (persistent_) persistent_->DestroyAll();
+}
+
+void SceneManager::LoadScene(std::string_view name) {
+    const SceneRegistry::Entry* entry = registry_.Find(name);
+    if (!entry) {
+        engine_->log().Error("scene '", name, "' is not in the build");
+        return;
+    }
+    pending_ = entry;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    const SceneRegistry::Entry* entry = registry_.Find(buildIndex);
+    if (!entry) {
+        engine_->log().Error("no scene with build index ", buildIndex);
+        return;
+    }
+    pending_ = entry;
+}
+
+void SceneManager::ApplyPendingLoad() {
+    if (!pending_) return;
+    const SceneRegistry::Entry* entry = pending_;
+    pending_ = nullptr;
+    LoadNow(*entry);
+}
+
+void SceneManager::LoadNow(const SceneRegistry::Entry& entry) {
+    active_->DestroyAll();
+    active_ = std::make_unique<Scene>(*engine_, entry.name, entry.buildIndex);
+    active_->loadSerial_ = nextLoadSerial_++;
+    engine_->BeginBuild();
+    if (entry.build) entry.build(*active_);
+    engine_->EndBuild();
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.transform().root().gameObject();
+    if (&root.scene() == persistent_.get() || root.destroyed()) return;
+    Scene& from = root.scene();
+    std::vector<GameObject*> subtree;
+    auto collect = [&subtree](auto& self, GameObject& o) -> void {
+        subtree.push_back(&o);
+        for (Transform* child : o.transform().children_) self(self, child->gameObject());
+    };
+    collect(collect, root);
+    for (GameObject* o : subtree) {
+        std::unique_ptr<GameObject> owned = from.Release(*o);
+        if (owned) persistent_->Adopt(std::move(owned));
+    }
+}
+
+}  // namespace platform

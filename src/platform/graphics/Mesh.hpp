@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.hpp"
+
+namespace platform {
+
+struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+};
+
+// Triangle geometry in the object's local space.
+class Mesh {
+  public:
+    Mesh(std::string name, std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
+    // A mesh known only by its extent (enough for bounds and hit tests).
+    Mesh(std::string name, Bounds bounds) : name_(std::move(name)), bounds_(bounds) {}
+
+    const std::string& name() const { return name_; }
+    const Bounds& bounds() const { return bounds_; }
+    // Distance from the bounds' centre to the farthest vertex (0 for a mesh known by its box).
+    float boundingRadius() const { return boundingRadius_; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+
+  private:
+    std::string name_;
+    std::vector<Vertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    Bounds bounds_;
+    float boundingRadius_ = 0;
+};
+
+}  // namespace platform

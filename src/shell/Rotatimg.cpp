@@ -1,0 +1,5 @@
+#include "shell/Rotatimg.hpp"
+
+void Rotatimg::Update() {
+    transform().Rotate({0, 0, kDegreesPerFrame});
+}
