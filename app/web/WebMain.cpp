@@ -21,6 +21,8 @@
 #include "platform/backends/web/WebShell.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/EngineConfig.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
 #include "player/PlayerController.hpp"

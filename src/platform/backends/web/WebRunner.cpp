@@ -8,6 +8,9 @@
 
 #include "platform/backends/web/WebShell.hpp"
 
+#include "platform/core/Log.hpp"
+#include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/graphics/Image.hpp"
 
 namespace platform {

@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include "platform/core/Engine.hpp"
+#include "platform/core/Input.hpp"
 
 namespace {
 
