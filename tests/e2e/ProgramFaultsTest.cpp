@@ -283,3 +283,55 @@ TEST(ProgramHeadless, DownloadsNothingUnlessAskedSoASeedRepeats) {
     ASSERT_EQ(withContent.exitCode, 0) << withContent.output;
     EXPECT_FALSE(server.WasCalled());
 }
+
+// An attempt's line is printed once its frame is over: a "passed" the player saw for a checkpoint
+// is already in the store, however soon after it the program ends. The second run ends at its
+// very next write, the checkpoint's line, as a closed terminal or a killed reader ends it.
+TEST(ProgramHeadless, APrintedPassIsAlreadyInTheStore) {
+    REQUIRE_PROGRAM();
+    TempFolder folder("printed-pass");
+    const std::vector<std::string> play = {"--headless", "--autoplay", "--levels",
+                                           "6",          "--seed",     "5"};
+    std::vector<std::string> args = play;
+    args.insert(args.end(), {"--data-dir", (folder / "whole").string()});
+    ProgramResult whole = RunProgram(args);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+
+    // The first checkpoint passed, and the line before it.
+    const std::vector<int> checkpoints = {3, 6};
+    std::string before, checkpointLine;
+    int checkpoint = 0;
+    std::size_t at = 0;
+    for (std::size_t end; (end = whole.output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = whole.output.substr(at, end - at + 1);
+        int level = 0;
+        char word[8] = {};
+        if (std::sscanf(line.c_str(), "level %d: %7s", &level, word) != 2) continue;
+        if (std::string(word) == "passed" &&
+            std::find(checkpoints.begin(), checkpoints.end(), level) != checkpoints.end()) {
+            checkpoint = level;
+            checkpointLine = line;
+            break;
+        }
+        before = line;
+    }
+    ASSERT_NE(checkpoint, 0) << "the autopilot passes a checkpoint with this seed\n"
+                             << whole.output;
+    ASSERT_FALSE(before.empty()) << whole.output;
+
+    const fs::path data = folder / "cut";
+    args = play;
+    args.insert(args.end(), {"--data-dir", data.string()});
+    ProgramRun::Options stdoutOnly;
+    stdoutOnly.errorsTo = "/dev/null";
+    ProgramRun cut(args, stdoutOnly);
+    ASSERT_TRUE(cut.WaitForOutput(before)) << cut.seen();
+    cut.StopReading();
+    ProgramResult ended = cut.Wait();
+    EXPECT_EQ(ended.signal, SIGPIPE) << "it ended writing " << checkpointLine;
+
+    platform::Log log;
+    auto store = platform::OpenPreferenceStore(data / "prefs.db", log);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("MaxPassedLevel", 0), checkpoint);
+}
