@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +82,25 @@ TEST(ProgramDataFolder, CopiesOnDifferentFoldersRunSideBySide) {
     ProgramResult second =
         RunProgram({"--headless", "--frames", "10", "--data-dir", b.path().string()});
     EXPECT_EQ(second.exitCode, 0) << second.output;
+}
+
+// Links planted in the data folder in the store's and the lock's places are not followed: the
+// game plays, says which file it did not follow, and creates nothing where they point.
+TEST(ProgramDataFolder, LinksInTheStoresAndTheLocksPlacesAreNotFollowed) {
+    REQUIRE_PROGRAM();
+    TempFolder data("symlinks"), outside("symlink-targets");
+    fs::create_symlink(outside / "prefs.db", data / "prefs.db");
+    fs::create_symlink(outside / "rollway.lock", data / "rollway.lock");
+    ProgramResult run =
+        RunProgram({"--headless", "--frames", "30", "--data-dir", data.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find((data / "prefs.db").string() + " is a symbolic link"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find((data / "rollway.lock").string() + ": a symbolic link"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(outside.path())) << run.output;
 }
 
 // --- A store that can be read but not written ------------------------------------------------
