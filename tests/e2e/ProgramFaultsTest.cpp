@@ -190,6 +190,13 @@ TEST(ProgramOptions, BadValuesAreRefusedWithTheReason) {
         {{"--size", "100000x100000"}, "each side 1 to 16384 pixels"},
         {{"--size", "20000x20000"}, "each side 1 to 16384 pixels"},
         {{"--size", "0x500"}, "each side 1 to 16384 pixels"},
+        // Options of the report mean nothing without it.
+        {{"--headless", "--seeds", "5"}, "--seeds goes with --report"},
+        {{"--headless", "--out", "chart.png"}, "--out goes with --report"},
+        // With --autoplay, --levels counts attempts: a range is refused, not read as one.
+        {{"--headless", "--autoplay", "--levels", "1-3"},
+         "a range of levels goes with --report; with --autoplay, --levels N plays N level "
+         "attempts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
