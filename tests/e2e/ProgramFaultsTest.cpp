@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "platform/core/Log.hpp"
+#include "scenes/GameContent.hpp"
 #include "support/Program.hpp"
 
 namespace {
@@ -105,11 +107,49 @@ TEST(ProgramDataFolder, LinksInTheStoresAndTheLocksPlacesAreNotFollowed) {
 
 // --- A store that can be read but not written ------------------------------------------------
 
+// The program and its content copied where another user reaches them: the build may sit in a
+// private folder (a home folder of mode 0700, a mktemp -d folder) that user cannot enter.
+class ReachableProgram {
+  public:
+    ReachableProgram() : folder_("reachable") {
+        std::error_code ec;
+        fs::permissions(folder_.path(), fs::perms(0755), ec);
+        const fs::path program = folder_ / "rollway";
+        fs::copy_file(ProgramPath(), program, ec);
+        fs::permissions(program, fs::perms(0755), ec);
+        fs::copy(DefaultContentDirectory(), folder_ / "content", fs::copy_options::recursive, ec);
+        for (const auto& entry : fs::recursive_directory_iterator(folder_ / "content", ec)) {
+            fs::permissions(entry.path(), fs::perms(entry.is_directory() ? 0755 : 0644), ec);
+        }
+        ok_ = !ec;
+    }
+
+    bool ok() const { return ok_; }
+    // Runs the copy as `uid`; the copied content counts as the program's own, so it is checked
+    // against the manifest built into the program.
+    ProgramRun::Options As(uid_t uid) const {
+        ProgramRun::Options options;
+        options.uid = uid;
+        options.executable = (folder_ / "rollway").string();
+        options.env = {"ROLLWAY_CONTENT_DIR=" + (folder_ / "content").string()};
+        return options;
+    }
+
+  private:
+    TempFolder folder_;
+    bool ok_ = false;
+};
+
 TEST(ProgramReadOnlyStore, ProgressLoadsTheGamePlaysAndOneWarningSaysNothingIsSaved) {
     REQUIRE_PROGRAM();
     // As root every file is writable; the program then runs as an unused user instead.
     ProgramRun::Options asUser;
-    if (::geteuid() == 0) asUser.uid = kSpareUid;
+    std::optional<ReachableProgram> copy;
+    if (::geteuid() == 0) {
+        copy.emplace();
+        ASSERT_TRUE(copy->ok());
+        asUser = copy->As(kSpareUid);
+    }
 
     struct Case {
         const char* name;
@@ -160,7 +200,12 @@ TEST(ProgramReadOnlyStore, ProgressLoadsTheGamePlaysAndOneWarningSaysNothingIsSa
 TEST(ProgramReadOnlyStore, AReadOnlyFolderWithNoStoreYetPlaysFromMemory) {
     REQUIRE_PROGRAM();
     ProgramRun::Options asUser;
-    if (::geteuid() == 0) asUser.uid = kSpareUid;
+    std::optional<ReachableProgram> copy;
+    if (::geteuid() == 0) {
+        copy.emplace();
+        ASSERT_TRUE(copy->ok());
+        asUser = copy->As(kSpareUid);
+    }
     TempFolder data("readonly-empty");
     if (asUser.uid) {
         ASSERT_EQ(::chown(data.path().c_str(), *asUser.uid, *asUser.uid), 0);
