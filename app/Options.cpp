@@ -32,11 +32,11 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 bool CheckCombinations(int argc, char** argv, const Options& o) {
     if (o.report) return true;
     constexpr std::string_view kTakesValue[] = {
-        "--seed",     "--frames",      "--levels", "--seeds",      "--out",       "--size",
-        "--data-dir", "--content-dir", "--scene",  "--config-url", "--screenshot"};
+        "--seed", "--frames",   "--levels",      "--seeds", "--jobs",       "--shard",     "--out",
+        "--size", "--data-dir", "--content-dir", "--scene", "--config-url", "--screenshot"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--seeds" || arg == "--out") {
+        if (arg == "--seeds" || arg == "--out" || arg == "--jobs" || arg == "--shard") {
             std::fprintf(stderr, "rollway: %s goes with --report\n", argv[i]);
             return false;
         }

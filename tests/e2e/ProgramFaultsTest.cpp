@@ -238,6 +238,7 @@ TEST(ProgramOptions, BadValuesAreRefusedWithTheReason) {
         // Options of the report mean nothing without it.
         {{"--headless", "--seeds", "5"}, "--seeds goes with --report"},
         {{"--headless", "--out", "chart.png"}, "--out goes with --report"},
+        {{"--headless", "--jobs", "4"}, "--jobs goes with --report"},
         // With --autoplay, --levels counts attempts: a range is refused, not read as one.
         {{"--headless", "--autoplay", "--levels", "1-3"},
          "a range of levels goes with --report; with --autoplay, --levels N plays N level "
