@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/Ball.hpp"
 
 namespace {
@@ -7,6 +9,8 @@ namespace {
 // One authored record at one of its speeds, on a bare track so the ball reaches the end wall.
 LevelData BareAt(LevelData record, float speed) {
     record.MinBallSpeed = record.MaxBallSpeed = speed;
+    // The next level is covered too, so the pass leads into it whatever the record's range.
+    record.MaxLevelNumber = std::max(record.MaxLevelNumber, record.MinLevelNumber + 2);
     record.MinPlatformNumber = record.MaxPlatformNumber = 8;
     record.CoinFrequency = record.MagnetFrequency = 0;
     record.ObstacleData.ObstacleFrequency = 0;
