@@ -29,8 +29,10 @@ web: setup
 play-web: web
 	tools/serve build/web 8080
 
+# The benchmarks, then a desktop frame under Xvfb against a window that only clears.
 bench: build-release
 	./build/release/rollway_bench
+	bench/desktop_frame.sh build/release
 
 # The level table's full check: levels 1-100 over 20 seeds, then the tail's cap over 100 seeds;
 # fails when a check fails. The chart of levels 1-100 goes to build/curve.png.
