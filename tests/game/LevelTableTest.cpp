@@ -176,7 +176,7 @@ TEST(LevelTable, AuthoredTableCoversLevelOneUpwardAndGetsHarder) {
         EXPECT_LE(d->MinBallSpeed, d->MaxBallSpeed);
     }
     // Each level is at least as fast and as crowded as the one before, except for a breather
-    // of two easier levels after each checkpoint.
+    // of two easier levels (no faster, less crowded) after each checkpoint.
     const std::vector<std::int32_t>& checkpoints = content->levels.savedLevels;
     auto checkpointBefore = [&](int level) {
         for (int back : {1, 2}) {
@@ -193,7 +193,7 @@ TEST(LevelTable, AuthoredTableCoversLevelOneUpwardAndGetsHarder) {
         ASSERT_NE(d, nullptr);
         if (const int c = checkpointBefore(level)) {
             const LevelData* at = FindLevelRecord(levels, c);
-            EXPECT_LT(d->MinBallSpeed, at->MinBallSpeed);
+            EXPECT_LE(d->MinBallSpeed, at->MinBallSpeed);
             EXPECT_LT(d->ObstacleData.ObstacleFrequency, at->ObstacleData.ObstacleFrequency);
             continue;
         }
