@@ -14,7 +14,7 @@
 
 #include "characters/CharacterInfo.hpp"
 #include "characters/CharacterScroller.hpp"
-#include "game/GameManager.hpp"
+#include "game/GameSnapshot.hpp"
 #include "platform/backends/openal/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
@@ -26,12 +26,9 @@
 #include "platform/core/EngineConfig.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Screen.hpp"
-#include "platform/core/Time.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
-#include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
-#include "ui/CoinManager.hpp"
 
 namespace {
 
@@ -89,7 +86,7 @@ void AppendField(std::string& out, const char* name, double value) {
     out += buffer;
 }
 
-void AppendField(std::string& out, const char* name, const char* value) {
+void AppendField(std::string& out, const char* name, std::string_view value) {
     out += '"';
     out += name;
     out += "\":\"";
@@ -100,29 +97,24 @@ void AppendField(std::string& out, const char* name, const char* value) {
 }  // namespace
 
 // The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, the
-// character screen's centred character, frame,
-// time scale (0 while a dialog is open), whether a full-screen ad covers the game, the height of
-// the band a shown banner takes at the bottom and of the one the screens lay out above (kept
-// for a banner from the first frame; pixels), and the
+// character screen's centred character, frame, time scale (0 while a dialog is open), whether a
+// full-screen ad covers the game, the height of the band a shown banner takes at the bottom and
+// of the one the screens lay out above (kept for a banner from the first frame; pixels), and the
 // frame loop's timings (the last, median and slowest of the last 300 frames, and the frame that
 // took the last screen capture; milliseconds). Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
     out.assign("{");
-    AppendField(out, "scene", app.engine->activeScene().name().c_str());
-    const GameManager* manager = GameManager::Instance();
-    AppendField(out, "state", manager ? ToString(manager->GameState()) : "none");
-    AppendField(out, "level", static_cast<long>(GameManager::CurrentLevel));
-    const PlayerController* ball = PlayerController::Instance();
-    const long lane = ball ? std::lround(ball->gameObject().transform().position().x / 2.0f) : 0;
-    AppendField(out, "lane", lane);
-    AppendField(out, "ballY",
-                ball ? static_cast<double>(ball->gameObject().transform().position().y) : 0.0);
-    const auto* wallet = Quillmoor::CoinManager::Instance();
-    AppendField(out, "coins", static_cast<long>(wallet ? wallet->Coins() : 0));
-    AppendField(out, "frame", static_cast<long>(app.engine->time().frameCount()));
-    AppendField(out, "timeScale", static_cast<double>(app.engine->time().timeScale()));
+    const GameSnapshot game = GameSnapshot::Take(*app.engine);
+    AppendField(out, "scene", game.scene);
+    AppendField(out, "state", game.stateName());
+    AppendField(out, "level", static_cast<long>(game.level));
+    AppendField(out, "lane", static_cast<long>(game.lane));
+    AppendField(out, "ballY", static_cast<double>(game.ball.y));
+    AppendField(out, "coins", static_cast<long>(game.coins));
+    AppendField(out, "frame", game.frame);
+    AppendField(out, "timeScale", static_cast<double>(game.timeScale));
     AppendField(out, "fullScreenAd", static_cast<long>(app.engine->testAds().showing() ? 1 : 0));
     AppendField(out, "bannerBand",
                 static_cast<double>(app.engine->ads().bannerArea(app.engine->screen()).yMax()));
