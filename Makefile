@@ -29,8 +29,10 @@ web: setup
 play-web: web
 	tools/serve build/web 8080
 
+# The benchmarks, then a desktop frame under Xvfb against a window that only clears.
 bench: build-release
 	./build/release/rollway_bench
+	bench/desktop_frame.sh build/release
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')

@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include "platform/core/FixedStepper.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/Image.hpp"
@@ -80,7 +81,7 @@ class LoopStatistics {
 };
 
 // Real time since the last frame, clamped; the first frame (and every frame of a fixed-step run)
-// steps one frame's worth.
+// counts one step's worth.
 float FrameDelta(SteadyClock::time_point now, SteadyClock::time_point previous, bool oneFrame,
                  int targetFps) {
     float delta = std::chrono::duration<float>(now - previous).count();
@@ -111,7 +112,9 @@ bool CaptureScreenshot(const Renderer& renderer, const std::filesystem::path& pa
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
                     std::string& error) {
     result = DesktopRunResult{};
-    std::unique_ptr<Window> window = Window::Open(config.window, engine.input(), error);
+    WindowConfig windowConfig = config.window;
+    if (config.fixedStep) windowConfig.vsync = false;
+    std::unique_ptr<Window> window = Window::Open(windowConfig, engine.input(), error);
     if (!window) return false;
     result.context = window->contextDescription();
     std::unique_ptr<Renderer> renderer = Renderer::Create(error);
@@ -123,6 +126,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
     const bool wantShot = !config.screenshot.empty();
     const long frames = wantShot ? std::max(config.frames, 1L) : config.frames;
     LoopStatistics statistics;
+    FixedStepper stepper;
     SteadyClock::time_point previous = SteadyClock::now();
     std::vector<std::uint8_t> pixels;
     int timesLeftSeen = 0;
@@ -148,8 +152,13 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             FrameDelta(start, previous, result.frames == 0 || config.fixedStep, fps);
         previous = start;
 
-        services.BeforeStep();
-        engine.Step(delta);
+        const int steps =
+            stepper.Advance(engine, delta, renderer.get(), [&services] { services.BeforeStep(); });
+        if (steps == 0) {
+            // Too soon for a step of the game: the picture shown is still this moment's.
+            WaitForNextFrame(start, fps);
+            continue;
+        }
         services.AfterStep();
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;
@@ -167,7 +176,8 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             result.quit = true;
             break;
         }
-        WaitForNextFrame(start, fps);
+        // A fixed-step run draws as fast as it can, so its figures measure the frame, not the cap.
+        if (!config.fixedStep) WaitForNextFrame(start, fps);
     }
     result.firstFrames = services.firstFrames();
     statistics.Finish(result);

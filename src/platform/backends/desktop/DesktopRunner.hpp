@@ -18,7 +18,8 @@ struct DesktopRunConfig {
     std::filesystem::path screenshot;  // when set, the last frame drawn is written here as PNG
     const Font* labelFont = nullptr;   // for TextLabel components; not owned
     // Every frame steps one target frame's worth: a loaded machine reaches the same moment of
-    // the game at the same frame (captures in tests).
+    // the game at the same frame (captures in tests). Such a run is not paced either: it draws
+    // as fast as it can, so its figures are the frame's cost.
     bool fixedStep = false;
     std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
 };
@@ -41,8 +42,9 @@ struct DesktopRunResult {
 
 // Opens the window, draws the engine's frames with the renderer until the window closes or the
 // frame count is reached or the game quits, then writes the screenshot if one was asked for. The
-// game sees the real time between frames, capped at kMaxFrameDelta so a stall does not become a
-// jump. False, with `error`, when the window, the context, the renderer or the screenshot fails.
+// game steps 1/60 s at a time, as many steps as the real time between frames asks (capped at
+// kMaxFrameDelta, so a stall does not become a jump), and draws after the last. False, with
+// `error`, when the window, the context, the renderer or the screenshot fails.
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
                     std::string& error);
 
