@@ -40,10 +40,10 @@ test("the page loads without errors and draws the title screen", async () => {
   try {
     const s = await openGame(phone);
     assert.equal(s.state, "Prepare");
-    // The backing store follows the canvas at the device pixel ratio, capped at 2.
+    // The backing store follows the canvas at the device pixel ratio (2.6 here).
     const box = await canvasBox(phone.page);
-    assert.equal(s.width, Math.round(box.width * 2));
-    assert.equal(s.height, Math.round(box.height * 2));
+    assert.equal(s.width, Math.round(box.width * 2.6));
+    assert.equal(s.height, Math.round(box.height * 2.6));
     const picture = decodePng(await phone.page.screenshot());
     assert.ok(commonestColourShare(picture) < 0.5, "the screen is not one flat colour");
     const loading = await phone.page.isVisible("#loading");
@@ -53,8 +53,8 @@ test("the page loads without errors and draws the title screen", async () => {
     await phone.page.setViewportSize({ width: 915, height: 412 });
     const turned = await canvasBox(phone.page);
     assert.ok(turned.width < turned.height, "a portrait column on a landscape screen");
-    const after = await waitForState(phone.page, (x) => x.height === Math.round(turned.height * 2), "the canvas to follow the rotation");
-    assert.equal(after.width, Math.round(turned.width * 2));
+    const after = await waitForState(phone.page, (x) => x.height === Math.round(turned.height * 2.6), "the canvas to follow the rotation");
+    assert.equal(after.width, Math.round(turned.width * 2.6));
     assert.deepEqual(phone.problems, []);
   } finally {
     await phone.context.close();
