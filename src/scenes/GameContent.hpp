@@ -13,6 +13,8 @@
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 
+struct TrackMeshes;
+
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
@@ -25,6 +27,9 @@ struct GameContent {
 
     // The characters' balls, made on first use for the run like the art.
     mutable std::shared_ptr<CharacterLooks> looks;
+
+    // The gameplay scene's meshes, made at its first load and kept for the run.
+    mutable std::shared_ptr<const TrackMeshes> trackMeshes;
 
     const GameArt& Art(platform::Log& log) const;
     const CharacterLooks& Looks() const;
