@@ -66,6 +66,8 @@ int RunDesktop(platform::Engine& engine, const Options& options,
         std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
                     result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
                     result.lastStats.triangles, result.lastStats.particles);
+        std::printf("rollway: uploads over the run: %ld meshes, %ld textures\n", result.meshUploads,
+                    result.textureUploads);
         for (const platform::SceneFirstFrame& first : result.firstFrames) {
             std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
                         first.scene.c_str(), first.msSinceLaunch);

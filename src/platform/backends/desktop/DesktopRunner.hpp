@@ -34,7 +34,9 @@ struct DesktopRunResult {
     double processCpuMs = 0;  // CPU time of the whole process, driver threads included
     double drawCalls = 0;
     RenderStats lastStats;
-    std::string context;  // GL version and renderer
+    long meshUploads = 0;     // over the whole run
+    long textureUploads = 0;  // over the whole run
+    std::string context;      // GL version and renderer
     bool screenshotWritten = false;
     bool quit = false;                         // the game asked to end
     std::vector<SceneFirstFrame> firstFrames;  // each scene's first frame on the screen
