@@ -68,6 +68,16 @@ int RunDesktop(platform::Engine& engine, const Options& options,
                     result.lastStats.triangles, result.lastStats.particles);
         std::printf("rollway: uploads over the run: %ld meshes, %ld textures\n", result.meshUploads,
                     result.textureUploads);
+        if (result.slowestCaptureFrameMs >= 0) {
+            std::printf("rollway: slowest frame while a screen capture was taken %.1f ms\n",
+                        result.slowestCaptureFrameMs);
+        }
+        if (result.soundSuspended > 0) {
+            std::printf(
+                "rollway: sound suspended %d times while the window was iconified, "
+                "resumed %d times\n",
+                result.soundSuspended, result.soundResumed);
+        }
         for (const platform::SceneFirstFrame& first : result.firstFrames) {
             std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
                         first.scene.c_str(), first.msSinceLaunch);
