@@ -101,7 +101,8 @@ for (const [name, bytes] of [...files]) {
 
 let raw = 0, gzipped = 0, firstStart = 0, later = 0;
 const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
-  const gz = zlib.gzipSync(bytes, { level: 6 }).length;
+  // What tools/serve sends: the precompressed copy where there is one.
+  const gz = fs.existsSync(path.join(siteDir, name + ".gz")) ? fs.statSync(path.join(siteDir, name + ".gz")).size : bytes.length;
   const br = fs.existsSync(path.join(siteDir, name + ".br")) ? fs.statSync(path.join(siteDir, name + ".br")).size : bytes.length;
   raw += bytes.length;
   gzipped += gz;
