@@ -4,9 +4,8 @@
 
 #include "Runs.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameSnapshot.hpp"
 #include "player/PlayerController.hpp"
-#include "scenes/GameScenes.hpp"
-#include "ui/CoinManager.hpp"
 
 namespace {
 
@@ -14,15 +13,10 @@ constexpr float kStep = 1.0f / 60.0f;
 // An attempt that runs this long without ending means the game is stuck.
 constexpr long kMaxFramesPerAttempt = 60 * 60 * 5;
 
-int Coins() {
-    auto* wallet = Quillmoor::CoinManager::Instance();
-    return wallet ? wallet->Coins() : 0;
-}
-
 // Follows the run through the game's own events and prints a line per level attempt.
 class AttemptLog {
   public:
-    AttemptLog() {
+    explicit AttemptLog(platform::Engine& engine) : engine_(&engine) {
         stateToken_ = GameManager::GameStateChanged.Subscribe([this](GameState s) { OnState(s); });
         playerToken_ = PlayerController::PlayerStateChanged.Subscribe([this](PlayerState s) {
             if (s == PlayerState::Die && inAttempt_) ++deaths_;
@@ -47,15 +41,16 @@ class AttemptLog {
 
   private:
     void OnState(GameState s) {
+        const GameSnapshot game = GameSnapshot::Take(*engine_);
         if (s == GameState::Playing && !inAttempt_) {
             inAttempt_ = true;
-            level_ = GameManager::CurrentLevel;
+            level_ = game.level;
             frames_ = 0;
             deaths_ = 0;
-            coinsAtStart_ = Coins();
+            coinsAtStart_ = game.coins;
         } else if (inAttempt_ && (s == GameState::PassLevel || s == GameState::GameOver)) {
             bool passed = s == GameState::PassLevel;
-            int coins = Coins() - coinsAtStart_;
+            int coins = game.coins - coinsAtStart_;
             totalCoins_ += coins;
             (passed ? passed_ : gameOvers_) += 1;
             std::printf("level %d: %s frames=%ld coins=%d deaths=%d\n", level_,
@@ -65,6 +60,7 @@ class AttemptLog {
         }
     }
 
+    platform::Engine* engine_;
     platform::Event<GameState>::Token stateToken_ = 0;
     platform::Event<PlayerState>::Token playerToken_ = 0;
     bool inAttempt_ = false;
@@ -78,7 +74,7 @@ class AttemptLog {
 };
 
 int RunAutoplay(platform::Engine& engine, const Options& options) {
-    AttemptLog log;
+    AttemptLog log(engine);
     long idle = 0;
     while (log.finished() < options.levels) {
         engine.Step(kStep);
@@ -86,7 +82,7 @@ int RunAutoplay(platform::Engine& engine, const Options& options) {
         idle = log.inAttempt() ? 0 : idle + 1;
         if (log.framesInAttempt() > kMaxFramesPerAttempt || idle > kMaxFramesPerAttempt) {
             std::fprintf(stderr, "rollway: the run is stuck (level %d)\n",
-                         GameManager::CurrentLevel.get());
+                         GameSnapshot::Take(engine).level);
             return 3;
         }
     }
@@ -102,8 +98,7 @@ int RunHeadless(platform::Engine& engine, const Options& options) {
     long frame = 0;
     for (; frame < frames && !engine.quitRequested(); ++frame) engine.Step(kStep);
     frames = frame;
-    GameManager* manager = GameManager::Instance();
-    std::printf("rollway: %ld frames, level %d, state %s\n", frames,
-                GameManager::CurrentLevel.get(), manager ? ToString(manager->GameState()) : "none");
+    const GameSnapshot game = GameSnapshot::Take(engine);
+    std::printf("rollway: %ld frames, level %d, state %s\n", frames, game.level, game.stateName());
     return 0;
 }

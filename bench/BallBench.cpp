@@ -90,9 +90,7 @@ void BM_BallAutopilotSteadyPlay(benchmark::State& state) {
     }
     platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
                              BareSimulation());
-    GameManager::CurrentLevel = static_cast<int>(state.range(0));
-    GameManager::IsRestart = true;
-    h.Load("Gameplay");
+    EnterLevel(h.engine(), static_cast<int>(state.range(0)));
     PlayerController* ball = PlayerController::Instance();
     if (!ball) std::abort();
     ball->isFlashing = true;

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "game/GameManager.hpp"
+#include "game/GameSnapshot.hpp"
 #include "platform/backends/openal/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
@@ -22,12 +23,9 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/EngineConfig.hpp"
 #include "platform/core/Screen.hpp"
-#include "platform/core/Time.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
-#include "player/PlayerController.hpp"
 #include "scenes/GameScenes.hpp"
-#include "ui/CoinManager.hpp"
 
 namespace {
 
@@ -77,7 +75,7 @@ void AppendField(std::string& out, const char* name, double value) {
     out += buffer;
 }
 
-void AppendField(std::string& out, const char* name, const char* value) {
+void AppendField(std::string& out, const char* name, std::string_view value) {
     out += '"';
     out += name;
     out += "\":\"";
@@ -95,19 +93,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
     out.assign("{");
-    AppendField(out, "scene", app.engine->activeScene().name().c_str());
-    const GameManager* manager = GameManager::Instance();
-    AppendField(out, "state", manager ? ToString(manager->GameState()) : "none");
-    AppendField(out, "level", static_cast<long>(GameManager::CurrentLevel));
-    const PlayerController* ball = PlayerController::Instance();
-    const long lane = ball ? std::lround(ball->gameObject().transform().position().x / 2.0f) : 0;
-    AppendField(out, "lane", lane);
-    AppendField(out, "ballY",
-                ball ? static_cast<double>(ball->gameObject().transform().position().y) : 0.0);
-    const auto* wallet = Quillmoor::CoinManager::Instance();
-    AppendField(out, "coins", static_cast<long>(wallet ? wallet->Coins() : 0));
-    AppendField(out, "frame", static_cast<long>(app.engine->time().frameCount()));
-    AppendField(out, "timeScale", static_cast<double>(app.engine->time().timeScale()));
+    const GameSnapshot game = GameSnapshot::Take(*app.engine);
+    AppendField(out, "scene", game.scene);
+    AppendField(out, "state", game.stateName());
+    AppendField(out, "level", static_cast<long>(game.level));
+    AppendField(out, "lane", static_cast<long>(game.lane));
+    AppendField(out, "ballY", static_cast<double>(game.ball.y));
+    AppendField(out, "coins", static_cast<long>(game.coins));
+    AppendField(out, "frame", game.frame);
+    AppendField(out, "timeScale", static_cast<double>(game.timeScale));
     AppendField(out, "fullScreenAd", static_cast<long>(app.engine->testAds().showing() ? 1 : 0));
     AppendField(out, "bannerBand",
                 static_cast<double>(app.engine->ads().bannerArea(app.engine->screen()).yMax()));

@@ -6,7 +6,7 @@
 
 #include "autopilot/BallSearch.hpp"
 #include "autopilot/TrackRecord.hpp"
-#include "autopilot/VirtualFinger.hpp"
+#include "player/VirtualFinger.hpp"
 #include "platform/core/Behaviour.hpp"
 
 class ObstacleController;

@@ -23,6 +23,10 @@ inline constexpr float kBallRadius = 0.5f;
 inline float NearestLane(float x) {
     return std::round(x / kLaneWidth) * kLaneWidth;
 }
+// The lane x is in, counted from the middle: -1 left, 0 middle, 1 right.
+inline int LaneOf(float x) {
+    return static_cast<int>(std::lround(x / kLaneWidth));
+}
 inline float LaneAtOrLeftOf(float x) {
     return std::floor(x / kLaneWidth) * kLaneWidth;
 }

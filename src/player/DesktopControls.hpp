@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autopilot/VirtualFinger.hpp"
+#include "player/VirtualFinger.hpp"
 #include "platform/core/Behaviour.hpp"
 
 // Keyboard habits on top of drags: Left/Right or A/D change lane, Up/W/Space jump, P pauses and

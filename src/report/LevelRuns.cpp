@@ -1,7 +1,7 @@
 #include "report/LevelRuns.hpp"
 
 #include "autopilot/Autopilot.hpp"
-#include "game/GameManager.hpp"
+#include "game/GameSnapshot.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Physics.hpp"
@@ -25,12 +25,8 @@ platform::SceneHarness::Options HarnessOptions(std::uint64_t seed) {
     return o;
 }
 
-// Straight into the level, as the game does after passing the one before; the level and the
-// flag live in the new engine's run state.
-void EnterLevel(platform::SceneHarness& h, int level) {
-    GameManager::CurrentLevel = level;
-    GameManager::IsRestart = true;
-    h.Load("Gameplay");
+bool Passed(const GameSnapshot& game) {
+    return game.hasManager && game.state == GameState::PassLevel;
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ TrackRecord RecordTrack(const GameContent& content, int level, std::uint64_t see
     record.seed = seed;
     {
         platform::SceneHarness h(MakeGameScenes(content), HarnessOptions(seed));
-        EnterLevel(h, level);
+        EnterLevel(h.engine(), level);
         TrackObserver observer(record);
         if (PlayerController* ball = PlayerController::Instance()) {
             // Rolls over gaps and through blocks, and touches no coin or magnet.
@@ -70,8 +66,7 @@ TrackRecord RecordTrack(const GameContent& content, int level, std::uint64_t see
         for (int frame = 1; frame <= kMaxFrames; ++frame) {
             h.Step();
             observer.Observe(frame);
-            GameManager* gm = GameManager::Instance();
-            if (gm && gm->GameState() == GameState::PassLevel) {
+            if (Passed(observer.game())) {
                 record.complete = true;
                 break;
             }
@@ -120,7 +115,7 @@ AttemptResult PlayAutopilotAttempt(const GameContent& content, int level, std::u
     {
         platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
                                  HarnessOptions(seed));
-        EnterLevel(h, level);
+        EnterLevel(h.engine(), level);
         TrackObserver observer(result.track);
         observer.Begin(h.engine());
         bool dead = false;
@@ -129,15 +124,14 @@ AttemptResult PlayAutopilotAttempt(const GameContent& content, int level, std::u
             if (s != PlayerState::Die || dead || !ball) return;
             dead = true;
             result.cause = CauseOfDeath(h.engine(), *ball, observer, result.track);
-            result.deathZ = ball->transform().position().z - result.track.startZ;
+            result.deathZ = GameSnapshot::Take(h.engine()).ball.z - result.track.startZ;
         });
         int afterDeath = 0;
         for (int frame = 1; frame <= kMaxFrames; ++frame) {
             h.Step();
             observer.Observe(frame);
             if (!dead) result.frames = frame;
-            GameManager* gm = GameManager::Instance();
-            if (!dead && gm && gm->GameState() == GameState::PassLevel) {
+            if (!dead && Passed(observer.game())) {
                 result.passed = true;
                 result.track.complete = true;
                 break;

@@ -18,6 +18,8 @@ using platform::Vector3;
 void TrackObserver::Begin(platform::Engine& engine) {
     TrackRecord& r = *record_;
     r.dt = 1.0f / 60.0f;
+    engine_ = &engine;
+    game_ = GameSnapshot::Take(engine);
     PlayerController* ball = PlayerController::Instance();
     if (!ball) return;
     r.probeLength = ball->GetSize().y * 0.5f + 0.1f;
@@ -25,7 +27,7 @@ void TrackObserver::Begin(platform::Engine& engine) {
     r.jumpVelocity = ball->jumpVelocity;
     r.minJumpSpeed = ball->thresholdY * ball->jumpVelocity;
     r.maxJumpSpeed = ball->maxJumpVelocity;
-    r.startZ = ball->transform().position().z;
+    r.startZ = game_.ball.z;
     if (platform::Camera* camera = platform::Camera::main(engine)) {
         r.maxJumpSpeed =
             std::min(ball->maxJumpVelocity,
@@ -44,6 +46,7 @@ int TrackObserver::BlockOf(const platform::Collider* collider) const {
 void TrackObserver::Observe(int frame) {
     TrackRecord& r = *record_;
     r.frames = frame + 1;
+    if (engine_) game_ = GameSnapshot::Take(*engine_);
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "autopilot/TrackRecord.hpp"
+#include "game/GameSnapshot.hpp"
 
 namespace platform {
 class Engine;
@@ -21,6 +22,8 @@ class TrackObserver {
     void Begin(platform::Engine& engine);
     // After every frame, with the number of frames stepped since the scene loaded.
     void Observe(int frame);
+    // The game as the last Begin or Observe read it.
+    const GameSnapshot& game() const { return game_; }
 
     // The block of the record that `collider` is, or -1.
     int BlockOf(const platform::Collider* collider) const;
@@ -32,6 +35,8 @@ class TrackObserver {
     };
 
     TrackRecord* record_;
+    platform::Engine* engine_ = nullptr;
+    GameSnapshot game_;
     std::unordered_map<const void*, Tracked> obstacles_;
     std::unordered_map<const void*, float> pieces_;  // active piece -> its z when recorded
     bool endSeen_ = false;

@@ -1,5 +1,8 @@
 #include "scenes/GameScenes.hpp"
 
+#include "game/GameManager.hpp"
+#include "platform/core/Engine.hpp"
+
 platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options) {
     platform::SceneRegistry scenes;
     scenes.Add("Splash", SceneIndex::Splash,
@@ -12,4 +15,14 @@ platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions 
     scenes.Add("Quit", SceneIndex::Quit,
                [&content](platform::Scene& scene) { BuildQuitScene(scene, content); });
     return scenes;
+}
+
+bool EnterLevel(platform::Engine& engine, int level) {
+    const platform::SceneRegistry::Entry* gameplay =
+        engine.scenes().registry().Find(SceneIndex::Gameplay);
+    if (!gameplay) return false;
+    GameManager::CurrentLevel = level;
+    GameManager::IsRestart = true;
+    engine.scenes().LoadNow(*gameplay);
+    return true;
 }

@@ -35,3 +35,12 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
 void BuildCharacterScene(platform::Scene& scene, const GameContent& content);
 // The gameplay scene's ad components; after the screens, whose canvas it adds to.
 void BuildGameplayAds(platform::Scene& scene, const GameContent& content);
+
+namespace platform {
+class Engine;
+}  // namespace platform
+
+// Straight into level `level`, as the game does after passing the one before: the level and
+// the restart flag set in the engine's run state, the gameplay scene opened at once (its first
+// frame is the caller's next step). False when the build has no gameplay scene.
+bool EnterLevel(platform::Engine& engine, int level);

@@ -106,10 +106,8 @@ TEST(GameManagerStart, TestingLevelWinsOverProgressAndRestart) {
 TEST(GameManagerStart, RestartKeepsTheCurrentLevelAndGoesStraightIntoPlay) {
     GameplayHarness g(ContentWith({TestLevel(1, 100)}));
     g.h().prefs().SetInt("MaxPassedLevel", 1);
-    GameManager::IsRestart = true;
-    GameManager::CurrentLevel = 4;
     StateLog log;
-    g.Start();
+    g.StartLevel(4);
     EXPECT_EQ(GameManager::CurrentLevel, 4);
     EXPECT_EQ(log.states, (States{GameState::Prepare, GameState::Playing}));
     EXPECT_FALSE(GameManager::IsRestart);
@@ -233,9 +231,7 @@ TEST(GameManagerProgress, PassingLevelsStoresOnlyNewCheckpoints) {
         SCOPED_TRACE(::testing::Message() << "stored " << c.stored << " level " << c.level);
         GameplayHarness g(ContentWith({TestLevel(1, 100)}, {3, 5, 8}, c.testingLevel));
         g.h().prefs().SetInt("MaxPassedLevel", c.stored);
-        GameManager::IsRestart = true;
-        GameManager::CurrentLevel = c.level;
-        g.Start();
+        g.StartLevel(c.level);
         g.manager().PassLevel();
         EXPECT_EQ(g.manager().GameState(), GameState::PassLevel);
         EXPECT_TRUE(GameManager::IsRestart);
@@ -264,9 +260,7 @@ TEST(GameManagerProgress, PassLevelReloadsStraightIntoTheNextLevelAfterTheFade) 
 TEST(GameManagerProgress, GameOverReturnsToTheLastCheckpoint) {
     GameplayHarness g(ContentWith({TestLevel(1, 100)}, {3}));
     g.h().prefs().SetInt("MaxPassedLevel", 3);
-    GameManager::IsRestart = true;
-    GameManager::CurrentLevel = 5;
-    g.Start();
+    g.StartLevel(5);
     g.manager().GameOver();
     EXPECT_EQ(g.manager().GameState(), GameState::GameOver);
     EXPECT_TRUE(GameManager::IsRestart);

@@ -25,9 +25,7 @@ TEST(AutopilotSteadyPlay, LooksAheadForMinutesWithoutTheHeap) {
     platform::SceneHarness h(MakeGameScenes(*content, SceneOptions{.autopilot = true}),
                              std::move(options));
     // Blocks, sliding blocks and gaps of the last record of the table.
-    GameManager::CurrentLevel = 90;
-    GameManager::IsRestart = true;
-    h.Load("Gameplay");
+    EnterLevel(h.engine(), 90);
     PlayerController* ball = PlayerController::Instance();
     ASSERT_TRUE(ball);
     ball->isFlashing = true;  // nothing kills it: the play goes on

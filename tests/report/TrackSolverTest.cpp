@@ -233,9 +233,7 @@ int Replay(const GameContent& content, int level, std::uint64_t seed,
     o.seed = seed;
     o.buildUi = false;
     platform::SceneHarness h(MakeGameScenes(content), std::move(o));
-    GameManager::CurrentLevel = level;
-    GameManager::IsRestart = true;
-    h.Load("Gameplay");
+    EnterLevel(h.engine(), level);
     // Collected coins change what is laid out next (a freed coin saves a draw), so the ball
     // touches none, as in the recording.
     if (PlayerController* ball = PlayerController::Instance()) {

@@ -88,6 +88,11 @@ class GameplayHarness {
         harness_.Step();
     }
     void Load() { harness_.Load("Gameplay"); }
+    // Straight into `level` as after passing the one before, and its first frame.
+    void StartLevel(int level) {
+        EnterLevel(harness_.engine(), level);
+        harness_.Step();
+    }
 
     platform::SceneHarness& h() { return harness_; }
     GameManager& manager() { return *GameManager::Instance(); }

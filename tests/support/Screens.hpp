@@ -37,6 +37,11 @@ class ScreensRun {
         g_.Start();
         MarkScene();
     }
+    // The first frame of `level`, entered as after passing the one before.
+    void StartLevel(int level) {
+        g_.StartLevel(level);
+        MarkScene();
+    }
 
     platform::SceneHarness& h() { return g_.h(); }
     // What the scene is built from; changes count until Start.

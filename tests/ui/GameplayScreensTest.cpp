@@ -43,9 +43,7 @@ TEST(GameplayScreensTitle, FirstLoadShowsTheTitleAndThePlayButtonEntersPlay) {
 TEST(GameplayScreensTitle, AReloadAfterARunSkipsTheTitleAndGoesStraightIntoPlay) {
     ScreensRun run;
     run.h().prefs().SetInt("MaxPassedLevel", 3);
-    GameManager::IsRestart = true;
-    GameManager::CurrentLevel = 3;
-    run.Start();
+    run.StartLevel(3);
     UIManager& ui = run.ui();
     EXPECT_EQ(run.state(), GameState::Playing);
     EXPECT_FALSE(Shown(ui.endGameUI));

@@ -203,9 +203,7 @@ TEST(Layout, TheOverlaysFitEveryWindowShape) {
 TEST(ScreensTell, GameOverNamesTheLevelReachedAndTheRestartLevel) {
     ScreensRun run(PlainLevel());
     run.h().prefs().SetInt("MaxPassedLevel", 3);
-    GameManager::IsRestart = true;
-    GameManager::CurrentLevel = 5;
-    run.Start();
+    run.StartLevel(5);
     UIManager& ui = run.ui();
     EXPECT_FALSE(Shown(ui.gameOverHeading));
     run.manager().GameOver();
@@ -240,9 +238,7 @@ TEST(ScreensTell, PassingACheckpointLevelSaysSo) {
         SCOPED_TRACE(level);
         GameplayHarness g(ContentWith({PlainLevel()}, {3}));
         g.h().prefs().SetInt("MaxPassedLevel", 1);
-        GameManager::IsRestart = true;
-        GameManager::CurrentLevel = level;
-        g.Start();
+        g.StartLevel(level);
         UIManager& ui = *UIManager::Instance();
         EXPECT_FALSE(Shown(ui.checkpointNote));
         g.manager().PassLevel();
