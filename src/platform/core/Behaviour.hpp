@@ -47,7 +47,7 @@ class Behaviour : public Component {
     virtual Sequence NamedSequence(std::string_view name, const SequenceArg& arg);
 
   private:
-    friend class Engine;
+    friend class ComponentRegistry;
     friend class GameObject;
     friend class SequenceScheduler;
 

@@ -1,11 +1,11 @@
 #include "platform/core/Engine.hpp"
 
 #include <algorithm>
-#include <iterator>
 
-#include "platform/core/Behaviour.hpp"
+#include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/EngineConfig.hpp"
 #include "platform/core/FrameDrawer.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
@@ -18,12 +18,6 @@
 #include "platform/store/MemoryPreferenceStore.hpp"
 
 namespace platform {
-
-namespace {
-bool Before(const auto& a, const auto& b) {
-    return a.order != b.order ? a.order < b.order : a.serial < b.serial;
-}
-}  // namespace
 
 Engine::Engine(EngineConfig config)
     : log_(std::make_unique<Log>()),
@@ -44,6 +38,7 @@ Engine::Engine(EngineConfig config)
       sharing_(std::make_unique<Sharing>(*log_, std::move(config.share))),
       drawables_(std::make_unique<DrawRegistry>()),
       scheduler_(std::make_unique<SequenceScheduler>(*log_)),
+      components_(std::make_unique<ComponentRegistry>(*scheduler_)),
       sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
     runState_->MakeCurrent();
 }
@@ -74,23 +69,8 @@ void Engine::Step(float unscaledDelta) {
     ads_->BeginFrame(unscaledDelta, *input_, *screen_);
     physics_->Step();
 
-    MergeNewEntries();
-    // Start: everything enabled since the last frame, in execution order. Most frames enable
-    // nothing new, and the pass over every component is skipped.
-    if (startsPending_) {
-        startsPending_ = false;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            Behaviour* b = entries_[i].behaviour;
-            if (b && b->onEnabled_ && !b->started_) {
-                b->started_ = true;
-                b->Start();
-            }
-        }
-    }
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Behaviour* b = entries_[i].behaviour;
-        if (b && b->started_ && b->onEnabled_) b->Update();
-    }
+    components_->StartPass();
+    components_->UpdatePass();
     scheduler_->ResumeWaiting();
     audio_->Update(unscaledDelta);
     if (frameDrawer_) frameDrawer_->DrawFrame(*this);
@@ -103,7 +83,7 @@ void Engine::Step(float unscaledDelta) {
     }
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
-    CompactEntries();
+    components_->Compact();
     graveyard_.clear();
 }
 
@@ -127,117 +107,8 @@ void Engine::DestroyAtEndOfFrame(GameObject& object) {
     }
 }
 
-void Engine::Register(Behaviour& b, int order) {
-    b.executionOrder_ = order;
-    b.serial_ = nextSerial_++;
-    newEntries_.push_back(Entry{&b, order, b.serial_});
-    ++live_;
-    if (buildDepth_ > 0) {
-        b.batchPending_ = true;
-        buildQueue_.push_back(&b);
-    } else if (b.gameObject().activeInHierarchy()) {
-        Activate(b);
-    }
-}
-
-void Engine::EndBuild() {
-    if (--buildDepth_ > 0) return;
-    while (!buildQueue_.empty()) {
-        std::vector<Behaviour*> queue;
-        queue.swap(buildQueue_);
-        std::stable_sort(queue.begin(), queue.end(), [](Behaviour* a, Behaviour* b) {
-            return a->executionOrder_ < b->executionOrder_;
-        });
-        for (Behaviour* b : queue) b->batchPending_ = false;
-        for (Behaviour* b : queue) {
-            if (!b->destroyed_ && b->gameObject().activeInHierarchy()) Activate(*b);
-        }
-    }
-}
-
-void Engine::Activate(Behaviour& b) {
-    if (!b.awoken_) {
-        b.awoken_ = true;
-        b.Awake();
-        if (b.destroyed_ || !b.gameObject().activeInHierarchy()) return;
-    }
-    if (b.enabled_ && !b.onEnabled_) {
-        b.onEnabled_ = true;
-        if (!b.started_) startsPending_ = true;
-        b.OnEnable();
-    }
-}
-
-void Engine::Deactivate(Behaviour& b) {
-    if (b.onEnabled_) {
-        b.onEnabled_ = false;
-        b.OnDisable();
-    }
-    // An inactive object runs no routines.
-    scheduler_->StopAll(b);
-}
-
-void Engine::SetEnabled(Behaviour& b, bool enabled) {
-    if (b.enabled_ == enabled) return;
-    b.enabled_ = enabled;
-    if (b.destroyed_ || b.batchPending_ || !b.gameObject().activeInHierarchy()) return;
-    if (enabled) {
-        Activate(b);
-    } else if (b.onEnabled_) {
-        b.onEnabled_ = false;
-        b.OnDisable();
-    }
-}
-
-void Engine::DestroyBehaviour(Behaviour& b) {
-    if (b.destroyed_) return;
-    if (b.onEnabled_) {
-        b.onEnabled_ = false;
-        b.OnDisable();
-    }
-    b.destroyed_ = true;
-    scheduler_->StopAll(b);
-    if (b.awoken_) b.OnDestroy();
-    Unregister(b);
-}
-
-void Engine::Unregister(Behaviour& b) {
-    for (auto* list : {&entries_, &newEntries_}) {
-        for (Entry& e : *list) {
-            if (e.behaviour == &b) {
-                e.behaviour = nullptr;
-                entriesDirty_ = true;
-            }
-        }
-    }
-    std::erase(buildQueue_, &b);
-    --live_;
-}
-
 void Engine::Bury(std::unique_ptr<GameObject> object) {
     if (object) graveyard_.push_back(std::move(object));
-}
-
-void Engine::MergeNewEntries() {
-    if (newEntries_.empty()) return;
-    std::erase_if(newEntries_, [](const Entry& e) { return e.behaviour == nullptr; });
-    std::sort(newEntries_.begin(), newEntries_.end(),
-              [](const Entry& a, const Entry& b) { return Before(a, b); });
-    // Merged into the spare list rather than in place, which would take a buffer from the heap
-    // at every merge; the two lists trade places and keep their capacity.
-    merged_.clear();
-    merged_.reserve(entries_.size() + newEntries_.size());
-    std::merge(entries_.begin(), entries_.end(), newEntries_.begin(), newEntries_.end(),
-               std::back_inserter(merged_),
-               [](const Entry& a, const Entry& b) { return Before(a, b); });
-    entries_.swap(merged_);
-    newEntries_.clear();
-}
-
-void Engine::CompactEntries() {
-    if (!entriesDirty_) return;
-    std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
-    entriesDirty_ = false;
 }
 
 }  // namespace platform

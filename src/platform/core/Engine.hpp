@@ -12,8 +12,8 @@ namespace platform {
 // The services the engine holds, declared only: a file includes the headers of the ones it uses.
 class AdService;
 class AudioDevice;
-class Behaviour;
 class Clock;
+class ComponentRegistry;
 class DrawRegistry;
 class FrameDrawer;
 class GameObject;
@@ -34,8 +34,9 @@ class TestAdNetwork;
 class Time;
 struct EngineConfig;
 
-// The game's world: scenes, the component callbacks in their order, sequences, time and the
-// shared services. A backend owns one and calls Step once per frame.
+// The game's world: the owner of the services (scenes, components, sequences, time, physics,
+// sound, storage, network) and the driver of the frame. A backend owns one and calls Step once
+// per frame.
 class Engine {
   public:
     explicit Engine(EngineConfig config);
@@ -66,6 +67,8 @@ class Engine {
     TestAdNetwork& testAds() { return *ads_; }
     Sharing& sharing() { return *sharing_; }
     DrawRegistry& drawables() { return *drawables_; }
+    // Every component with callbacks, in execution order.
+    ComponentRegistry& components() { return *components_; }
     // What the game keeps between scenes for this run.
     RunState& runState() { return *runState_; }
     // Every live object by handle.
@@ -83,34 +86,12 @@ class Engine {
     // Not owned; null draws nothing (headless).
     void SetFrameDrawer(FrameDrawer* drawer) { frameDrawer_ = drawer; }
 
-    // Object building: Awake/OnEnable of components created between Begin and End wait until End.
-    void BeginBuild() { ++buildDepth_; }
-    void EndBuild();
-
-    std::size_t behaviourCount() const { return live_; }
-
   private:
-    friend class GameObject;
-    friend class Behaviour;
     friend class Scene;
-    friend class SceneManager;
 
-    struct Entry {
-        Behaviour* behaviour;
-        int order;
-        std::uint64_t serial;
-    };
-
-    void Register(Behaviour& behaviour, int order);
-    void Unregister(Behaviour& behaviour);
-    void Activate(Behaviour& behaviour);    // object became active in the hierarchy
-    void Deactivate(Behaviour& behaviour);  // object left the active hierarchy
-    void SetEnabled(Behaviour& behaviour, bool enabled);
-    void DestroyBehaviour(Behaviour& behaviour);
+    // Keeps a destroyed object's memory until the frame's end, for callbacks still on the stack.
     void Bury(std::unique_ptr<GameObject> object);
-    void MergeNewEntries();
     void DropUncapturedFrame();
-    void CompactEntries();
 
     // Held by pointer so that this header need not see their classes.
     std::unique_ptr<Log> log_;
@@ -131,22 +112,14 @@ class Engine {
     std::unique_ptr<Sharing> sharing_;
     std::unique_ptr<DrawRegistry> drawables_;
     std::unique_ptr<SequenceScheduler> scheduler_;
+    std::unique_ptr<ComponentRegistry> components_;
     std::unique_ptr<SceneManager> sceneManager_;
     FrameDrawer* frameDrawer_ = nullptr;
 
-    std::vector<Entry> entries_;     // sorted by (order, serial)
-    std::vector<Entry> newEntries_;  // joined at the next callback pass
-    std::vector<Entry> merged_;      // where the next merge is built
-    std::vector<Behaviour*> buildQueue_;
     // Handles, not pointers: a queued object may be destroyed before the queue is flushed (by a
     // scene unload, say) and its memory reused.
     std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
-    std::uint64_t nextSerial_ = 1;
-    std::size_t live_ = 0;
-    int buildDepth_ = 0;
-    bool entriesDirty_ = false;
-    bool startsPending_ = false;  // a component was enabled that has not started yet
     bool quitRequested_ = false;
     bool uncapturedLogged_ = false;
 };

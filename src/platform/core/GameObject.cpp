@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Behaviour.hpp"
+#include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Scene.hpp"
@@ -158,7 +159,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
-        Engine& e = engine();
+        ComponentRegistry& registry = engine().components();
         // Index loops: callbacks may add components or children.
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
@@ -167,9 +168,9 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
             if (Behaviour* b = c->AsBehaviour()) {
                 if (b->batchPending_ || b->destroyed_) continue;
                 if (now) {
-                    e.Activate(*b);
+                    registry.Activate(*b);
                 } else {
-                    e.Deactivate(*b);
+                    registry.Deactivate(*b);
                 }
             }
             if (activeInHierarchy_ != now) return;  // a callback flipped us again
@@ -181,7 +182,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
 }
 
 void GameObject::RegisterBehaviour(Behaviour& behaviour, int order) {
-    engine().Register(behaviour, order);
+    engine().components().Register(behaviour, order);
 }
 
 void GameObject::SyncDrawing(Component& component) {
@@ -213,7 +214,7 @@ void GameObject::MoveToScene(Scene& scene) {
 // --- Behaviour -------------------------------------------------------------------------------
 
 void Behaviour::SetEnabled(bool enabled) {
-    engine().SetEnabled(*this, enabled);
+    engine().components().SetEnabled(*this, enabled);
 }
 
 Sequence Behaviour::NamedSequence(std::string_view /*name*/, const SequenceArg& /*arg*/) {

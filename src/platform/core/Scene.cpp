@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Behaviour.hpp"
+#include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/graphics/DrawRegistry.hpp"
@@ -38,21 +39,21 @@ GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder,
                                   GameObject& parent) {
     GameObject& templ = parent.CreateChild(std::move(name));
     templ.builder_ = std::move(builder);
-    engine_->BeginBuild();
+    engine_->components().BeginBuild();
     templ.builder_(templ);
-    engine_->EndBuild();  // inactive: nothing awakes
+    engine_->components().EndBuild();  // inactive: nothing awakes
     return templ;
 }
 
 GameObject& Scene::Instantiate(const GameObject& templ, Vector3 position, Quaternion rotation) {
     GameObject& copy = CreateObject(templ.name());
     copy.builder_ = templ.builder_;
-    engine_->BeginBuild();
+    engine_->components().BeginBuild();
     if (copy.builder_) copy.builder_(copy);
     copy.transform().SetLocalPosition(position);
     copy.transform().SetLocalRotation(rotation);
     copy.SetActive(templ.activeSelf());
-    engine_->EndBuild();
+    engine_->components().EndBuild();
     return copy;
 }
 
@@ -71,7 +72,7 @@ void Scene::Destroy(GameObject& object) {
             Component* c = o->components_[i].get();
             if (c->drawable_) engine_->drawables().Remove(*c->drawable_);
             if (o->activeInHierarchy_) c->OnActiveInHierarchyChanged(false);
-            if (Behaviour* b = c->AsBehaviour()) engine_->DestroyBehaviour(*b);
+            if (Behaviour* b = c->AsBehaviour()) engine_->components().Destroy(*b);
             c->OnDetached();
         }
         o->activeInHierarchy_ = false;
@@ -200,9 +201,9 @@ void SceneManager::LoadNow(const SceneRegistry::Entry& entry) {
     active_->DestroyAll();
     active_ = std::make_unique<Scene>(*engine_, entry.name, entry.buildIndex);
     active_->loadSerial_ = nextLoadSerial_++;
-    engine_->BeginBuild();
+    engine_->components().BeginBuild();
     if (entry.build) entry.build(*active_);
-    engine_->EndBuild();
+    engine_->components().EndBuild();
 }
 
 void SceneManager::DontDestroyOnLoad(GameObject& object) {
