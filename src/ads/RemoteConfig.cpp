@@ -26,10 +26,9 @@ class RawObject {
             Skip();
             const std::size_t start = i_;
             Value();
-            // Keys are compared as written; the members this game reads have plain names.
-            if (key.size() >= 2 && key.substr(1, key.size() - 2) == name) {
-                found = t_.substr(start, i_ - start);
-            }
+            // Names are compared decoded, as the parser compares them: "U\u005fbannerid" is
+            // the member "U_bannerid".
+            if (NameIs(key, name)) found = t_.substr(start, i_ - start);
             Skip();
             if (i_ < t_.size() && t_[i_] == ',') ++i_;
         }
@@ -37,6 +36,13 @@ class RawObject {
     }
 
   private:
+    static bool NameIs(std::string_view written, std::string_view name) {
+        if (written.find('\\') == std::string_view::npos) {
+            return written.size() >= 2 && written.substr(1, written.size() - 2) == name;
+        }
+        const nlohmann::json decoded = nlohmann::json::parse(written, nullptr, false);
+        return decoded.is_string() && decoded.get_ref<const std::string&>() == name;
+    }
     void Skip() {
         while (i_ < t_.size() &&
                (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) {

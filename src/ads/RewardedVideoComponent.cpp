@@ -5,6 +5,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/services/net/Reachability.hpp"
 #include "ui/UIManager.hpp"
 
@@ -49,7 +50,24 @@ void RewardedVideoComponent::RequestRewardBasedVideo() {
 }
 
 void RewardedVideoComponent::RequestIfReachable() {
-    if (engine().reachability().reachable()) RequestRewardBasedVideo();
+    if (engine().reachability().reachable()) {
+        waitingForNetwork_ = false;
+        RequestRewardBasedVideo();
+    } else {
+        waitingForNetwork_ = true;
+        sinceCheck_ = 0;
+    }
+}
+
+void RewardedVideoComponent::Update() {
+    if (!waitingForNetwork_) return;
+    sinceCheck_ += engine().time().unscaledDeltaTime();
+    if (sinceCheck_ < kReachabilityCheck) return;
+    sinceCheck_ = 0;
+    if (!engine().reachability().reachable()) return;
+    engine().log().Info("ads: network reachable again; loading a rewarded video");
+    waitingForNetwork_ = false;
+    RequestRewardBasedVideo();
 }
 
 bool RewardedVideoComponent::ShowLoadedOrFallBack() {
@@ -76,6 +94,8 @@ void RewardedVideoComponent::HandleRewardBasedVideoFailedToLoad(const std::strin
     engine().log().Info("ads: rewarded video failed to load: ", message);
     if (engine().reachability().reachable()) {
         StartSequence(RetryAfter(backoff_.Next()), "RetryAfter");
+    } else {
+        RequestIfReachable();
     }
 }
 

@@ -18,13 +18,16 @@ void DesktopControls::Update() {
     const bool held = engine().time().timeScale() == 0;
 
     if (state == GameState::Playing && !held) {
-        if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::A)) pendingLane_ = -1;
-        if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::D)) pendingLane_ = +1;
+        // Two keys of one side in one frame are two presses.
+        if (input.GetKeyDown(Key::Left)) QueueLane(-1);
+        if (input.GetKeyDown(Key::A)) QueueLane(-1);
+        if (input.GetKeyDown(Key::Right)) QueueLane(+1);
+        if (input.GetKeyDown(Key::D)) QueueLane(+1);
         if (input.GetKeyDown(Key::Up) || input.GetKeyDown(Key::W) || input.GetKeyDown(Key::Space)) {
             pendingJump_ = true;
         }
     } else {
-        pendingLane_ = 0;
+        pendingLaneCount_ = 0;
         pendingJump_ = false;
     }
     SendPendingKeys();
@@ -52,22 +55,40 @@ void DesktopControls::Update() {
             ui->RestartBtn(0.5f);
         }
     }
+    const bool wasBusy = finger_.busy();
     finger_.Feed(input, engine().screen());
+    if (wasBusy && !finger_.busy() && laneReleasePending_) {
+        laneReleasedAt_ = engine().time().frameCount();
+        laneReleasePending_ = false;
+    }
+}
+
+void DesktopControls::QueueLane(int direction) {
+    if (pendingLaneCount_ < kLaneQueue) pendingLanes_[pendingLaneCount_++] = direction;
+}
+
+// The ball has read the last lane drag's release (it runs after this component, in the frame
+// after the release was queued) and no lane change is running.
+bool DesktopControls::LaneChangeDue() const {
+    if (engine().time().frameCount() <= laneReleasedAt_ + 1) return false;
+    const PlayerController* ball = PlayerController::Instance();
+    return !ball || !ball->isMovingOnXAxis;
 }
 
 // A key pressed while the finger is still dragging, or a lane key while the ball is still
 // changing lane (its drag would be dropped), waits for its turn instead of being lost.
 void DesktopControls::SendPendingKeys() {
     if (finger_.busy()) return;
-    if (pendingLane_ != 0) {
-        PlayerController* ball = PlayerController::Instance();
-        if (ball && ball->isMovingOnXAxis) return;
-        if (pendingLane_ < 0) {
+    if (pendingLaneCount_ > 0) {
+        if (!LaneChangeDue()) return;
+        if (pendingLanes_[0] < 0) {
             finger_.SwipeLeft();
         } else {
             finger_.SwipeRight();
         }
-        pendingLane_ = 0;
+        laneReleasePending_ = true;
+        --pendingLaneCount_;
+        for (int i = 0; i < pendingLaneCount_; ++i) pendingLanes_[i] = pendingLanes_[i + 1];
         return;
     }
     if (pendingJump_) {

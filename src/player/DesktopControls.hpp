@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include "player/VirtualFinger.hpp"
 #include "platform/core/Behaviour.hpp"
 
 // Keyboard habits on top of drags: Left/Right or A/D change lane, Up/W/Space jump, P pauses and
-// resumes, Enter presses play or restart. One lane change waits while another runs.
+// resumes, Enter presses play or restart. A lane key waits while another lane change runs, so
+// quick presses all count.
 class DesktopControls final : public platform::Behaviour {
   public:
     // Reads keys before the ball and the swipe reader look at the pointer.
@@ -18,8 +21,18 @@ class DesktopControls final : public platform::Behaviour {
 
   private:
     void SendPendingKeys();
+    void QueueLane(int direction);
+    bool LaneChangeDue() const;
 
+    // Lane keys wait their turn in the order pressed; more than the lanes allow are dropped.
+    static constexpr int kLaneQueue = 4;
     VirtualFinger finger_;
-    int pendingLane_ = 0;  // -1 left, +1 right, 0 none; a later key replaces it
+    int pendingLanes_[kLaneQueue] = {};  // -1 left, +1 right
+    int pendingLaneCount_ = 0;
     bool pendingJump_ = false;
+    // The frame whose finger release carried a lane drag: the ball reads that release a frame
+    // later, after this component has run, so the next lane key waits until the ball has
+    // answered it.
+    std::uint64_t laneReleasedAt_ = 0;
+    bool laneReleasePending_ = false;
 };

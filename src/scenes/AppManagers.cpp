@@ -1,5 +1,6 @@
 // The managers that live for the whole run. Every scene places them, so the game may start in
-// any scene; the first copy of each stays and later copies remove themselves.
+// any scene; the first copy of each stays and later copies remove themselves. The screen is
+// kept awake from whichever scene opens first.
 
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Scene.hpp"
 #include "scenes/GameScenes.hpp"
+#include "shell/KeepScreenAwake.hpp"
 #include "ui/CoinManager.hpp"
 #include "ui/DailyRewardManager.hpp"
 #include "ui/ShareManager.hpp"
@@ -76,4 +78,5 @@ void BuildAppManagers(Scene& scene, const GameContent& content) {
     share.feedDialogAddress = content.app.feedDialog;
     BuildSoundManager(scene, content);
     BuildCharacterManager(scene, content);
+    scene.CreateObject("KeepScreenAwake").AddComponent<KeepScreenAwake>();
 }

@@ -152,5 +152,8 @@ void BuildCharacterScene(Scene& scene, const GameContent& content) {
     screen.AddComponent<CharacterKeys>().scroller = &scroller;
     screen.AddComponent<CharacterEscap>();
 
-    BuildWidgets(scene, content.Art(scene.engine().log()), scroller);
+    const GameArt& art = content.Art(scene.engine().log());
+    BuildWidgets(scene, art, scroller);
+    // Select asks for this ad.
+    BuildUnityFullScreenAd(scene, content.ads, art);
 }

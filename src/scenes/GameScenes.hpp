@@ -35,6 +35,9 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content);
 void BuildCharacterScene(platform::Scene& scene, const GameContent& content);
 // The gameplay scene's ad components; after the screens, whose canvas it adds to.
 void BuildGameplayAds(platform::Scene& scene, const GameContent& content);
+// The app-wide full-screen ad of network UNITY and the overlay that shows ads; every scene that
+// asks for that ad places them, so it shows however the game was started.
+void BuildUnityFullScreenAd(platform::Scene& scene, const AdContent& ads, const GameArt& art);
 
 namespace platform {
 class Engine;

@@ -36,10 +36,7 @@ void BuildAppWideAds(platform::Scene& scene, const AdContent& ads, const GameArt
     interstitial.appId = ads.ids.admobAppId;
     interstitial.fullId = ads.ids.admobInterstitialId;
 
-    scene.CreateObject("UnityAdsFull").AddComponent<UnityAdsFull>().defaultGameId =
-        ads.ids.unityGameId;
-
-    platform::BuildAdOverlay(scene, art.font);
+    BuildUnityFullScreenAd(scene, ads, art);
 }
 
 // Shown while an ad coin reward is on its way: a coin by the balance.
@@ -60,6 +57,12 @@ GameObject* BuildCoinMarker(platform::Scene& scene, const GameArt& art) {
 }
 
 }  // namespace
+
+void BuildUnityFullScreenAd(platform::Scene& scene, const AdContent& ads, const GameArt& art) {
+    scene.CreateObject("UnityAdsFull").AddComponent<UnityAdsFull>().defaultGameId =
+        ads.ids.unityGameId;
+    platform::BuildAdOverlay(scene, art.font);
+}
 
 void BuildGameplayAds(platform::Scene& scene, const GameContent& content) {
     const AdContent& ads = content.ads;

@@ -164,6 +164,10 @@ void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
 void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSettings& app) {
     GameObject& end = Stretched(canvas, "EndGameUI");
     ui.endGameUI = &end;
+    // First, so it lies behind everything the screen shows; it lets taps through.
+    GameObject& dim = Stretched(end, "GameOverDim");
+    Picture(dim, kit.solid, Hex(0x141627, 0.55f), false);
+    ui.gameOverDim = &dim;
 
     GameObject& title = Node(end, "Title", {0.5f, 1}, {0, -420}, {900, 300});
     ui.gameNameTxt = &Panel(title, kit, kOrange, false);

@@ -72,6 +72,7 @@ void UIManager::Start() {
     SetActive(reviveUI, false);
     if (rewardedCoinsControl) rewardedCoinsControl->gameObject().SetActive(false);
     SetActive(gameOverHeading, false);
+    SetActive(gameOverDim, false);
     SetActive(checkpointNote, false);
     if (restartLevelTxt) restartLevelTxt->gameObject().SetActive(false);
     if (restart) {
@@ -324,6 +325,7 @@ Sequence UIManager::ShowGameOverUI(float delay) {
     if (dailyRewardBtn) dailyRewardBtn->gameObject().SetActive(true);
     SetActive(shareBtn, true);
     SetActive(gameOverHeading, true);
+    SetActive(gameOverDim, true);
     if (levelReachedTxt) levelReachedTxt->SetText(LevelLabel("Level ", levelReached_));
     if (restartLevelTxt) {
         restartLevelTxt->gameObject().SetActive(true);

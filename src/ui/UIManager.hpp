@@ -58,6 +58,8 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     // reached, the level a restart plays, the wallet on the title and game-over screens, and
     // a note when a checkpoint level is passed. Any of them may be left out of a scene.
     platform::GameObject* gameOverHeading = nullptr;
+    // Dims the track behind the game-over screen so its texts and buttons read on any blocks.
+    platform::GameObject* gameOverDim = nullptr;
     platform::Text* levelReachedTxt = nullptr;
     platform::Text* restartLevelTxt = nullptr;
     platform::Text* balanceTxt = nullptr;

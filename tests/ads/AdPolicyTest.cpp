@@ -141,3 +141,26 @@ TEST_F(AdPolicyOutcome, AFinishedVideoOutsideReviveShowsCoinsInStepsOfFiveAfterT
 }
 
 }  // namespace
+
+// The coin range's top is excluded: a range of one number pays that number stepped down to five.
+TEST(AdPolicyCoins, TheRangesTopIsNeverDrawn) {
+    struct Case {
+        int min, max, paid;
+    };
+    for (Case c : {Case{79, 80, 75}, Case{40, 41, 40}, Case{44, 45, 40}, Case{45, 46, 45}}) {
+        SCOPED_TRACE(std::to_string(c.min) + "-" + std::to_string(c.max));
+        AdsRun run;
+        run.content().minRewardedCoins = c.min;
+        run.content().maxRewardedCoins = c.max;
+        run.StartLoadedAndPlay();
+        run.manager().GameOver();
+        run.h().StepSeconds(1.5f);
+        const int before = run.wallet().Coins();
+        run.policy().OnRewardedVideoClosed(true);
+        run.h().Step();
+        run.h().StepSeconds(0.5f);
+        ASSERT_TRUE(Shown(run.ui().rewardedCoinsControl));
+        run.h().StepUntil([&] { return !Shown(run.ui().rewardedCoinsControl); }, 60 * 20);
+        EXPECT_EQ(run.wallet().Coins() - before, c.paid);
+    }
+}

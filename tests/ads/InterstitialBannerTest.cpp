@@ -113,8 +113,6 @@ TEST(Banners, TheUnityBannerShowsOnceThePlacementCalledBannerIsReadyWhateverItsI
     run.ads().SetPlacementHeld("banner", true);
     run.Start();
     run.h().reachability().Set(true);
-    // UnityAdsFull initialised the network offline; the banner did too, so initialise again.
-    run.h().engine().ads().unity().Initialize("stored-game", true);
     run.h().StepSeconds(3);
     EXPECT_FALSE(run.ads().unityBannerShown()) << "\"banner\" is not ready";
     run.ads().SetPlacementHeld("banner", false);
@@ -131,6 +129,46 @@ TEST(Banners, OfflineAtTheVeryFirstStartTheUnityBannerUsesTheBuiltInIds) {
     run.h().Step();
     EXPECT_EQ(UnityBanner::Instance()->gameId, "test-game");
     EXPECT_EQ(UnityBanner::Instance()->placementId, "Banner");
+}
+
+// --- After an offline start -----------------------------------------------------------------
+
+// Started offline, every ad path works again once the network is back, without a reload: the
+// rewarded video (and with it the revive offer), the UNITY banner and the UNITY full-screen ad,
+// whichever banner the content chooses.
+TEST(NetworkBack, EveryAdPathRecoversWithoutAReload) {
+    using Quillmoor::BannerAdType;
+    for (BannerAdType type : {BannerAdType::NONE, BannerAdType::ADMOB, BannerAdType::UNITY}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        AdsRun run(PlainLevel(), WithBanner(type));
+        run.h().reachability().Set(false);
+        run.Start();
+        run.h().StepSeconds(3);
+        EXPECT_FALSE(run.videoLoaded());
+        UnityAdsFull::Instance()->ShowAd();
+        run.h().Step();
+        EXPECT_FALSE(run.showing()) << "offline, nothing shows";
+
+        run.h().reachability().Set(true);
+        run.h().StepSeconds(RewardedVideoComponent::kReachabilityCheck + AdsRun::kLatency + 0.6f);
+        EXPECT_TRUE(run.videoLoaded()) << "the rewarded video";
+        EXPECT_EQ(run.ads().unityBannerShown(), type == BannerAdType::UNITY) << "the UNITY banner";
+
+        run.h().log().Clear();
+        UnityAdsFull::Instance()->ShowAd();
+        run.h().Step();
+        EXPECT_TRUE(run.Showing(Kind::Placement)) << "the UNITY full-screen ad";
+        ASSERT_TRUE(run.StepUntilAdClosed());
+        run.h().Step();
+        EXPECT_FALSE(run.h().log().Contains("Video failed to show"));
+
+        // And the revive offer is there for the next death.
+        run.manager().PlayingGame();
+        run.h().Step();
+        run.manager().Revive();
+        run.h().StepSeconds(1.05f);
+        EXPECT_TRUE(Shown(run.ui().reviveUI)) << "the revive offer";
+    }
 }
 
 TEST(UnityFullScreen, ItsResultOnlyReachesTheLog) {

@@ -30,6 +30,33 @@ TEST(RemoteConfigValue, QuotesAreStrippedAtBothEndsAndEveryBackslashRemoved) {
     }
 }
 
+// Member names are found as the parser finds them, escapes in the names decoded; the values
+// stay as written.
+TEST(RemoteConfigDocument, MemberNamesWrittenWithEscapesAreFound) {
+    struct Case {
+        const char* document;
+        const char* gameId;
+        const char* placementId;
+    };
+    const Case cases[] = {
+        {R"({"U_bannerGameID": "g1", "U_bannerid": "p1"})", "g1", "p1"},
+        {R"({"U\u005fbannerGameID": "g2", "U\u005Fbannerid": "p2"})", "g2", "p2"},
+        {R"({"\u0055_bannerGameID": "a\/b", "U_banner\u0069d": "p3"})", "a/b", "p3"},
+        // The last of two spellings of one name counts, as in the parsed document.
+        {R"({"U_bannerGameID": "g", "U_bannerid": "old", "U\u005fbannerid": "new"})", "g", "new"},
+        // A different name stays different once decoded.
+        {R"({"U_bannerGameID": "g", "U_bannerid": "p", "U\u005fbanneridx": "x"})", "g", "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        std::string why;
+        std::optional<BannerConfig> ids = ParseBannerConfig(c.document, why);
+        ASSERT_TRUE(ids) << why;
+        EXPECT_EQ(ids->gameId, c.gameId);
+        EXPECT_EQ(ids->placementId, c.placementId);
+    }
+}
+
 // A loopback server on a free port, answering from its own threads.
 class ConfigServer {
   public:

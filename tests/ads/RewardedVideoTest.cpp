@@ -59,6 +59,29 @@ TEST_F(RewardedRevive, AVideoClosedEarlyEndsTheRun) {
     EXPECT_EQ(run.wallet().Coins(), coinsBefore);
 }
 
+// A network that reports the reward after the close: the close has ended the run already, so
+// the late reward pays coins instead of a revive.
+TEST_F(RewardedRevive, ARewardReportedAfterTheCloseFindsTheRunOverAndPaysCoins) {
+    run.ads().script().viewer = Viewer::CloseAfter;
+    run.ads().script().closeAfter = 1;
+    run.manager().Revive();
+    run.h().StepSeconds(1.05f);
+    run.Tap(ReviveButton());
+    ASSERT_TRUE(run.StepUntilAdClosed());
+    run.h().Step();
+    ASSERT_EQ(run.state(), GameState::GameOver);
+    run.video().HandleRewardBasedVideoRewarded();
+    EXPECT_EQ(run.state(), GameState::GameOver) << "no revive after the run ended";
+    EXPECT_FALSE(run.manager().IsRevived());
+    run.h().StepSeconds(0.3f);
+    ASSERT_TRUE(Shown(run.ui().rewardedCoinsControl));
+    run.h().StepUntil([&] { return !Shown(run.ui().rewardedCoinsControl); }, 60 * 20);
+    const int paid = run.wallet().Coins() - coinsBefore;
+    EXPECT_EQ(paid % 5, 0);
+    EXPECT_GE(paid, 50);
+    EXPECT_LE(paid, 95);
+}
+
 TEST_F(RewardedRevive, TheGameHoldsStillBehindTheAd) {
     run.manager().Revive();
     run.h().StepSeconds(1.05f);

@@ -63,6 +63,21 @@ TEST(Splash, TheWaitIsInGameTimeWhileTheBallSpinsPerFrameWhateverTheTimeScale) {
     EXPECT_EQ(h.scene().name(), "Gameplay");
 }
 
+// Opened past the splash (--skip-splash, --scene), the game keeps the screen awake as well.
+TEST(Splash, EverySceneOpenedFirstKeepsTheScreenAwake) {
+    for (const char* scene : {"Gameplay", "Character"}) {
+        SCOPED_TRACE(scene);
+        ScreensRun run;
+        platform::SceneHarness& h = run.h();
+        ASSERT_TRUE(h.Load(scene));
+        EXPECT_EQ(h.engine().screen().sleepTimeout, platform::Screen::kSystemSetting);
+        h.Step();
+        EXPECT_EQ(h.engine().screen().sleepTimeout, platform::Screen::kNeverSleep);
+        h.StepSeconds(1);
+        EXPECT_EQ(h.engine().screen().sleepTimeout, platform::Screen::kNeverSleep);
+    }
+}
+
 // --- The quit scene --------------------------------------------------------------------------
 
 TEST(QuitScene, ItQuitsTheAppInItsFirstFrame) {

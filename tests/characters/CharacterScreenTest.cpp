@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/UnityAdsFull.hpp"
 #include "characters/CharacterKeys.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/core/Sequence.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/Camera.hpp"
 #include "platform/services/ads/AdKits.hpp"
+#include "platform/services/ads/TestAdNetwork.hpp"
 #include "support/Characters.hpp"
 
 namespace {
@@ -322,6 +324,27 @@ TEST(CharacterShop, SelectStoresTheCentredCharacterAndReturnsToTheGame) {
     EXPECT_EQ(run.h().prefs().GetInt("QUILLMOOR_CURRENT_CHARACTER", -1), 1);
     EXPECT_EQ(run.sound().button.simultaneousPlayCount, 2);  // select's and back's
     EXPECT_EQ(run.h().scene().name(), "Gameplay");
+}
+
+// Opened first (as with --scene Character), the screen still has the full-screen ad that select
+// asks for, and it shows.
+TEST(CharacterShop, OpenedFirstSelectStillShowsTheFullScreenAd) {
+    CharacterRun run;
+    platform::AdScript& script = run.h().ads().script();
+    script.fill = true;
+    script.minLatency = script.maxLatency = 0.2f;
+    script.viewer = platform::AdScript::Viewer::WatchToEnd;
+    run.Start();
+    ASSERT_NE(UnityAdsFull::Instance(), nullptr);
+    run.h().StepSeconds(0.3f);
+    run.Tap(run.scroller().selectButonObject);
+    EXPECT_EQ(run.h().ads().counts().placementShows, 1);
+    ASSERT_NE(run.h().ads().showing(), nullptr);
+    EXPECT_EQ(run.h().ads().showing()->kind, platform::TestAdNetwork::Kind::Placement);
+    EXPECT_FALSE(run.h().log().Contains("Video failed to show"));
+    EXPECT_EQ(run.h().scene().name(), "Gameplay");
+    run.h().Step();
+    EXPECT_EQ(UnityAdsFull::Instance(), run.h().Find<UnityAdsFull>()) << "one copy stays";
 }
 
 TEST(CharacterShop, BackReturnsWithoutChangingTheSelection) {

@@ -79,6 +79,42 @@ TEST(KeyboardLanes, AQuickSecondLaneKeyWaitsForTheFirstChange) {
     EXPECT_EQ(run.pos().x, -2) << "two lanes over";
 }
 
+// Two lane keys pressed 0, 1 or 2 frames apart both count, whatever the ball is doing with the
+// first when the second comes. The second press is the other key of its side (A, D), so the
+// two never share a key.
+TEST(KeyboardLanes, TwoLaneKeysAFewFramesApartBothCount) {
+    struct Case {
+        const char* name;
+        float startX;
+        int first, second;  // -1 left, +1 right
+        float endX;
+    };
+    const Case cases[] = {
+        {"left, left from the right lane", 2, -1, -1, -2},
+        {"left, right from the middle", 0, -1, +1, 0},
+        {"right, left from the middle", 0, +1, -1, 0},
+        {"right, right from the left lane", -2, +1, +1, 2},
+    };
+    for (const Case& c : cases) {
+        for (int apart : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << apart << " frames apart");
+            BallRun run(PlainLevel());
+            run.Play();
+            run.h().Step(5);
+            if (c.startX != 0) {
+                PressKey(run, c.startX < 0 ? Key::Left : Key::Right);
+                run.h().StepSeconds(0.5f);
+            }
+            ASSERT_EQ(run.pos().x, c.startX);
+            const int at = run.h().input().cursor();
+            run.h().input().At(at).Key(c.first < 0 ? Key::Left : Key::Right);
+            run.h().input().At(at + apart).Key(c.second < 0 ? Key::A : Key::D);
+            run.h().StepSeconds(1.5f);
+            EXPECT_EQ(run.pos().x, c.endX);
+        }
+    }
+}
+
 TEST(KeyboardLanes, ALaneKeyAndAJumpKeyAFrameApartDoBoth) {
     BallRun run(PlainLevel());
     run.Play();

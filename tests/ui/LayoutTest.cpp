@@ -8,6 +8,7 @@
 #include "platform/core/Screen.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Graphic.hpp"
+#include "platform/ui/Image.hpp"
 #include "support/Screens.hpp"
 #include "ui/SharePreview.hpp"
 
@@ -89,6 +90,21 @@ class LayoutRun {
             }
         }
     }
+    // A layer over the whole window, behind every other part of the screen it belongs to.
+    void ExpectBehindAndCoveringAll(const GameObject* layer, const GameObject* screen) {
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(Shown(layer));
+        const Rect r = RectOf(layer);
+        EXPECT_LE(r.xMin(), 0.5f);
+        EXPECT_LE(r.yMin(), 0.5f);
+        EXPECT_GE(r.xMax(), static_cast<float>(shape_.width) - 0.5f);
+        EXPECT_GE(r.yMax(), static_cast<float>(shape_.height) - 0.5f);
+        EXPECT_EQ(&screen->transform().GetChild(0).gameObject(), layer) << "drawn first";
+        const auto* image = layer->GetComponent<platform::Image>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_GE(image->color.a, 0.4f);
+        EXPECT_FALSE(image->raycastTarget) << "the buttons over it take the taps";
+    }
     // A row slid out of view is wholly off screen.
     void ExpectOffScreen(const char* row) {
         const Rect r = RectOf(Find(row));
@@ -131,6 +147,7 @@ TEST(Layout, TheTitleHoldsAtEveryWindowShape) {
         LayoutRun l(shape);
         l.ExpectLaidOut("title", l.Titled());
         l.ExpectOffScreen("Settings");
+        EXPECT_FALSE(Shown(l.run.ui().gameOverDim)) << "the title has the sky behind it";
 
         l.run.Tap(l.Find("SettingBtn"));
         l.run.h().StepSeconds(0.6f);
@@ -178,6 +195,7 @@ TEST(Layout, PlayAndGameOverHoldAtEveryWindowShape) {
         preview->card->SetActive(true);
         l.ExpectLaidOut("game over", l.GameOver());
         l.ExpectOffScreen("Settings");
+        l.ExpectBehindAndCoveringAll(ui.gameOverDim, ui.endGameUI);
     }
 }
 

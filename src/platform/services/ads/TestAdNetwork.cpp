@@ -171,9 +171,18 @@ void TestAdNetwork::Initialize(std::string_view gameId, bool testMode) {
     if (!testMode) log_.Warning("ads: only test mode exists on this build");
     if (unityInitialized_) return;
     if (!reachability_.reachable()) {
-        log_.Info("ads: network not reachable; UNITY stays uninitialised");
+        // As a real kit does: it keeps the request and initialises once the network is there.
+        if (!unityInitPending_) {
+            log_.Info("ads: network not reachable; UNITY initialises once it is");
+        }
+        unityInitPending_ = true;
         return;
     }
+    FinishUnityInitialize();
+}
+
+void TestAdNetwork::FinishUnityInitialize() {
+    unityInitPending_ = false;
     unityInitialized_ = true;
     unityReadyAt_ = now_ + Latency();
 }
@@ -326,6 +335,10 @@ void TestAdNetwork::FinishLoad(const Load& load) {
 
 void TestAdNetwork::BeginFrame(float unscaledDelta, Input& input, const Screen& screen) {
     now_ += unscaledDelta;
+    if (unityInitPending_ && reachability_.reachable()) {
+        log_.Info("ads: network reachable; UNITY initialises now");
+        FinishUnityInitialize();
+    }
 
     for (std::size_t i = 0; i < loads_.size();) {
         if (loads_[i].readyAt <= now_) {

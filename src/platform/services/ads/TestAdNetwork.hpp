@@ -82,6 +82,8 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     const std::string& unityBannerPlacement() const { return unityBannerPlacement_; }
     const std::string& unityGameId() const { return unityGameId_; }
     bool unityInitialized() const { return unityInitialized_; }
+    // An initialisation asked for offline, waiting for the network.
+    bool unityInitPending() const { return unityInitPending_; }
     const std::string& admobAppId() const { return admobAppId_; }
     const Counts& counts() const { return counts_; }
 
@@ -123,6 +125,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     void ShowBanner(std::string_view placementId) override;
     void HideBanner() override;
 
+    void FinishUnityInitialize();
     void StartLoad(Target target, std::uint32_t id);
     void FinishLoad(const Load& load);
     void Deliver(Delivery& d);
@@ -161,6 +164,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     std::string admobAppId_;
     std::string unityGameId_;
     bool unityInitialized_ = false;
+    bool unityInitPending_ = false;
     double unityReadyAt_ = 0;
     std::vector<std::string> heldPlacements_;
     AdPosition unityBannerPosition_ = AdPosition::BottomCenter;
