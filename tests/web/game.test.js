@@ -392,8 +392,9 @@ test("the screen is kept awake from the splash on, asked again when the page is 
   }
 });
 
-// The browser's share sheet, clipboard and new tabs, recorded. With `sheet` false the browser
-// has no share sheet, as most desktop browsers.
+// The browser's share sheet, clipboard and new tabs, recorded. `sheet`: "files", a share sheet
+// that takes files (a phone's); "text", one whose canShare refuses files (as some browsers');
+// null, no share sheet, as most desktop browsers.
 function recordSharing(phone, sheet) {
   return phone.addInitScript((withSheet) => {
     const shared = (window.shared = { sheets: [], copied: [], opened: [] });
@@ -408,7 +409,8 @@ function recordSharing(phone, sheet) {
         }
       : undefined;
     Object.defineProperty(Navigator.prototype, "share", { configurable: true, value: sheetValue });
-    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: withSheet ? () => true : undefined });
+    const canShare = withSheet ? (data) => withSheet === "files" || !(data && data.files && data.files.length) : undefined;
+    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: canShare });
     Object.defineProperty(Navigator.prototype, "clipboard", {
       configurable: true,
       get: () => ({ writeText: async (text) => { shared.copied.push(text); } }),
@@ -438,8 +440,13 @@ async function tapLayout(phone, x, y, fromFoot = false) {
 const appSettings = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "content", "app.json"), "utf8"));
 const storePage = appSettings.storeAppPage + appSettings.packageIdentifier;
 
-for (const sheet of [true, false]) {
-  test(`sharing ${sheet ? "through the browser's share sheet" : "without a share sheet copies the text"}; the store page opens in a new tab`, { timeout: 120000 }, async () => {
+const sheets = {
+  files: "through a share sheet that takes files",
+  text: "through a share sheet that takes no files leaves the screenshot out",
+  none: "without a share sheet copies the text",
+};
+for (const sheet of ["files", "text", null]) {
+  test(`sharing ${sheets[sheet || "none"]}; the store page opens in a new tab`, { timeout: 240000 }, async () => {
     const phone = await engine.openPhone();
     // The sharing and address lines the game warns with, if it does.
     const warnings = async () => (await phone.log()).filter((m) => m.type === "warning" && /share|open address/.test(m.text)).map((m) => m.text);
@@ -489,6 +496,11 @@ for (const sheet of [true, false]) {
       seen = await shared();
       const last = seen.sheets[1];
       assert.ok(last.text.includes(storePage), last.text);
+      if (sheet === "text") {
+        assert.deepEqual(last.files, [], "canShare refused the file: the text alone");
+        assert.deepEqual(await problems(phone), []);
+        return;
+      }
       assert.equal(last.files.length, 1, JSON.stringify(last));
       assert.equal(last.files[0].name, "screenshot.png");
       assert.equal(last.files[0].type, "image/png");
