@@ -29,8 +29,8 @@ web: setup
 play-web: web
 	tools/serve build/web 8080
 
-# The browser tests alone, in one engine (ENGINE=chromium, firefox or webkit) or in those make test runs.
-ENGINE ?= chromium firefox
+# The browser tests alone, in one engine (ENGINE=chromium, firefox or webkit) or in all three.
+ENGINE ?= chromium firefox webkit
 test-web: setup
 	tests/web/run build $(ENGINE)
 
