@@ -34,8 +34,10 @@ ENGINE ?= chromium firefox webkit
 test-web: setup
 	tests/web/run build $(ENGINE)
 
+# The benchmarks, then a desktop frame under Xvfb against a window that only clears.
 bench: build-release
 	./build/release/rollway_bench
+	bench/desktop_frame.sh build/release
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')

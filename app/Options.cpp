@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 #include "platform/backends/desktop/DataFolder.hpp"
+#include "report/DifficultyReport.hpp"
 
 namespace {
 
@@ -43,6 +44,11 @@ void PrintUsage() {
         "  --levels A-B         with --report: the levels to examine (default 1-10)\n"
         "  --seeds N            with --report: N seeds of each level (default 20)\n"
         "  --out FILE.png       with --report: also draw the report as a chart\n"
+        "  --jobs N             with --report: run N level and seed pairs side by side\n"
+        "                       (default: one per core)\n"
+        "  --shard I/N          with --report: run slice I of N and write its runs as JSON\n"
+        "                       (to --out FILE, or to standard output)\n"
+        "  --merge FILES...     put slices together: the table, and the chart with --out\n"
         "  --screenshot FILE    write the frame drawn after --frames frames to a PNG file\n"
         "  --size WxH           window size in pixels (default 540x960)\n"
         "  --offline            behave as if no network were reachable\n"
@@ -106,11 +112,33 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
                 (range ? o.firstLevel < 1 || o.lastLevel < o.firstLevel : o.levels < 1)) {
                 return bad("a positive integer N or a range A-B");
             }
+            if (range && o.lastLevel > kMaxReportLevel) {
+                return bad("a range A-B within levels 1-1000000");
+            }
             if (!range) o.firstLevel = o.lastLevel = o.levels;
         } else if (arg == "--seeds") {
-            if (!value() || !ParseNumber(v, o.seeds) || o.seeds < 1) {
-                return bad("a positive integer");
+            // Level L's seeds are L*1000+1 on: more than 999 would be the next level's.
+            if (!value() || !ParseNumber(v, o.seeds) || o.seeds < 1 || o.seeds > kMaxReportSeeds) {
+                return bad("an integer from 1 to 999");
             }
+        } else if (arg == "--jobs") {
+            if (!value() || !ParseNumber(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxReportJobs) {
+                return bad("an integer from 1 to 256");
+            }
+        } else if (arg == "--shard") {
+            const std::size_t slash = value() ? v.find('/') : std::string_view::npos;
+            if (slash == std::string_view::npos || !ParseNumber(v.substr(0, slash), o.shard) ||
+                !ParseNumber(v.substr(slash + 1), o.shards) || o.shards < 1 ||
+                o.shards > kMaxReportShards || o.shard < 1 || o.shard > o.shards) {
+                return bad("I/N, slice I of N (1 <= I <= N <= 100000)");
+            }
+        } else if (arg == "--merge") {
+            o.report = true;
+            o.merge.clear();
+            while (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+                o.merge.emplace_back(argv[++i]);
+            }
+            if (o.merge.empty()) return bad("one or more slice files");
         } else if (arg == "--out") {
             if (!value() || v.empty()) return bad("a file name");
             o.out = std::filesystem::path(v);

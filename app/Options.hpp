@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // What the command line asked for.
 struct Options {
@@ -19,6 +20,9 @@ struct Options {
     bool report = false;
     int firstLevel = 1, lastLevel = 10;
     int seeds = 20;
+    int jobs = 0;  // 0: one per core
+    int shard = 1, shards = 1;
+    std::vector<std::filesystem::path> merge;  // slices to put together
     std::filesystem::path out;
     std::filesystem::path screenshot;
     bool offline = false;

@@ -1,9 +1,19 @@
 #include "report/DifficultyReport.hpp"
 
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include "report/ReportRows.hpp"
 
 namespace {
 
@@ -82,6 +92,12 @@ bool SameLayout(const TrackRecord& a, const TrackRecord& b, float limit) {
 
 void Count(LevelRow& row, const SeedResult& r) {
     ++row.seeds;
+    row.reactions.insert(
+        std::upper_bound(row.reactions.begin(), row.reactions.end(), r.difficulty.reaction),
+        r.difficulty.reaction);
+    row.densities.insert(
+        std::upper_bound(row.densities.begin(), row.densities.end(), r.difficulty.density),
+        r.difficulty.density);
     row.sameTrack += r.sameTrack ? 1 : 0;
     switch (r.perfect.verdict) {
         case Verdict::Passable:
@@ -125,50 +141,226 @@ std::string Percent(int part, int whole) {
 
 }  // namespace
 
+float Quantile(const std::vector<float>& values, float q) {
+    if (values.empty()) return 0;
+    const auto last = static_cast<float>(values.size() - 1);
+    return values[static_cast<std::size_t>(std::lround(std::clamp(q, 0.0f, 1.0f) * last))];
+}
+
+std::int64_t ReportPairCount(const ReportSettings& s) {
+    const std::int64_t levels =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(s.lastLevel) - s.firstLevel + 1);
+    return levels * std::max(0, s.seeds);
+}
+
+SeedResult RunPair(const GameContent& content, const ReportSettings& s, int level, int k) {
+    SeedResult r;
+    r.level = level;
+    // Seeds of their own per level: levels that share a tuning record would otherwise be the
+    // same tracks.
+    r.seed = static_cast<std::uint64_t>(level) * 1000 + static_cast<std::uint64_t>(k);
+    TrackRecord track = RecordTrack(content, level, r.seed);
+    r.length = TrackLength(track);
+    r.frames += track.frames;
+    SolverOptions perfect = s.solver;
+    perfect.human = false;
+    r.perfect = SolveTrack(track, perfect);
+    if (r.perfect.verdict == Verdict::Passable) {
+        SolverOptions human = s.solver;
+        human.human = true;
+        r.human = SolveTrack(track, human);
+    } else {
+        r.human = r.perfect;
+    }
+    r.difficulty = MeasureDifficulty(track, r.perfect, r.human, s.solver);
+    r.attempt = PlayAutopilotAttempt(content, level, r.seed);
+    r.frames += r.attempt.track.frames;
+    r.attemptHuman = AttemptVerdict(r.attempt, s.solver);
+    // Blocks that came into sight may not have shown whether they slide yet: compare what lies
+    // a little short of where the attempt ended.
+    const float reached = r.attempt.passed ? r.length : r.attempt.deathZ;
+    r.sameTrack = SameLayout(track, r.attempt.track, track.startZ + reached - 2);
+    r.attempt.track = {};
+    r.perfect.moves.clear();
+    r.human.moves.clear();
+    return r;
+}
+
+void AssembleReport(Report& report) {
+    std::sort(report.runs.begin(), report.runs.end(), [](const SeedResult& a, const SeedResult& b) {
+        return a.level != b.level ? a.level < b.level : a.seed < b.seed;
+    });
+    report.rows.clear();
+    report.frames = 0;
+    for (const SeedResult& r : report.runs) {
+        if (report.rows.empty() || report.rows.back().level != r.level) {
+            report.rows.push_back({});
+            report.rows.back().level = r.level;
+        }
+        Count(report.rows.back(), r);
+        report.frames += r.frames;
+    }
+}
+
+namespace {
+
+// The pairs of this slice, each as its index among all pairs.
+std::vector<std::int64_t> SlicePairs(const ReportSettings& s) {
+    std::vector<std::int64_t> pairs;
+    const std::int64_t total = ReportPairCount(s);
+    const int shards = std::max(1, s.shards);
+    for (std::int64_t p = s.shard - 1; p < total; p += shards) pairs.push_back(p);
+    return pairs;
+}
+
+void RunPairAt(const GameContent& content, const ReportSettings& s, std::int64_t p,
+               SeedResult& out) {
+    const int level = s.firstLevel + static_cast<int>(p / s.seeds);
+    const int k = 1 + static_cast<int>(p % s.seeds);
+    out = RunPair(content, s, level, k);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Runs the pairs in `jobs` child processes, each sending its results back a line at a time.
+void RunInWorkers(const GameContent& content, const ReportSettings& s,
+                  const std::vector<std::int64_t>& pairs, int jobs, Report& report,
+                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    struct Worker {
+        pid_t pid = -1;
+        int fd = -1;
+        std::string pending;
+    };
+    std::vector<Worker> workers(static_cast<std::size_t>(jobs));
+    const pid_t parent = ::getpid();
+    for (int j = 0; j < jobs; ++j) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            report.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            report.error = std::string("cannot start a worker: ") + std::strerror(errno);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            break;
+        }
+        if (pid == 0) {
+            // A worker outlives no report: it goes when the process that started it does.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(4);
+            ::close(fds[0]);
+            for (const Worker& w : workers) {
+                if (w.fd >= 0) ::close(w.fd);
+            }
+            // Every job-th pair: neighbouring levels cost about the same, so the load evens out.
+            for (std::size_t i = static_cast<std::size_t>(j); i < pairs.size();
+                 i += static_cast<std::size_t>(jobs)) {
+                SeedResult r;
+                RunPairAt(content, s, pairs[i], r);
+                if (!WriteAll(fds[1], SeedResultJson(r) + "\n")) ::_exit(3);
+            }
+            ::close(fds[1]);
+            // Skips the parent's exit handlers and buffered output, which are not the worker's.
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        workers[static_cast<std::size_t>(j)] = {pid, fds[0], {}};
+    }
+    const auto total = static_cast<std::int64_t>(pairs.size());
+    std::vector<pollfd> polls;
+    char buffer[1 << 16];
+    for (;;) {
+        polls.clear();
+        for (const Worker& w : workers) {
+            if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+        }
+        if (polls.empty()) break;
+        if (::poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            report.error = std::string("cannot wait for the workers: ") + std::strerror(errno);
+            break;
+        }
+        for (Worker& w : workers) {
+            if (w.fd < 0) continue;
+            auto it = std::find_if(polls.begin(), polls.end(),
+                                   [&](const pollfd& p) { return p.fd == w.fd; });
+            if (it == polls.end() || it->revents == 0) continue;
+            const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(w.fd);
+                w.fd = -1;
+                continue;
+            }
+            w.pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t from = 0;
+            for (std::size_t nl; (nl = w.pending.find('\n', from)) != std::string::npos;
+                 from = nl + 1) {
+                SeedResult r;
+                std::string error;
+                if (!ParseSeedResult(std::string_view(w.pending).substr(from, nl - from), r,
+                                     error)) {
+                    if (report.error.empty()) report.error = "a worker's result: " + error;
+                    continue;
+                }
+                report.runs.push_back(std::move(r));
+                if (progress) progress(static_cast<std::int64_t>(report.runs.size()), total);
+            }
+            w.pending.erase(0, from);
+        }
+    }
+    for (Worker& w : workers) {
+        if (w.fd >= 0) ::close(w.fd);
+        if (w.pid <= 0) continue;
+        int status = 0;
+        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0) && report.error.empty()) {
+            report.error =
+                WIFSIGNALED(status)
+                    ? "a worker was stopped by signal " + std::to_string(WTERMSIG(status))
+                    : "a worker failed with status " + std::to_string(WEXITSTATUS(status));
+        }
+    }
+    if (report.error.empty() && static_cast<std::int64_t>(report.runs.size()) != total) {
+        report.error = "the workers sent " + std::to_string(report.runs.size()) + " of " +
+                       std::to_string(total) + " results";
+    }
+}
+
+}  // namespace
+
 Report MakeReport(const GameContent& content, const ReportSettings& s,
-                  const std::function<void(int, int)>& progress) {
+                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
     const auto start = std::chrono::steady_clock::now();
     Report report;
-    const int levels = std::max(0, s.lastLevel - s.firstLevel + 1);
-    const int total = levels * s.seeds;
-    for (int level = s.firstLevel; level <= s.lastLevel; ++level) {
-        LevelRow row;
-        row.level = level;
-        for (int k = 1; k <= s.seeds; ++k) {
+    report.settings = s;
+    const std::vector<std::int64_t> pairs = SlicePairs(s);
+    const auto total = static_cast<std::int64_t>(pairs.size());
+    const int jobs =
+        static_cast<int>(std::clamp<std::int64_t>(s.jobs, 1, std::max<std::int64_t>(total, 1)));
+    if (jobs > 1) {
+        RunInWorkers(content, s, pairs, jobs, report, progress);
+    } else {
+        for (const std::int64_t p : pairs) {
             SeedResult r;
-            r.level = level;
-            // Seeds of their own per level: levels that share a tuning record would otherwise
-            // be the same tracks.
-            r.seed = static_cast<std::uint64_t>(level) * 1000 + static_cast<std::uint64_t>(k);
-            TrackRecord track = RecordTrack(content, level, r.seed);
-            r.length = TrackLength(track);
-            report.frames += track.frames;
-            SolverOptions perfect = s.solver;
-            perfect.human = false;
-            r.perfect = SolveTrack(track, perfect);
-            if (r.perfect.verdict == Verdict::Passable) {
-                SolverOptions human = s.solver;
-                human.human = true;
-                r.human = SolveTrack(track, human);
-            } else {
-                r.human = r.perfect;
-            }
-            r.attempt = PlayAutopilotAttempt(content, level, r.seed);
-            report.frames += r.attempt.track.frames;
-            r.attemptHuman = AttemptVerdict(r.attempt, s.solver);
-            // Blocks that came into sight may not have shown whether they slide yet: compare
-            // what lies a little short of where the attempt ended.
-            const float reached = r.attempt.passed ? r.length : r.attempt.deathZ;
-            r.sameTrack = SameLayout(track, r.attempt.track, track.startZ + reached - 2);
-            r.attempt.track = {};
-            r.perfect.moves.clear();
-            r.human.moves.clear();
-            Count(row, r);
+            RunPairAt(content, s, p, r);
             report.runs.push_back(std::move(r));
-            if (progress) progress(static_cast<int>(report.runs.size()), total);
+            if (progress) progress(static_cast<std::int64_t>(report.runs.size()), total);
         }
-        report.rows.push_back(row);
     }
+    AssembleReport(report);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report;
@@ -177,9 +369,10 @@ Report MakeReport(const GameContent& content, const ReportSettings& s,
 std::string FormatReport(const Report& report) {
     std::string out;
     char line[256];
-    std::snprintf(line, sizeof line, "%5s %5s %7s %6s %6s %7s %9s %9s %5s %5s %5s %7s %6s\n",
-                  "level", "seeds", "perfect", "human", "impos.", "unknown", "autopilot",
-                  "on-human", "gap", "front", "side", "sliding", "worst");
+    std::snprintf(line, sizeof line,
+                  "%5s %5s %7s %6s %6s %7s %9s %9s %5s %5s %5s %7s %6s %5s %9s %5s\n", "level",
+                  "seeds", "perfect", "human", "impos.", "unknown", "autopilot", "on-human", "gap",
+                  "front", "side", "sliding", "worst", "react", "spread", "moves");
     out += line;
     LevelRow all;
     for (const LevelRow& r : report.rows) {
@@ -192,12 +385,16 @@ std::string FormatReport(const Report& report) {
         const bool died = r.seeds - r.passed - r.stuck > 0;
         char place[16] = "-";
         if (died) std::snprintf(place, sizeof place, "%d-%d%%", worst * 10, worst * 10 + 10);
-        std::snprintf(line, sizeof line, "%5d %5d %7s %6s %6d %7d %9s %9s %5d %5d %5d %7d %6s\n",
-                      r.level, r.seeds, Percent(r.perfect, r.seeds).c_str(),
-                      Percent(r.human, r.seeds).c_str(), r.impossible, r.unknown,
-                      Percent(r.passed, r.seeds).c_str(),
-                      Percent(r.onHumanPassed, r.onHuman).c_str(), r.deaths[0], r.deaths[1],
-                      r.deaths[2], r.deaths[3], place);
+        char spread[24];
+        std::snprintf(spread, sizeof spread, "%.2f-%.2f", Quantile(r.reactions, 0.25f),
+                      Quantile(r.reactions, 0.75f));
+        std::snprintf(
+            line, sizeof line,
+            "%5d %5d %7s %6s %6d %7d %9s %9s %5d %5d %5d %7d %6s %5.2f %9s %5.1f\n", r.level,
+            r.seeds, Percent(r.perfect, r.seeds).c_str(), Percent(r.human, r.seeds).c_str(),
+            r.impossible, r.unknown, Percent(r.passed, r.seeds).c_str(),
+            Percent(r.onHumanPassed, r.onHuman).c_str(), r.deaths[0], r.deaths[1], r.deaths[2],
+            r.deaths[3], place, Quantile(r.reactions, 0.5f), spread, Quantile(r.densities, 0.5f));
         out += line;
         all.seeds += r.seeds;
         all.perfect += r.perfect;

@@ -213,3 +213,36 @@ SolveResult SolveTrack(const TrackRecord& track, const SolverOptions& options) {
     }
     return r;
 }
+
+TrackDifficulty MeasureDifficulty(const TrackRecord& track, const SolveResult& perfect,
+                                  const SolveResult& human, const SolverOptions& base) {
+    TrackDifficulty d;
+    if (perfect.verdict != Verdict::Passable) return d;
+    const float length = track.hasEndWall ? track.endWallZ - track.startZ : 0;
+    const float seconds = track.speed > 0 ? length / track.speed : 0;
+    if (seconds > 0) d.density = static_cast<float>(perfect.moves.size()) * 10 / seconds;
+    // Reaction times in frames, 0.05 s apart; a longer reaction never makes a track easier.
+    constexpr int kStep = 3, kShortest = 6, kLongest = 60;
+    auto passable = [&](int frames) {
+        if (frames == base.reactionFrames && human.verdict != Verdict::Unknown) {
+            return human.verdict == Verdict::Passable;
+        }
+        SolverOptions o = base;
+        o.human = true;
+        o.reactionFrames = frames;
+        return SolveTrack(track, o).verdict == Verdict::Passable;
+    };
+    // Passable at lo (or lo is below the range), not at hi (or hi is past it).
+    int lo = kShortest - kStep, hi = kLongest + kStep;
+    const int known = base.reactionFrames;
+    if (known >= kShortest && known <= kLongest && (known - kShortest) % kStep == 0 &&
+        human.verdict != Verdict::Unknown) {
+        (human.verdict == Verdict::Passable ? lo : hi) = known;
+    }
+    while (hi - lo > kStep) {
+        const int mid = lo + (hi - lo) / kStep / 2 * kStep;
+        (passable(mid) ? lo : hi) = mid;
+    }
+    d.reaction = lo < kShortest ? 0 : static_cast<float>(lo) / 60.0f;
+    return d;
+}

@@ -31,6 +31,20 @@ struct SolveResult {
 
 SolveResult SolveTrack(const TrackRecord& track, const SolverOptions& options = {});
 
+// How hard a track is, as a designer reads it.
+struct TrackDifficulty {
+    // The longest reaction time (s) with which the track can still be passed, searched from
+    // 0.1 s to 1.0 s in steps of 0.05 s: shorter is harder. 0 when 0.1 s is not enough.
+    float reaction = 0;
+    // Moves the perfect player's way makes per 10 s of play: more is harder.
+    float density = 0;
+};
+
+// `perfect` is the track's perfect-reactions solve; `human`, its solve with `base`'s reaction
+// time, saves one search.
+TrackDifficulty MeasureDifficulty(const TrackRecord& track, const SolveResult& perfect,
+                                  const SolveResult& human, const SolverOptions& base = {});
+
 // The ball's way under the given moves, one sample per frame from the first frame of play, up
 // to the frame it dies or gets through (`alive` false on a death).
 std::vector<BallSample> SimulateMoves(const TrackRecord& track,

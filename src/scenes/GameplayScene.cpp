@@ -49,7 +49,9 @@ std::unique_ptr<Mesh> Shifted(std::unique_ptr<Mesh> mesh, Vector3 by) {
     std::vector<platform::Vertex> vertices = mesh->vertices();
     for (platform::Vertex& v : vertices) v.position += by;
     std::vector<std::uint32_t> indices = mesh->indices();
-    return std::make_unique<Mesh>(mesh->name(), std::move(vertices), std::move(indices));
+    auto shifted = std::make_unique<Mesh>(mesh->name(), std::move(vertices), std::move(indices));
+    shifted->SetFaceted(mesh->faceted());
+    return shifted;
 }
 
 void Show(GameObject& o, Mesh& mesh, Material& material) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -233,6 +235,64 @@ TEST(MeshesTest, ConeStandsOnItsBase) {
     for (const Vertex& v : cone->vertices()) top = std::max(top, v.position.y);
     EXPECT_EQ(top, 1.0f);
 }
+
+// Share of the surface on triangles whose corners' normals differ, where light per vertex and
+// per pixel part.
+float CurvedShare(const Mesh& mesh) {
+    float curved = 0, total = 0;
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        const float area = t.Face().Magnitude();
+        total += area;
+        if (Dot(t.a.normal, t.b.normal) < 0.9999f || Dot(t.a.normal, t.c.normal) < 0.9999f)
+            curved += area;
+    });
+    return total > 0 ? curved / total : 0;
+}
+
+struct FacetCase {
+    const char* name;
+    std::function<std::unique_ptr<Mesh>()> make;
+    bool faceted;
+};
+
+class MeshFacets : public ::testing::TestWithParam<FacetCase> {};
+
+// Faceted meshes are lit per vertex: only flat faces (and narrow rounded edges) may say so.
+TEST_P(MeshFacets, OnlyFlatFacedShapesAreFaceted) {
+    const FacetCase& c = GetParam();
+    const std::unique_ptr<Mesh> mesh = c.make();
+    EXPECT_EQ(mesh->faceted(), c.faceted);
+    if (mesh->faceted()) {
+        EXPECT_LT(CurvedShare(*mesh), 0.5f);  // mostly flat faces
+    } else {
+        EXPECT_GT(CurvedShare(*mesh), 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshesTest, MeshFacets,
+    ::testing::Values(
+        FacetCase{"cube",
+                  [] {
+                      return MakeCube("cube", {6.3f, 0.4f, 10});
+                  },
+                  true},
+        FacetCase{"plane", [] { return MakePlane("plane", 4, 10); }, true},
+        FacetCase{"track_cell",
+                  [] {
+                      return MakeRoundedBox("cell", {1.9f, 0.5f, 3.9f}, 0.12f, 2);
+                  },
+                  true},
+        FacetCase{"block",
+                  [] {
+                      return MakeRoundedBox("block", {1.6f, 1.2f, 1}, 0.15f, 2);
+                  },
+                  true},
+        FacetCase{"sphere", [] { return MakeSphere("ball", 0.5f, 16, 24); }, false},
+        FacetCase{"coin", [] { return MakeCylinder("coin", 0.35f, 0.08f, 24); }, false},
+        FacetCase{"torus", [] { return MakeTorus("ring", 0.3f, 0.1f, 16, 8, 180); }, false},
+        FacetCase{"cone", [] { return MakeCone("spike", 0.5f, 2, 16); }, false}),
+    [](const ::testing::TestParamInfo<FacetCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace platform

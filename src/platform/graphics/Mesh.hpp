@@ -27,12 +27,18 @@ class Mesh {
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
 
+    // Mostly flat faces, their edges rounded in a few steps at most: light per vertex is exact
+    // on the faces and looks the same on the edges, so the renderer lights it per vertex.
+    bool faceted() const { return faceted_; }
+    void SetFaceted(bool faceted) { faceted_ = faceted; }
+
   private:
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     Bounds bounds_;
     float boundingRadius_ = 0;
+    bool faceted_ = false;
 };
 
 }  // namespace platform

@@ -186,11 +186,16 @@ std::unique_ptr<Mesh> MakeBox(std::string name, Vector3 size, float radius, int 
 }  // namespace
 
 std::unique_ptr<Mesh> MakeCube(std::string name, Vector3 size) {
-    return MakeBox(std::move(name), size, 0, 0);
+    std::unique_ptr<Mesh> mesh = MakeBox(std::move(name), size, 0, 0);
+    mesh->SetFaceted(true);
+    return mesh;
 }
 
 std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments) {
-    return MakeBox(std::move(name), size, radius, std::max(1, (segments + 1) / 2));
+    std::unique_ptr<Mesh> mesh =
+        MakeBox(std::move(name), size, radius, std::max(1, (segments + 1) / 2));
+    mesh->SetFaceted(true);
+    return mesh;
 }
 
 std::unique_ptr<Mesh> MakeSphere(std::string name, float radius, int rings, int segments) {
@@ -289,7 +294,9 @@ std::unique_ptr<Mesh> MakePlane(std::string name, float width, float depth) {
     b.Add({x, 0, z}, up);
     b.Add({-x, 0, z}, up);
     b.Quad(0, 1, 2, 3);
-    return b.Finish(std::move(name));
+    std::unique_ptr<Mesh> mesh = b.Finish(std::move(name));
+    mesh->SetFaceted(true);
+    return mesh;
 }
 
 std::unique_ptr<Mesh> MakeCone(std::string name, float radius, float height, int segments) {

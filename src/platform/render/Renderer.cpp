@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Scene.hpp"
@@ -48,6 +49,9 @@ struct GpuMesh {
     gl::Buffer indices;
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
+    bool faceted = false;
+    // In upload order: a sort key that is the same on every run, unlike the address.
+    std::uint32_t serial = 0;
     // What was uploaded, to notice a different mesh at a reused address.
     const void* source = nullptr;
     std::size_t vertexCount = 0;
@@ -62,6 +66,7 @@ struct GpuTexture {
     int height = 0;
     bool linear = true;
     std::uint64_t lastUsed = 0;
+    std::uint32_t serial = 0;  // first seen order, for sorting
 };
 
 // One screen-space list, drawn in (layer, order).
@@ -71,11 +76,15 @@ struct UiLayer {
     std::uint64_t order;
 };
 
+struct ProgramInfo;
+
 struct MeshDraw {
     const GpuMesh* mesh;
     const Texture* texture;  // the material's picture, or null
+    const ProgramInfo* program;
+    std::uint32_t textureKey;  // 0 without a picture
     std::uint32_t instance;
-    float depth;  // squared distance to the camera, for transparent ordering
+    float depth;  // squared distance to the camera: front to back, or back to front if blended
     bool mirrored;
 };
 
@@ -146,6 +155,14 @@ constexpr GLenum kMirroredFrontFace = GL_CCW;
 
 enum EffectMode : GLint { kTextured = 0, kRound = 1, kRibbon = 2 };
 
+// The sky's grid: rows at these heights (in half screens) above and below the horizon, closest
+// where the gradient turns fastest, so colours worked out per grid point look the same as ones
+// worked out per pixel; few rows, since each costs a software rasterizer its whole width.
+constexpr std::array<float, 6> kSkyRows{0.006f, 0.02f, 0.05f, 0.12f, 0.3f, 0.7f};
+constexpr int kSkyColumns = 2;  // lines of one height bow a little across a tilted view
+constexpr std::size_t kSkyMaxRows = 2 * kSkyRows.size() + 3;
+constexpr std::size_t kSkyGridFloats = (kSkyMaxRows - 1) * kSkyColumns * 6 * 2;
+
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
@@ -184,12 +201,15 @@ void SetInstanceAttributes(GLintptr offset) {
 // The renderer's side of a frame: drawables hand it their primitives, it sorts and draws them.
 struct Renderer::Impl final : DrawContext {
     ProgramInfo meshProgram;
+    ProgramInfo facetedProgram;
     ProgramInfo skyProgram;
     ProgramInfo effectProgram;
     ProgramInfo uiProgram;
 
     gl::VertexArray skyVao;
-    gl::Buffer skyVertices;
+    StreamBuffer skyVertices;
+    // Screen positions of the sky's grid, made each frame around where the horizon is.
+    std::array<float, kSkyGridFloats> skyGrid{};
     gl::Texture white;
 
     StreamBuffer instanceBuffer;
@@ -204,10 +224,20 @@ struct Renderer::Impl final : DrawContext {
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::uint64_t lastSceneSerial = 0;
     std::uint64_t frame = 0;
+    std::uint32_t meshSerials = 0;
+    std::uint32_t textureSerials = 0;
 
     // Reused every frame.
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> transparent;
+    // Opaque runs of one instanced draw each, ordered by their nearest member.
+    struct Run {
+        std::uint32_t first, count;
+        float nearest;
+        bool faceted;
+    };
+    std::vector<Run> runs;
+    std::vector<MeshDraw> runOrdered;
     std::vector<Instance> instances;
     std::vector<Instance> sortedInstances;
     std::vector<UiLayer> uiLayers;
@@ -246,12 +276,16 @@ struct Renderer::Impl final : DrawContext {
     void DrawWorld(const Camera& camera, const Matrix4& viewProj);
     void DrawOpaque(const Camera& camera, const Matrix4& viewProj);
     void DrawSky(const Camera& camera, const Matrix4& viewProj);
+    GLsizei FillSkyGrid(const Camera& camera, const Matrix4& viewProj);
     void DrawTransparent();
     void DrawEffects(const Camera& camera, const Matrix4& viewProj);
     void DrawUi();
     const GpuMesh* MeshFor(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
+    std::uint32_t TextureKey(const Texture* texture);
+    void SetMeshUniforms(const ProgramInfo& p, const Camera& camera, const Matrix4& viewProj);
     void UploadInstances();
+    void OrderRuns();
     void DrawMeshes(std::span<const MeshDraw> draws, std::size_t firstInstance, bool blended);
     void UploadEffects();
     void UploadUi();
@@ -275,8 +309,9 @@ bool Renderer::Impl::Init(std::string& error) {
         const char* fragment;
         bool withSky;
     };
-    const std::array<Source, 4> sources{{
+    const std::array<Source, 5> sources{{
         {&meshProgram, "mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
+        {&facetedProgram, "faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
         {&skyProgram, "sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
         {&effectProgram, "effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
         {&uiProgram, "ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
@@ -287,15 +322,10 @@ bool Renderer::Impl::Init(std::string& error) {
         s.info->Locate();
     }
 
-    // One triangle covering the screen.
-    const std::array<float, 9> sky{-1, -1, 0, 3, -1, 0, -1, 3, 0};
     skyVao = gl::MakeVertexArray();
-    skyVertices = gl::MakeBuffer();
+    skyVertices.Create();
     glBindVertexArray(skyVao.get());
-    glBindBuffer(GL_ARRAY_BUFFER, skyVertices.get());
-    glBufferData(GL_ARRAY_BUFFER, sizeof(sky), sky.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(gl::kPosition);
-    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
 
     // Untextured draws sample a white pixel, so one shader serves both.
     white = gl::MakeTexture();
@@ -319,6 +349,8 @@ bool Renderer::Impl::Init(std::string& error) {
     glBindVertexArray(0);
 
     opaque.reserve(512);
+    runs.reserve(64);
+    runOrdered.reserve(512);
     transparent.reserve(64);
     instances.reserve(512);
     sortedInstances.reserve(512);
@@ -356,6 +388,8 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     gpu.vertexCount = vertices.size();
     gpu.sourceIndexCount = indices.size();
     gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.faceted = mesh.faceted();
+    gpu.serial = ++meshSerials;
     gpu.vao = gl::MakeVertexArray();
     gpu.vertices = gl::MakeBuffer();
     gpu.indices = gl::MakeBuffer();
@@ -427,6 +461,14 @@ GLuint Renderer::Impl::TextureFor(const Texture* texture) {
     return gpu.texture.get();
 }
 
+std::uint32_t Renderer::Impl::TextureKey(const Texture* texture) {
+    if (!texture) return 0;
+    GpuTexture& gpu = textures[texture];
+    if (gpu.serial == 0) gpu.serial = ++textureSerials;
+    gpu.lastUsed = frame;
+    return gpu.serial;
+}
+
 void Renderer::Impl::EvictUnusedTextures() {
     // Textures die with their widgets; a copy unused for a while is let go.
     constexpr std::uint64_t kKeepFrames = 600;
@@ -474,7 +516,14 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
     instance.emission = material ? material->emission() : Color{0, 0, 0, 1};
     const auto index = static_cast<std::uint32_t>(instances.size());
     instances.push_back(instance);
-    const MeshDraw draw{gpu, material ? material->texture() : nullptr, index,
+    const Texture* picture = material ? material->texture() : nullptr;
+    // Pictures are wrapped per pixel, so only plain faceted meshes take the per-vertex light.
+    const ProgramInfo* program = gpu->faceted && !picture ? &facetedProgram : &meshProgram;
+    const MeshDraw draw{gpu,
+                        picture,
+                        program,
+                        TextureKey(picture),
+                        index,
                         (bounds.center - view.position).SqrMagnitude(),
                         render::Determinant3x3(world) < 0};
     (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
@@ -542,6 +591,19 @@ void Renderer::Impl::SetSkyUniforms(const ProgramInfo& p, const Camera& camera,
         glUniform2f(p.fog, settings.fogStart, std::max(settings.fogEnd, settings.fogStart + 0.01f));
 }
 
+void Renderer::Impl::SetMeshUniforms(const ProgramInfo& p, const Camera& camera,
+                                     const Matrix4& viewProj) {
+    glUseProgram(p.program.get());
+    SetSkyUniforms(p, camera, view.position);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.data());
+    Uniform3(p.lightDir, Normalized(settings.lightDirection));
+    Uniform3(p.lightColor, settings.lightColor);
+    Uniform3(p.ambientSky, settings.ambientSky);
+    Uniform3(p.ambientGround, settings.ambientGround);
+    if (p.specular >= 0) glUniform1f(p.specular, settings.specular);
+    if (p.texture >= 0) glUniform1i(p.texture, 0);
+}
+
 void Renderer::Impl::UploadInstances() {
     // Opaque then transparent, each in draw order, so a run of one mesh is one contiguous
     // instanced draw.
@@ -562,15 +624,19 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshDraw> draws, std::size_t fir
         if (!blended) {
             while (end < draws.size() && draws[end].mesh == draws[start].mesh &&
                    draws[end].texture == draws[start].texture &&
+                   draws[end].program == draws[start].program &&
                    draws[end].mirrored == draws[start].mirrored) {
                 ++end;
             }
         }
         const GpuMesh& mesh = *draws[start].mesh;
         const Texture* picture = draws[start].texture;
-        if (start == 0 || picture != draws[start - 1].texture) {
+        const bool newProgram = start == 0 || draws[start].program != draws[start - 1].program;
+        if (newProgram) glUseProgram(draws[start].program->program.get());
+        if (newProgram || picture != draws[start - 1].texture) {
             glBindTexture(GL_TEXTURE_2D, TextureFor(picture));
-            glUniform1i(meshProgram.textured, picture ? 1 : 0);
+            if (draws[start].program->textured >= 0)
+                glUniform1i(draws[start].program->textured, picture ? 1 : 0);
         }
         glFrontFace(draws[start].mirrored ? kMirroredFrontFace : kFrontFace);
         glBindVertexArray(mesh.vao.get());
@@ -719,51 +785,137 @@ void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram.program.get());
-    SetSkyUniforms(meshProgram, camera, view.position);
-    glUniformMatrix4fv(meshProgram.viewProj, 1, GL_FALSE, viewProj.data());
-    Uniform3(meshProgram.lightDir, Normalized(settings.lightDirection));
-    Uniform3(meshProgram.lightColor, settings.lightColor);
-    Uniform3(meshProgram.ambientSky, settings.ambientSky);
-    Uniform3(meshProgram.ambientGround, settings.ambientGround);
-    glUniform1f(meshProgram.specular, settings.specular);
-    glUniform1i(meshProgram.texture, 0);
+    SetMeshUniforms(facetedProgram, camera, viewProj);
+    SetMeshUniforms(meshProgram, camera, viewProj);
     glActiveTexture(GL_TEXTURE0);
-    // Grouped by picture first: most meshes have none, so they still batch by mesh.
-    std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
-        if (a.texture != b.texture) return std::less<const Texture*>()(a.texture, b.texture);
-        if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+    // By keys that are the same on every run, so a scene costs the same each time: the per-vertex
+    // light first and the per-pixel one after it, so hidden pixels of the dearer shader fail the
+    // depth test; then by picture and mesh, so a run of one mesh is one instanced draw; inside a
+    // run front to back, so what is behind is not shaded.
+    std::sort(opaque.begin(), opaque.end(), [this](const MeshDraw& a, const MeshDraw& b) {
+        const bool aFaceted = a.program == &facetedProgram;
+        const bool bFaceted = b.program == &facetedProgram;
+        if (aFaceted != bFaceted) return aFaceted;
+        if (a.textureKey != b.textureKey) return a.textureKey < b.textureKey;
+        if (a.mesh->serial != b.mesh->serial) return a.mesh->serial < b.mesh->serial;
         if (a.mirrored != b.mirrored) return b.mirrored;
+        if (a.depth != b.depth) return a.depth < b.depth;
         return a.instance < b.instance;
     });
     std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.instance < b.instance;
     });
+    OrderRuns();
     UploadInstances();
     DrawMeshes(opaque, 0, false);
 }
 
+void Renderer::Impl::OrderRuns() {
+    // Whole runs front to back too: a near run hides pixels of those behind it.
+    runs.clear();
+    for (std::size_t start = 0, end = 0; start < opaque.size(); start = end) {
+        const MeshDraw& a = opaque[start];
+        for (end = start + 1; end < opaque.size(); ++end) {
+            const MeshDraw& b = opaque[end];
+            if (b.program != a.program || b.textureKey != a.textureKey || b.mesh != a.mesh ||
+                b.mirrored != a.mirrored) {
+                break;
+            }
+        }
+        runs.push_back(Run{static_cast<std::uint32_t>(start),
+                           static_cast<std::uint32_t>(end - start), a.depth,
+                           a.program == &facetedProgram});
+    }
+    // Runs as near as each other keep the key order (a sort that needs no heap).
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        if (a.faceted != b.faceted) return a.faceted;
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
+        return a.first < b.first;
+    });
+    runOrdered.clear();
+    for (const Run& r : runs) {
+        runOrdered.insert(runOrdered.end(), opaque.begin() + r.first,
+                          opaque.begin() + r.first + r.count);
+    }
+    opaque.swap(runOrdered);
+}
+
 void Renderer::Impl::DrawSky(const Camera& camera, const Matrix4& viewProj) {
-    // On the far plane after the meshes, so only uncovered pixels pay for it.
+    // First, over every pixel, without depth: a whole-screen fill with no depth test is the
+    // cheapest there is, cheaper than testing every pixel after the meshes.
     Matrix4 inverse = Matrix4::Identity();
     viewProj.Inverse(inverse);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram.program.get());
     SetSkyUniforms(skyProgram, camera, view.position);
     glUniformMatrix4fv(skyProgram.inverseViewProj, 1, GL_FALSE, inverse.data());
     glBindVertexArray(skyVao.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const GLsizei vertices = FillSkyGrid(camera, viewProj);
+    skyVertices.Upload(
+        GL_ARRAY_BUFFER, skyGrid.data(),
+        static_cast<GLsizeiptr>(static_cast<std::size_t>(vertices) * 2 * sizeof(float)));
+    glVertexAttribPointer(gl::kPosition, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    glDepthMask(GL_TRUE);
     ++stats.drawCalls;
 }
 
+GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewProj) {
+    // Where the horizon crosses the screen: a point far off level with the camera, ahead.
+    std::array<float, kSkyMaxRows> rows{};
+    std::size_t count = 0;
+    rows[count++] = -1;
+    rows[count++] = 1;
+    const Vector3 forward = camera.transform().forward();
+    const Vector3 level{forward.x, 0, forward.z};
+    if (level.SqrMagnitude() > 1e-6f) {
+        const Vector3 far = view.position + Normalized(level) * 1000.0f;
+        const Vector4 clip = viewProj * Vector4{far.x, far.y, far.z, 1};
+        if (clip.w > 0) {
+            const float horizon = clip.y / clip.w;
+            auto add = [&](float y) {
+                if (y > -1 && y < 1) rows[count++] = y;
+            };
+            add(horizon);
+            for (float d : kSkyRows) {
+                add(horizon + d);
+                add(horizon - d);
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+    std::size_t n = 0;
+    auto corner = [&](float x, float y) {
+        skyGrid[n++] = x;
+        skyGrid[n++] = y;
+    };
+    for (std::size_t r = 0; r + 1 < count; ++r) {
+        const float y0 = rows[r], y1 = rows[r + 1];
+        for (int c = 0; c < kSkyColumns; ++c) {
+            const float x0 = -1 + 2 * static_cast<float>(c) / kSkyColumns;
+            const float x1 = -1 + 2 * static_cast<float>(c + 1) / kSkyColumns;
+            corner(x0, y0);
+            corner(x1, y0);
+            corner(x1, y1);
+            corner(x0, y0);
+            corner(x1, y1);
+            corner(x0, y1);
+        }
+    }
+    return static_cast<GLsizei>(n / 2);
+}
+
 void Renderer::Impl::DrawTransparent() {
-    // Blending from here on: straight alpha, destination alpha kept opaque.
+    // Blending from here on: straight alpha, destination alpha kept opaque; tested against the
+    // opaque depth but not written, so what lies behind still shows.
+    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    glUseProgram(meshProgram.program.get());
     DrawMeshes(transparent, opaque.size(), true);
 }
 
@@ -772,14 +924,14 @@ void Renderer::Impl::DrawWorld(const Camera& camera, const Matrix4& viewProj) {
     glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawOpaque(camera, viewProj);
     DrawSky(camera, viewProj);
+    DrawOpaque(camera, viewProj);
     DrawTransparent();
     DrawEffects(camera, viewProj);
     glDepthMask(GL_TRUE);
 }
 
-// One frame: what the drawables hand over, then the world (opaque, sky, transparent, effects)
+// One frame: what the drawables hand over, then the world (sky, opaque, transparent, effects)
 // and the UI on top.
 void Renderer::Impl::Draw(Engine& engine) {
     if (!BeginFrame(engine)) return;

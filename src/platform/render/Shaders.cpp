@@ -29,10 +29,6 @@ vec4 fogOf(vec3 world) {
     float d = length(toPoint);
     return vec4(skyColor(toPoint / max(d, 1e-4)), smoothstep(uFog.x, uFog.y, d));
 }
-vec3 applyFog(vec3 color, vec3 world) {
-    vec4 fog = fogOf(world);
-    return mix(color, fog.rgb, fog.a);
-}
 )";
 
 // Both stages at high precision, so uniforms shared between them match.
@@ -176,26 +172,71 @@ void main() {
 }
 )";
 
-const char* const kSkyVertexShader = R"(
+const char* const kFacetedVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uInverseViewProj;
-out vec3 vDirection;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uSpecular;
+out vec4 vColor;
 void main() {
-    // The view ray through this corner; rays are linear across the screen, so interpolating
-    // them is exact and the fragment shader only normalizes.
-    vec4 nearPoint = uInverseViewProj * vec4(aPosition.xy, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProj * vec4(aPosition.xy, 1.0, 1.0);
-    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    // On the far plane: drawn after the meshes, it only fills what they left.
-    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    // The mesh shader's light, here once per corner: a flat face's normal is the same at every
+    // pixel, so its light is too.
+    float ndl = dot(n, uLightDir);
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = aColor.rgb * (ambient + uLightColor * diffuse);
+    vec3 toEye = normalize(uCameraPos - world.xyz);
+    vec3 h = normalize(uLightDir + toEye);
+    color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), 48.0));
+    color += aEmission.rgb;
+    vec4 fog = fogOf(world.xyz);
+    vColor = vec4(mix(min(color, vec3(1.0)), fog.rgb, fog.a), aColor.a);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kFacetedFragmentShader = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+const char* const kSkyVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+uniform mat4 uInverseViewProj;
+out vec3 vColor;
+void main() {
+    // The sky's colour along the view ray through this grid point; the grid hugs the horizon,
+    // so between its points the gradient looks as it would per pixel.
+    vec4 nearPoint = uInverseViewProj * vec4(aPosition, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProj * vec4(aPosition, 1.0, 1.0);
+    vColor = skyColor(normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w));
+    gl_Position = vec4(aPosition, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragmentShader = R"(
-in vec3 vDirection;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(skyColor(normalize(vDirection)), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -204,11 +245,11 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 6) in vec4 aColor;
 layout(location = 8) in vec2 aUv;
 uniform mat4 uViewProj;
-out vec3 vWorld;
 out vec4 vColor;
 out vec2 vUv;
+out vec4 vFog;
 void main() {
-    vWorld = aPosition;
+    vFog = fogOf(aPosition);
     vColor = aColor;
     vUv = aUv;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
@@ -218,9 +259,9 @@ void main() {
 const char* const kEffectFragmentShader = R"(
 uniform sampler2D uTexture;
 uniform int uMode; // 0 textured, 1 round particle, 2 ribbon with soft edges
-in vec3 vWorld;
 in vec4 vColor;
 in vec2 vUv;
+in vec4 vFog;
 out vec4 fragColor;
 void main() {
     vec4 color = vColor;
@@ -235,7 +276,7 @@ void main() {
         color.a *= (1.0 - smoothstep(0.35, 1.0, edge)) * smoothstep(0.0, 0.2, vUv.x);
     }
     if (color.a <= 0.004) discard;
-    fragColor = vec4(applyFog(color.rgb, vWorld), color.a);
+    fragColor = vec4(mix(color.rgb, vFog.rgb, vFog.a), color.a);
 }
 )";
 

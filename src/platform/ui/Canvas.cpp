@@ -249,7 +249,9 @@ void Canvas::BuildNode(GameObject& object, const UiPlacement& parent, float alph
             }
         }
         if (alpha <= 0) return;
-        if (Graphic* g = rt->graphic(); g && g->enabled) g->Populate(out, placement, alpha);
+        // Fully clear, it would change no pixel yet cost the whole rectangle's fill.
+        if (Graphic* g = rt->graphic(); g && g->enabled && g->FinalColor(alpha).a > 0)
+            g->Populate(out, placement, alpha);
     }
     Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i) {

@@ -100,6 +100,30 @@ TEST(UiDrawList, TreeOrderAndVisibility) {
     EXPECT_EQ(list.vertices[0].color, sibling->color);
 }
 
+// Blended over the screen, a clear graphic changes no pixel, so it is left out; what lies on it
+// is still drawn.
+TEST(UiDrawList, ClearGraphicsAreLeftOut) {
+    Image* veil = nullptr;
+    Image* badge = nullptr;
+    SceneHarness h = UiHarness([&](Scene& s) {
+        GameObject& root = s.CreateObject("canvas");
+        root.AddComponent<Canvas>();
+        veil = &AddImage(root, nullptr);
+        veil->color = {0.1f, 0.1f, 0.2f, 0};
+        badge = &AddImage(veil->gameObject(), nullptr);
+        badge->color = {1, 1, 1, 1};
+    });
+    h.Step();
+    const UiDrawList& list = h.Find<Canvas>()->drawList();
+    ASSERT_EQ(list.vertices.size(), 4u);
+    EXPECT_EQ(list.vertices[0].color, badge->color);
+
+    veil->color.a = 0.01f;
+    h.Step();
+    ASSERT_EQ(list.vertices.size(), 8u);
+    EXPECT_EQ(list.vertices[0].color, veil->color);
+}
+
 TEST(UiDrawList, NestedCanvasDrawsItsOwnTree) {
     Canvas* outer = nullptr;
     Canvas* inner = nullptr;

@@ -111,7 +111,9 @@ bool CaptureScreenshot(const Renderer& renderer, const std::filesystem::path& pa
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
                     std::string& error) {
     result = DesktopRunResult{};
-    std::unique_ptr<Window> window = Window::Open(config.window, engine.input(), error);
+    WindowConfig windowConfig = config.window;
+    if (config.fixedStep) windowConfig.vsync = false;
+    std::unique_ptr<Window> window = Window::Open(windowConfig, engine.input(), error);
     if (!window) return false;
     result.context = window->contextDescription();
     std::unique_ptr<Renderer> renderer = Renderer::Create(error);
@@ -160,7 +162,8 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             result.quit = true;
             break;
         }
-        WaitForNextFrame(start, fps);
+        // A fixed-step run draws as fast as it can, so its figures measure the frame, not the cap.
+        if (!config.fixedStep) WaitForNextFrame(start, fps);
     }
     result.firstFrames = services.firstFrames();
     statistics.Finish(result);

@@ -18,7 +18,8 @@ struct DesktopRunConfig {
     std::filesystem::path screenshot;  // when set, the last frame drawn is written here as PNG
     const Font* labelFont = nullptr;   // for TextLabel components; not owned
     // Every frame steps one target frame's worth: a loaded machine reaches the same moment of
-    // the game at the same frame (captures in tests).
+    // the game at the same frame (captures in tests). Such a run is not paced either: it draws
+    // as fast as it can, so its figures are the frame's cost.
     bool fixedStep = false;
     std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
 };
