@@ -702,8 +702,9 @@ bool BallSearch::OnFloor(float x, float y, std::size_t zi, int frame) const {
 bool BallSearch::AtEndWall(float x, float y, float z) const {
     const TrackRecord& t = *track_;
     if (!t.hasEndWall) return false;
-    return std::fabs(x) <= t.endWallHalfWidth && y >= t.endWallY0 && y <= t.endWallY1 &&
-           z <= t.endWallZ && t.endWallZ - z <= t.probeLength;
+    // The game passes the level at the wall's plane, however high the ball is.
+    return std::fabs(x) <= t.endWallHalfWidth && y >= t.endWallY0 &&
+           z + t.probeLength >= t.endWallZ;
 }
 
 // One frame of the ball from `s` with the drag `a` released in it.

@@ -1,6 +1,7 @@
 #include "game/EndPlatformController.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Sequence.hpp"
@@ -12,6 +13,13 @@ void EndPlatformController::SetNextLevelText(int nextLevel) {
     auto [end, ec] = std::to_chars(buffer + 6, buffer + sizeof buffer, nextLevel);
     (void)ec;
     nextLevelText->SetText(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+bool EndPlatformController::ReachesEndWallPlane(platform::Vector3 position, float reach) const {
+    if (!endWall || !gameObject().activeInHierarchy()) return false;
+    const platform::Bounds b = endWall->bounds();
+    return position.z + reach >= b.min().z && position.y >= b.min().y &&
+           std::fabs(position.x - b.center.x) <= b.extents.x;
 }
 
 void EndPlatformController::HandlePlayHitEndWall() {

@@ -4,6 +4,7 @@
 
 #include "ads/AdmobManagerInt.hpp"
 #include "characters/CharacterManager.hpp"
+#include "game/EndPlatformController.hpp"
 #include "game/GameManager.hpp"
 #include "game/TrackMeasures.hpp"
 #include "platform/core/Engine.hpp"
@@ -151,13 +152,17 @@ void PlayerController::Update() {
     }
     if (hitSomething && !hit.collider->gameObject().CompareTag("Finish")) hitSomething = false;
     if (!hitSomething) hitSomething = physics.Raycast(p, Vector3::Forward(), length, hit);
-    if (!hitSomething) return;
-    platform::GameObject& what = hit.collider->gameObject();
-    if (what.CompareTag("Finish")) {
+    if (hitSomething && hit.collider->gameObject().CompareTag("Finish")) {
         if (CanDie()) Die(Death::Front);
-    } else if (what.CompareTag("EndWall") && gm->GameState() == GameState::Playing) {
-        gm->PassLevel();
+        return;
     }
+    if (gm->GameState() != GameState::Playing) return;
+    // The wall's plane counts as the wall at any height: a jump over the gate is a pass, not a
+    // run off the end of the finish floor.
+    const bool atEndWall =
+        (hitSomething && hit.collider->gameObject().CompareTag("EndWall")) ||
+        (gm->endPlatformControl && gm->endPlatformControl->ReachesEndWallPlane(p, length));
+    if (atEndWall) gm->PassLevel();
 }
 
 bool PlayerController::CanDie() const {

@@ -210,7 +210,8 @@ void BuildCoinBurst(GameObject& root) {
 }
 
 // The finish: a long floor (the ball rolls on while the screen fades), a gate across it whose
-// invisible wall the ball's ray meets, and the next level's number on the gate's banner.
+// invisible wall the ball's ray meets (a ball that jumps over it passes at its plane), and the
+// next level's number on the gate's banner.
 EndPlatformController& BuildEndPlatform(Scene& scene, const Look& l) {
     constexpr float kLength = 40;
     constexpr float kGateZ = 8;
@@ -235,6 +236,7 @@ EndPlatformController& BuildEndPlatform(Scene& scene, const Look& l) {
     wall.transform().SetLocalPosition({0, 1.5f, kGateZ});
     auto& wallBox = wall.AddComponent<platform::BoxCollider>();
     wallBox.size = {7, 4, 0.3f};
+    end.endWall = &wallBox;
 
     for (float x : {-3.4f, 3.4f}) {
         GameObject& post = root.CreateChild("Post");

@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include "platform/core/FixedStepper.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/Image.hpp"
@@ -80,7 +81,7 @@ class LoopStatistics {
 };
 
 // Real time since the last frame, clamped; the first frame (and every frame of a fixed-step run)
-// steps one frame's worth.
+// counts one step's worth.
 float FrameDelta(SteadyClock::time_point now, SteadyClock::time_point previous, bool oneFrame,
                  int targetFps) {
     float delta = std::chrono::duration<float>(now - previous).count();
@@ -125,6 +126,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
     const bool wantShot = !config.screenshot.empty();
     const long frames = wantShot ? std::max(config.frames, 1L) : config.frames;
     LoopStatistics statistics;
+    FixedStepper stepper;
     SteadyClock::time_point previous = SteadyClock::now();
     std::vector<std::uint8_t> pixels;
     while (frames < 0 || result.frames < frames) {
@@ -143,8 +145,13 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             FrameDelta(start, previous, result.frames == 0 || config.fixedStep, fps);
         previous = start;
 
-        services.BeforeStep();
-        engine.Step(delta);
+        const int steps =
+            stepper.Advance(engine, delta, renderer.get(), [&services] { services.BeforeStep(); });
+        if (steps == 0) {
+            // Too soon for a step of the game: the picture shown is still this moment's.
+            WaitForNextFrame(start, fps);
+            continue;
+        }
         services.AfterStep();
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;

@@ -42,8 +42,9 @@ struct DesktopRunResult {
 
 // Opens the window, draws the engine's frames with the renderer until the window closes or the
 // frame count is reached or the game quits, then writes the screenshot if one was asked for. The
-// game sees the real time between frames, capped at kMaxFrameDelta so a stall does not become a
-// jump. False, with `error`, when the window, the context, the renderer or the screenshot fails.
+// game steps 1/60 s at a time, as many steps as the real time between frames asks (capped at
+// kMaxFrameDelta, so a stall does not become a jump), and draws after the last. False, with
+// `error`, when the window, the context, the renderer or the screenshot fails.
 bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunResult& result,
                     std::string& error);
 

@@ -20,7 +20,8 @@ SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(option
     config.ads = std::move(options.ads);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->log().SetEcho(options.echoLog);
-    if (options.buildUi) engine_->SetFrameDrawer(&drawer_);
+    buildUi_ = options.buildUi;
+    if (buildUi_) engine_->SetFrameDrawer(&drawer_);
 }
 
 bool SceneHarness::Load(std::string_view name) {
@@ -48,6 +49,11 @@ void SceneHarness::Step(int frames) {
         input_.Feed(engine_->input());
         engine_->Step(step_);
     }
+}
+
+int SceneHarness::StepDisplayFrame(float realSeconds) {
+    input_.Feed(engine_->input());
+    return stepper_.Advance(*engine_, realSeconds, buildUi_ ? &drawer_ : nullptr);
 }
 
 void SceneHarness::StepSeconds(float seconds) {

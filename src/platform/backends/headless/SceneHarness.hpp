@@ -8,6 +8,7 @@
 #include "platform/backends/headless/InputScript.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/EngineConfig.hpp"
+#include "platform/core/FixedStepper.hpp"
 #include "platform/core/FrameDrawer.hpp"
 #include "platform/graphics/Drawable.hpp"
 
@@ -77,6 +78,10 @@ class SceneHarness {
     void StepSeconds(float seconds);
     // Steps until the condition holds (checked after each frame); false if it never did.
     bool StepUntil(const std::function<bool()>& condition, int maxFrames);
+    // One frame of a display that took `realSeconds`, stepped as the desktop and web runners
+    // step the game; returns the game's steps in it. The script's input for one frame goes in
+    // first.
+    int StepDisplayFrame(float realSeconds);
 
     // First component of this type on an active object of the active or persistent scene.
     template <class T>
@@ -111,6 +116,8 @@ class SceneHarness {
     std::unique_ptr<Engine> engine_;
     float step_;
     InputScript input_;
+    FixedStepper stepper_;
+    bool buildUi_ = true;
 };
 
 }  // namespace platform

@@ -118,7 +118,9 @@ void WebRunner::Step() {
     delta = std::clamp(delta, 0.0f, kMaxFrameDelta);
     previousMs_ = startMs;
 
-    engine_.Step(delta);
+    // Nothing due yet on a fast display: the canvas keeps the picture, which is still this
+    // moment's.
+    if (stepper_.Advance(engine_, delta, renderer_.get()) == 0) return;
     FrameDuties();
     if (engine_.quitRequested()) {
         rollway_wake_lock(0);  // a goodbye page need not keep the screen on

@@ -6,6 +6,7 @@
 
 #include "platform/backends/web/WebCanvas.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/FixedStepper.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace platform {
@@ -23,8 +24,9 @@ struct WebFrameStats {
 };
 
 // Runs the engine on the browser's animation frames, drawing into the canvas with the shared
-// renderer. The game sees the real time between frames, capped at kMaxFrameDelta so a stall (a
-// background tab) does not become a jump.
+// renderer. The game steps 1/60 s at a time, as many steps as the real time between frames asks
+// (capped at kMaxFrameDelta, so a stall such as a background tab does not become a jump), and
+// draws after the last.
 class WebRunner {
   public:
     static constexpr float kMaxFrameDelta = 1.0f / 15.0f;
@@ -54,6 +56,7 @@ class WebRunner {
     std::unique_ptr<Renderer> renderer_;
     int contextGeneration_ = 0;
     double previousMs_ = -1;
+    FixedStepper stepper_;
     bool wakeLockWanted_ = false;
     std::vector<std::uint8_t> pixels_;
     WebFrameStats stats_;
