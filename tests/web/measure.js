@@ -91,6 +91,7 @@ function sampleFrames(phone, count) {
         await waitForState(phone, (x) => x.scene === "Gameplay" && x.state === "Prepare", "the title");
         await frames(phone, 30);
         fs.writeFileSync(path.join(out, "web-title.png"), await phone.screenshot());
+        if (engine.lacks.backBeforeTouch) await phone.press("Shift");
         await phone.back();
         await waitForState(phone, (x) => x.timeScale === 0, "the quit dialog");
         await frames(phone, 5);
