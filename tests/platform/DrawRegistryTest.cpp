@@ -77,4 +77,39 @@ TEST_F(DrawRegistryTest, MeshesAreHandedOverOnlyWhenTheirRendererIsEnabled) {
     EXPECT_EQ(h.drawn().meshes, 0);
 }
 
+TEST_F(DrawRegistryTest, AHandleLastsWhileItsComponentLivesAndNamesNothingAfter) {
+    platform::DrawRegistry& registry = h.engine().drawables();
+    GameObject& parent = scene().CreateObject("parent");
+    Marker& marker = parent.CreateChild("marker").AddComponent<Marker>();
+    const platform::DrawHandle handle = marker.drawHandle();
+    EXPECT_EQ(registry.Resolve(handle), &marker);
+
+    parent.SetActive(false);
+    EXPECT_EQ(marker.drawHandle(), handle) << "hidden, not gone";
+    EXPECT_EQ(registry.Resolve(handle), &marker);
+    parent.SetActive(true);
+    EXPECT_EQ(marker.drawHandle(), handle);
+
+    scene().Destroy(parent);
+    EXPECT_EQ(registry.Resolve(handle), nullptr);
+    EXPECT_EQ(registry.handleCount(), 0u);
+    Marker& next = scene().CreateObject("next").AddComponent<Marker>();
+    EXPECT_EQ(next.drawHandle().slot, handle.slot) << "the slot is reused";
+    EXPECT_EQ(registry.Resolve(handle), nullptr) << "but the old handle stays stale";
+    EXPECT_EQ(registry.Resolve(next.drawHandle()), &next);
+}
+
+TEST_F(DrawRegistryTest, AScenesDrawablesHandlesGoStaleWhenTheSceneIsReplaced) {
+    platform::SceneRegistry scenes;
+    scenes.Add("one", 0, [](platform::Scene& s) { s.CreateObject("m").AddComponent<Marker>(); });
+    SceneHarness run(std::move(scenes));
+    ASSERT_TRUE(run.Load("one"));
+    Marker* first = run.Find<Marker>();
+    ASSERT_NE(first, nullptr);
+    const platform::DrawHandle handle = first->drawHandle();
+    ASSERT_TRUE(run.Load("one"));
+    EXPECT_EQ(run.engine().drawables().Resolve(handle), nullptr);
+    EXPECT_NE(run.engine().drawables().Resolve(run.Find<Marker>()->drawHandle()), nullptr);
+}
+
 }  // namespace

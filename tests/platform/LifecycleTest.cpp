@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backends/headless/SceneHarness.hpp"
+#include "platform/core/ObjectTable.hpp"
 #include "platform/core/SingleInstance.hpp"
 #include "support/Recorder.hpp"
 

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/ObjectTable.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/RunState.hpp"
 #include "platform/core/Screen.hpp"
@@ -22,6 +23,7 @@ namespace platform {
 Engine::Engine(EngineConfig config)
     : log_(std::make_unique<Log>()),
       runState_(std::make_unique<RunState>()),
+      objects_(std::make_unique<ObjectTable>()),
       random_(std::make_unique<Random>(config.seed)),
       time_(std::make_unique<Time>()),
       prefs_(config.prefs ? std::move(config.prefs) : std::make_unique<MemoryPreferenceStore>()),
@@ -79,7 +81,7 @@ void Engine::Step(float unscaledDelta) {
 
     // Deferred destruction, then a requested scene load.
     for (std::size_t i = 0; i < destroyAtEnd_.size(); ++i) {
-        if (GameObject* o = objects_.Resolve(destroyAtEnd_[i])) o->scene().Destroy(*o);
+        if (GameObject* o = objects_->Resolve(destroyAtEnd_[i])) o->scene().Destroy(*o);
     }
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/ObjectTable.hpp"
+#include "platform/core/Handles.hpp"
 
 namespace platform {
 
@@ -20,6 +20,7 @@ class GameObject;
 class HttpClient;
 class Input;
 class Log;
+class ObjectTable;
 class PhysicsWorld;
 class PreferenceStore;
 class Random;
@@ -72,7 +73,7 @@ class Engine {
     // What the game keeps between scenes for this run.
     RunState& runState() { return *runState_; }
     // Every live object by handle.
-    ObjectTable& objects() { return objects_; }
+    ObjectTable& objects() { return *objects_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
@@ -96,7 +97,7 @@ class Engine {
     // Held by pointer so that this header need not see their classes.
     std::unique_ptr<Log> log_;
     std::unique_ptr<RunState> runState_;
-    ObjectTable objects_;
+    std::unique_ptr<ObjectTable> objects_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Time> time_;
     std::unique_ptr<PreferenceStore> prefs_;

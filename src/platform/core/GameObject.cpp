@@ -6,6 +6,7 @@
 #include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/ObjectTable.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/SequenceScheduler.hpp"
 #include "platform/graphics/DrawRegistry.hpp"

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/core/ObjectTable.hpp"
+#include "platform/core/Handles.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/math/Matrix4.hpp"
 

@@ -1,41 +1,30 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "platform/core/SlotPool.hpp"
 
 namespace platform {
 
 class GameObject;
 
-// Names a scene object without owning it. It resolves to the object while the object lives and
-// to null once it is destroyed, even when a later object takes its slot (or its memory): the
-// slot's generation has moved on. Keep one of these, not a pointer, across frames.
-struct ObjectHandle {
-    static constexpr std::uint32_t kNone = 0xffffffffu;
-    std::uint32_t slot = kNone;
-    std::uint32_t generation = 0;
-
-    bool operator==(const ObjectHandle&) const = default;
-};
-
-// The engine's live objects by handle. Slots are reused, so it stops growing once warm.
+// The engine's live objects by handle. Slots are reused, so it stops growing once warm. A
+// handle resolves to its object while the object lives and to null once it is destroyed, even
+// when a later object takes its slot (or its memory): the slot's generation has moved on. Keep
+// a handle, not a pointer, across frames.
 class ObjectTable {
   public:
-    ObjectHandle Add(GameObject& object);
+    ObjectHandle Add(GameObject& object) { return slots_.Add(&object); }
     // The object is going: its handles resolve to null from now on.
-    void Remove(ObjectHandle handle);
-    GameObject* Resolve(ObjectHandle handle) const;
-    std::size_t liveCount() const { return live_; }
+    void Remove(ObjectHandle handle) { slots_.Remove(handle); }
+    GameObject* Resolve(ObjectHandle handle) const {
+        GameObject* const* object = slots_.Get(handle);
+        return object ? *object : nullptr;
+    }
+    std::size_t liveCount() const { return slots_.liveCount(); }
 
   private:
-    struct Slot {
-        GameObject* object = nullptr;
-        std::uint32_t generation = 0;
-        std::uint32_t nextFree = ObjectHandle::kNone;
-    };
-    std::vector<Slot> slots_;
-    std::uint32_t freeHead_ = ObjectHandle::kNone;
-    std::size_t live_ = 0;
+    SlotPool<GameObject*> slots_;
 };
 
 }  // namespace platform

@@ -70,7 +70,7 @@ void Scene::Destroy(GameObject& object) {
     for (GameObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (c->drawable_) engine_->drawables().Remove(*c->drawable_);
+            if (c->drawable_) engine_->drawables().Forget(*c->drawable_);
             if (o->activeInHierarchy_) c->OnActiveInHierarchyChanged(false);
             if (Behaviour* b = c->AsBehaviour()) engine_->components().Destroy(*b);
             c->OnDetached();

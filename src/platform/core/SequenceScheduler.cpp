@@ -10,12 +10,11 @@ namespace platform {
 
 SequenceScheduler::SequenceScheduler(Log& log) : log_(&log) {
     slots_.reserve(kExpectedSequences);
-    free_.reserve(kExpectedSequences);
 }
 
 SequenceScheduler::~SequenceScheduler() {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].inUse && !slots_[i].running) StopSlot(i);
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+        if (slots_.live(i) && !slots_[i].running) StopSlot(i);
     }
 }
 
@@ -24,34 +23,20 @@ SequenceHandle SequenceScheduler::Start(Behaviour& owner, Sequence sequence,
     Sequence::Handle root = sequence.Release();
     if (!root) return {};
 
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-        // Every slot fits on the free list, so ending a sequence never grows it.
-        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
-    }
-    Slot& slot = slots_[index];
-    slot.owner = &owner;
-    slot.root = root;
-    slot.leaf = root;
-    slot.wait = {};
-    slot.inUse = true;
-    slot.running = false;
-    slot.stopRequested = false;
-    slot.resumeNext = false;
-    slot.generation = std::max<std::uint32_t>(1, slot.generation + 1);
-    std::size_t n = std::min(name.size(), slot.name.size() - 1);
-    if (n > 0) std::memcpy(slot.name.data(), name.data(), n);
-    slot.name[n] = '\0';
+    Slot fresh;
+    fresh.owner = &owner;
+    fresh.root = root;
+    fresh.leaf = root;
+    std::size_t n = std::min(name.size(), fresh.name.size() - 1);
+    if (n > 0) std::memcpy(fresh.name.data(), name.data(), n);
+    fresh.name[n] = '\0';
+    const SlotPool<Slot>::Handle added = slots_.Add(fresh);
+    const std::uint32_t index = added.slot;
     ++owner.runningSequences_;
 
     root.promise().scheduler = this;
     root.promise().slot = index;
-    SequenceHandle handle{index, slot.generation};
+    SequenceHandle handle{index, added.generation};
     Resume(index);  // runs up to the first wait, as the caller expects
     return handle;
 }
@@ -100,22 +85,16 @@ void SequenceScheduler::Resume(std::uint32_t index) {
 }
 
 void SequenceScheduler::Finish(std::uint32_t index) {
-    Slot& slot = slots_[index];
-    Sequence::Handle root = slot.root;
-    Behaviour* owner = slot.owner;
-    slot.inUse = false;
-    slot.root = {};
-    slot.leaf = {};
-    slot.owner = nullptr;
-    slot.wait = {};
-    free_.push_back(index);
+    Sequence::Handle root = slots_[index].root;
+    Behaviour* owner = slots_[index].owner;
+    slots_.Remove(slots_.HandleAt(index));
     if (owner) --owner->runningSequences_;
     root.destroy();  // nested frames go with it: they are held by the frames that await them
 }
 
 void SequenceScheduler::StopSlot(std::uint32_t index) {
+    if (!slots_.live(index)) return;
     Slot& slot = slots_[index];
-    if (!slot.inUse) return;
     if (slot.running) {
         // Never destroy a frame that is executing; it ends at its next wait.
         slot.stopRequested = true;
@@ -125,30 +104,29 @@ void SequenceScheduler::StopSlot(std::uint32_t index) {
 }
 
 void SequenceScheduler::Stop(SequenceHandle handle) {
-    if (!handle.valid() || handle.slot >= slots_.size()) return;
-    if (slots_[handle.slot].generation != handle.generation) return;
-    StopSlot(handle.slot);
+    if (slots_.Get({handle.slot, handle.generation})) StopSlot(handle.slot);
 }
 
 void SequenceScheduler::StopAll(const Behaviour& owner) {
     if (owner.runningSequences_ == 0) return;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i].inUse && slots_[i].owner == &owner) StopSlot(i);
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+        if (slots_.live(i) && slots_[i].owner == &owner) StopSlot(i);
     }
 }
 
 void SequenceScheduler::StopNamed(const Behaviour& owner, std::string_view name) {
     if (owner.runningSequences_ == 0) return;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
         const Slot& s = slots_[i];
-        if (s.inUse && s.owner == &owner && name == std::string_view(s.name.data())) StopSlot(i);
+        if (slots_.live(i) && s.owner == &owner && name == std::string_view(s.name.data())) {
+            StopSlot(i);
+        }
     }
 }
 
 bool SequenceScheduler::IsRunning(SequenceHandle handle) const {
-    if (!handle.valid() || handle.slot >= slots_.size()) return false;
-    const Slot& s = slots_[handle.slot];
-    return s.inUse && !s.stopRequested && s.generation == handle.generation;
+    const Slot* s = slots_.Get({handle.slot, handle.generation});
+    return s && !s->stopRequested;
 }
 
 void SequenceScheduler::BeginFrame(std::uint64_t frame, double gameTime, double realTime) {
@@ -157,8 +135,10 @@ void SequenceScheduler::BeginFrame(std::uint64_t frame, double gameTime, double 
     realTime_ = realTime;
 }
 
-bool SequenceScheduler::Ready(const Slot& slot) const {
-    if (!slot.inUse || slot.running || slot.stopRequested || frame_ < slot.readyFrame) return false;
+bool SequenceScheduler::Ready(std::uint32_t index) const {
+    if (!slots_.live(index)) return false;
+    const Slot& slot = slots_[index];
+    if (slot.running || slot.stopRequested || frame_ < slot.readyFrame) return false;
     // A little slack so that sixty steps of 1/60 s make one second.
     constexpr double kSlack = 1e-6;
     switch (slot.wait.kind) {
@@ -178,17 +158,17 @@ bool SequenceScheduler::Ready(const Slot& slot) const {
 }
 
 void SequenceScheduler::ResumeWaiting() {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        if (Ready(slots_[i])) Resume(i);
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+        if (Ready(i)) Resume(i);
     }
 }
 
 void SequenceScheduler::ResumeEndOfFrame() {
     inEndOfFrame_ = true;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
         const Slot& s = slots_[i];
-        if (s.inUse && !s.running && !s.stopRequested && s.wait.kind == WaitKind::EndOfFrame &&
-            frame_ >= s.readyFrame) {
+        if (slots_.live(i) && !s.running && !s.stopRequested &&
+            s.wait.kind == WaitKind::EndOfFrame && frame_ >= s.readyFrame) {
             Resume(i);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "platform/core/FramePool.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/core/SlotPool.hpp"
 
 namespace platform {
 
@@ -30,7 +31,7 @@ class SequenceScheduler {
     void StopAll(const Behaviour& owner);
     void StopNamed(const Behaviour& owner, std::string_view name);
     bool IsRunning(SequenceHandle handle) const;
-    std::size_t runningCount() const { return slots_.size() - free_.size(); }
+    std::size_t runningCount() const { return slots_.liveCount(); }
 
     void BeginFrame(std::uint64_t frame, double gameTime, double realTime);
     // After Update: resumes what waited for a frame, for seconds or for a condition.
@@ -53,8 +54,6 @@ class SequenceScheduler {
         WaitSpec wait;
         double deadline = 0;
         std::uint64_t readyFrame = 0;
-        std::uint32_t generation = 0;
-        bool inUse = false;
         bool running = false;
         bool stopRequested = false;
         bool resumeNext = false;  // leaf is to run again at once (see ResumeNext)
@@ -64,12 +63,11 @@ class SequenceScheduler {
     void Resume(std::uint32_t index);
     void Finish(std::uint32_t index);
     void StopSlot(std::uint32_t index);
-    bool Ready(const Slot& slot) const;
+    bool Ready(std::uint32_t index) const;
 
     Log* log_;
     FramePool pool_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;
+    SlotPool<Slot> slots_;
     std::uint64_t frame_ = 0;
     double gameTime_ = 0;
     double realTime_ = 0;

@@ -13,11 +13,13 @@ constexpr std::size_t kExpectedCanvases = 8;
 
 DrawRegistry::DrawRegistry() {
     drawables_.reserve(kExpectedDrawables);
+    handles_.reserve(kExpectedDrawables);
     canvases_.reserve(kExpectedCanvases);
 }
 
 void DrawRegistry::Add(Drawable& drawable) {
     if (drawable.drawSlot_ != Drawable::kNotDrawn) return;
+    if (!handles_.Get(drawable.drawHandle_)) drawable.drawHandle_ = handles_.Add(&drawable);
     drawable.drawSlot_ = static_cast<std::uint32_t>(drawables_.size());
     drawables_.push_back(&drawable);
 }
@@ -32,6 +34,17 @@ void DrawRegistry::Remove(Drawable& drawable) {
     last->drawSlot_ = slot;
     drawables_.pop_back();
     drawable.drawSlot_ = Drawable::kNotDrawn;
+}
+
+void DrawRegistry::Forget(Drawable& drawable) {
+    Remove(drawable);
+    handles_.Remove(drawable.drawHandle_);
+    drawable.drawHandle_ = {};
+}
+
+Drawable* DrawRegistry::Resolve(DrawHandle handle) const {
+    Drawable* const* drawable = handles_.Get(handle);
+    return drawable ? *drawable : nullptr;
 }
 
 void DrawRegistry::DrawAll(DrawContext& out) const {

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/SlotPool.hpp"
+
 namespace platform {
 
 class Canvas;
@@ -17,8 +19,16 @@ class DrawRegistry {
   public:
     DrawRegistry();
 
+    // Drawn from now on (its object became active); the first Add gives it its handle.
     void Add(Drawable& drawable);
+    // Not drawn while its object is inactive; it keeps its handle.
     void Remove(Drawable& drawable);
+    // Its component is being destroyed: not drawn, and its handle goes stale.
+    void Forget(Drawable& drawable);
+    // The drawable the handle names, or null once its component is destroyed.
+    Drawable* Resolve(DrawHandle handle) const;
+    // Drawables with a live handle, drawn or not.
+    std::size_t handleCount() const { return handles_.liveCount(); }
     // Every registered drawable draws into `out`.
     void DrawAll(DrawContext& out) const;
     std::size_t drawableCount() const { return drawables_.size(); }
@@ -33,6 +43,7 @@ class DrawRegistry {
 
   private:
     std::vector<Drawable*> drawables_;
+    SlotPool<Drawable*> handles_;
     std::vector<Canvas*> canvases_;
     std::uint64_t nextOrder_ = 1;
 };

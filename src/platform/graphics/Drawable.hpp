@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/core/Handles.hpp"
 #include "platform/math/Math.hpp"
 
 namespace platform {
@@ -10,6 +11,7 @@ namespace platform {
 class Material;
 class Mesh;
 class TrailRenderer;
+
 struct Matrix4;
 struct UiDrawList;
 
@@ -44,6 +46,11 @@ class Drawable {
   public:
     virtual void Draw(DrawContext& out) = 0;
 
+    // Names it in the draw registry from the first time it is drawn until its component is
+    // destroyed; stale from then on, even once another drawable takes its slot, so caches of
+    // what was made for a drawable (GPU buffers, say) can be keyed by it. None before.
+    DrawHandle drawHandle() const { return drawHandle_; }
+
   protected:
     Drawable() = default;
     ~Drawable() = default;
@@ -53,7 +60,8 @@ class Drawable {
   private:
     friend class DrawRegistry;
     static constexpr std::uint32_t kNotDrawn = 0xffffffffu;
-    std::uint32_t drawSlot_ = kNotDrawn;
+    std::uint32_t drawSlot_ = kNotDrawn;  // index in the registry's list while drawn
+    DrawHandle drawHandle_;
 };
 
 }  // namespace platform

@@ -126,25 +126,17 @@ PhysicsWorld::PhysicsWorld(Log& log) : log_(&log) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Slot& slot : slots_) {
-        if (slot.state == SlotState::Live) slot.collider->world_ = nullptr;
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+        if (slots_[i].state == SlotState::Live) slots_[i].collider->world_ = nullptr;
     }
 }
 
 void PhysicsWorld::Add(Collider& collider) {
-    std::uint32_t index;
-    if (freeHead_ != kNoSlot) {
-        index = freeHead_;
-        freeHead_ = slots_[index].nextFree;
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& slot = slots_[index];
-    slot = Slot{};
+    Slot slot;
     slot.collider = &collider;
     slot.serial = nextSerial_++;
     slot.state = SlotState::Live;
+    const std::uint32_t index = slots_.Add(slot).slot;
     // Placed at the next refresh; ray casts test it fully until then.
     order_.push_back(index);
     collider.world_ = this;
@@ -162,7 +154,7 @@ void PhysicsWorld::Remove(Collider& collider) {
 }
 
 bool PhysicsWorld::Alive(std::uint32_t slot, std::uint64_t serial) const {
-    return slot < slots_.size() && slots_[slot].state == SlotState::Live &&
+    return slot < slots_.slotCount() && slots_[slot].state == SlotState::Live &&
            slots_[slot].serial == serial;
 }
 
@@ -172,12 +164,8 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::Refresh() {
     std::erase_if(order_, [this](std::uint32_t s) { return slots_[s].state != SlotState::Live; });
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        Slot& slot = slots_[i];
-        if (slot.state != SlotState::Left) continue;
-        slot.state = SlotState::Free;
-        slot.nextFree = freeHead_;
-        freeHead_ = i;
+    for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+        if (slots_[i].state == SlotState::Left) slots_.Remove(slots_.HandleAt(i));
     }
     for (std::uint32_t s : order_) {
         Slot& slot = slots_[s];
@@ -361,7 +349,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance)
 }
 
 std::size_t PhysicsWorld::capacityBytes() const {
-    return slots_.capacity() * sizeof(Slot) +
+    return slots_.capacityBytes() +
            (order_.capacity() + activeTriggers_.capacity() + activeSolids_.capacity()) *
                sizeof(std::uint32_t) +
            (overlaps_.capacity() + current_.capacity() + entered_.capacity()) * sizeof(Pair);

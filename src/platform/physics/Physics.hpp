@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/SlotPool.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/physics/Collider.hpp"
 
@@ -59,11 +60,10 @@ class PhysicsWorld {
   private:
     friend class Collider;
 
-    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
-
     enum class SlotState : std::uint8_t { Free, Live, Left };
 
-    // One collider's record; its index is stable while the collider stays in the world.
+    // One collider's record; its index is stable while the collider stays in the world. A
+    // leaving collider's slot is kept (Left) until the next refresh drops it from order_.
     struct Slot {
         Collider* collider = nullptr;
         std::uint64_t serial = 0;  // join order; a collider that rejoins gets a new one
@@ -72,7 +72,6 @@ class PhysicsWorld {
         const Rigidbody* body = nullptr;
         bool bodyKnown = false;
         SlotState state = SlotState::Free;
-        std::uint32_t nextFree = kNoSlot;
     };
 
     // Sides ordered by serial.
@@ -91,12 +90,11 @@ class PhysicsWorld {
     void Dispatch(const Pair& pair);
 
     Log* log_;
-    std::vector<Slot> slots_;
+    SlotPool<Slot> slots_;
     // Slots by min z; those from sortedCount_ on joined since the last refresh, unsorted.
     std::vector<std::uint32_t> order_;
     std::size_t sortedCount_ = 0;
     float longest_ = 0;  // the largest z length among the sorted colliders
-    std::uint32_t freeHead_ = kNoSlot;
     std::vector<std::uint32_t> activeTriggers_;
     std::vector<std::uint32_t> activeSolids_;
     std::vector<Pair> overlaps_;  // at the last step, sorted
