@@ -77,14 +77,13 @@ function sampleFrames(phone, count) {
   try {
     const cold = [];
     const warm = [];
+    const offline = [];
     for (let i = 0; i < 3; ++i) {
       const phone = await engine.openPhone();
       await phone.goto(server.url);
       cold.push((await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames", 90000)).firstFrameAtMs);
-      await waitFor(phone, async () => {
-        await navigator.serviceWorker.ready;
-        return !!navigator.serviceWorker.controller;
-      }, null, "the offline copy", 60000);
+      // Warm: the offline copy in place where the worker took over in time, else the HTTP cache.
+      offline.push(await waitFor(phone, () => !!navigator.serviceWorker.controller, null, "the offline copy", 30000).catch(() => false));
       await phone.reload();
       warm.push((await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames again", 90000)).firstFrameAtMs);
       if (i === 0) {
@@ -111,7 +110,7 @@ function sampleFrames(phone, count) {
     console.log(JSON.stringify({
       engine: name,
       firstFrameColdMs: { median: quantile(cold, 0.5), all: cold },
-      firstFrameWarmMs: { median: quantile(warm, 0.5), all: warm },
+      firstFrameWarmMs: { median: quantile(warm, 0.5), all: warm, fromOfflineCopy: offline },
       stepMs: { median: round(quantile(sample.steps, 0.5)), p95: round(quantile(sample.steps, 0.95)), frames: sample.steps.length },
       betweenFramesMs: { median: round(quantile(sample.gaps, 0.5)), p95: round(quantile(sample.gaps, 0.95)) },
       canvas: sample.canvas,
