@@ -1,6 +1,7 @@
 // Headless runs: a fixed number of frames, or the autopilot playing level attempts.
 
 #include <cstdio>
+#include <optional>
 
 #include "Runs.hpp"
 #include "game/GameManager.hpp"
@@ -27,8 +28,11 @@ class AttemptLog {
         PlayerController::PlayerStateChanged.Unsubscribe(playerToken_);
     }
 
+    // After each frame: what ended in it is printed only now, once the frame has stored what
+    // it stores (a passed checkpoint is saved after the state change that ends the attempt).
     void Frame() {
         if (inAttempt_) ++frames_;
+        PrintEnded();
     }
     int finished() const { return passed_ + gameOvers_; }
     long framesInAttempt() const { return frames_; }
@@ -43,6 +47,7 @@ class AttemptLog {
     void OnState(GameState s) {
         const GameSnapshot game = GameSnapshot::Take(*engine_);
         if (s == GameState::Playing && !inAttempt_) {
+            PrintEnded();
             inAttempt_ = true;
             level_ = game.level;
             frames_ = 0;
@@ -53,14 +58,31 @@ class AttemptLog {
             int coins = game.coins - coinsAtStart_;
             totalCoins_ += coins;
             (passed ? passed_ : gameOvers_) += 1;
-            std::printf("level %d: %s frames=%ld coins=%d deaths=%d\n", level_,
-                        passed ? "passed" : "game over", frames_, coins, deaths_);
-            std::fflush(stdout);
+            ended_ = Ended{level_, passed, frames_, coins, deaths_};
             inAttempt_ = false;
         }
     }
 
     platform::Engine* engine_;
+
+    void PrintEnded() {
+        if (!ended_) return;
+        std::printf("level %d: %s frames=%ld coins=%d deaths=%d\n", ended_->level,
+                    ended_->passed ? "passed" : "game over", ended_->frames, ended_->coins,
+                    ended_->deaths);
+        std::fflush(stdout);
+        ended_.reset();
+    }
+
+    struct Ended {
+        int level;
+        bool passed;
+        long frames;
+        int coins;
+        int deaths;
+    };
+    std::optional<Ended> ended_;
+
     platform::Event<GameState>::Token stateToken_ = 0;
     platform::Event<PlayerState>::Token playerToken_ = 0;
     bool inAttempt_ = false;

@@ -27,6 +27,35 @@ bool ParseSize(std::string_view text, int& w, int& h) {
            h <= kMaxWindowSide;
 }
 
+// Options that only mean something with --report are refused without it, rather than left
+// unused without a word.
+bool CheckCombinations(int argc, char** argv, const Options& o) {
+    if (o.report) return true;
+    constexpr std::string_view kTakesValue[] = {
+        "--seed", "--frames",   "--levels",      "--seeds", "--jobs",       "--shard",     "--out",
+        "--size", "--data-dir", "--content-dir", "--scene", "--config-url", "--screenshot"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--seeds" || arg == "--out" || arg == "--jobs" || arg == "--shard") {
+            std::fprintf(stderr, "rollway: %s goes with --report\n", argv[i]);
+            return false;
+        }
+        if (arg == "--levels" && i + 1 < argc &&
+            std::string_view(argv[i + 1]).find('-') != std::string_view::npos) {
+            // With --autoplay --levels counts attempts; a range would read as one.
+            std::fprintf(stderr,
+                         "rollway: --levels %s: a range of levels goes with --report; with "
+                         "--autoplay, --levels N plays N level attempts\n",
+                         argv[i + 1]);
+            return false;
+        }
+        for (const std::string_view taking : kTakesValue) {
+            if (arg == taking) ++i;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrintUsage() {
@@ -156,6 +185,7 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             o.contentDir = std::filesystem::path(v);
         } else if (arg == "--scene") {
             if (!value()) return false;
+            if (v.empty()) return bad("a scene name");
             o.scene = std::string(v);
         } else if (arg == "--config-url") {
             if (!value()) return false;
@@ -176,7 +206,7 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
             return false;
         }
     }
-    return true;
+    return CheckCombinations(argc, argv, o);
 }
 
 bool ResolveDataDir(Options& o) {

@@ -62,6 +62,14 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitNow)) return 2;
     if (exitNow) return 0;
     if (options.contentDir.empty()) options.contentDir = DefaultContentDirectory();
+    // The scenes' names need no content: a wrong one is refused before the data folder is
+    // locked, the content checked or the store opened.
+    if (!options.scene.empty()) {
+        const GameContent none;
+        const platform::SceneRegistry names = MakeGameScenes(none);
+        const platform::SceneRegistry::Entry* named = nullptr;
+        if (!FindScene(names, options.scene, named)) return 2;
+    }
     if (options.report) return RunReport(options);
     if (!ResolveDataDir(options)) return 2;
     ScratchFolder scratch;

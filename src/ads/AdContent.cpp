@@ -45,9 +45,22 @@ class Reader {
     }
     void Int(std::string_view name, std::int32_t& out) {
         if (const Json* v = Member(name)) {
-            if (!v->is_number_integer() || v->get<std::int64_t>() < INT32_MIN ||
-                v->get<std::int64_t>() > INT32_MAX) {
+            if (!v->is_number_integer() ||
+                (v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX) ||
+                v->get<std::int64_t>() < INT32_MIN || v->get<std::int64_t>() > INT32_MAX) {
                 Fail(name, "must be a 32-bit integer");
+            } else {
+                out = static_cast<std::int32_t>(v->get<std::int64_t>());
+            }
+        }
+    }
+    void Int(std::string_view name, std::int32_t& out, std::int32_t min, std::int32_t max) {
+        if (const Json* v = Member(name)) {
+            if (!v->is_number_integer() ||
+                (v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX) ||
+                v->get<std::int64_t>() < min || v->get<std::int64_t>() > max) {
+                Fail(name, "must be an integer from " + std::to_string(min) + " to " +
+                               std::to_string(max));
             } else {
                 out = static_cast<std::int32_t>(v->get<std::int64_t>());
             }
@@ -80,6 +93,9 @@ constexpr std::initializer_list<std::pair<const char*, GameState>> kStates = {
     {"Prepare", GameState::Prepare},   {"Playing", GameState::Playing},
     {"Pause", GameState::Pause},       {"Revive", GameState::Revive},
     {"GameOver", GameState::GameOver}, {"PassLevel", GameState::PassLevel}};
+
+// An offer every million game-state changes is as good as none.
+constexpr std::int32_t kMaxRuleCount = 1000000;
 
 }  // namespace
 
@@ -131,7 +147,9 @@ std::optional<AdContent> ParseAdContent(std::string_view json, std::string& erro
             if (const Json* s = e.Member("gameState")) {
                 e.Enum<GameState>(*s, "gameState", kStates, config.GameStateForShowingAd);
             }
-            e.Int("count", config.GameStateCountForShowingAd);
+            // A count of 1 or less offers at every change; a countdown from far below that
+            // would run past the integer's end.
+            e.Int("count", config.GameStateCountForShowingAd, -kMaxRuleCount, kMaxRuleCount);
             e.Float("delay", config.ShowingAdDelay, 0);
             if (const Json* list = e.Member("networks")) {
                 if (!list->is_array()) e.Fail("networks", "must be a list");

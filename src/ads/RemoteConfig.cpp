@@ -80,6 +80,18 @@ class RawObject {
     std::size_t i_ = 0;
 };
 
+// An ad kit's id is a short printable name; anything else is no id the kit can use.
+constexpr std::size_t kMaxIdBytes = 256;
+
+const char* UnusableId(const std::string& id) {
+    if (id.size() > kMaxIdBytes) return "is longer than 256 bytes";
+    for (const char c : id) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return "holds a control character";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string CleanConfigValue(std::string_view written) {
@@ -113,5 +125,14 @@ std::optional<BannerConfig> ParseBannerConfig(std::string_view text, std::string
         why = "the members could not be read as written";
         return std::nullopt;
     }
-    return BannerConfig{CleanConfigValue(*gameId), CleanConfigValue(*placementId)};
+    BannerConfig config{CleanConfigValue(*gameId), CleanConfigValue(*placementId)};
+    for (const auto& [name, id] :
+         {std::pair<const char*, const std::string&>{"U_bannerGameID", config.gameId},
+          {"U_bannerid", config.placementId}}) {
+        if (const char* problem = UnusableId(id)) {
+            why = std::string("member \"") + name + "\" " + problem;
+            return std::nullopt;
+        }
+    }
+    return config;
 }

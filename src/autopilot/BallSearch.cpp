@@ -86,9 +86,18 @@ void BallSearch::Prepare(const TrackRecord& t, const SolverOptions& o) {
     options_ = &o;
     dt_ = t.dt;
     g_ = t.fallingSpeed;
-    // Steps of one lane change: t grows by dt until it reaches the turn time.
+    // Steps of one lane change: t grows by dt, in the ball's own float sums, until it reaches
+    // the turn time. A float sum stops growing once dt is below half its step, so the count,
+    // not the sum, bounds the loop: never more steps than the turn time holds, with room for
+    // rounding.
     laneStepCount_ = 0;
-    for (float s = 0; s < t.turnTime; s += dt_) ++laneStepCount_;
+    const double wanted = std::ceil(static_cast<double>(t.turnTime) / dt_) + 2;
+    const int most = wanted > 0 ? static_cast<int>(std::min(wanted, 1e6)) : 0;
+    float sum = 0;
+    for (int k = 0; k < most && sum < t.turnTime; ++k) {
+        sum += dt_;
+        ++laneStepCount_;
+    }
     const float key[5] = {t.minJumpSpeed, t.maxJumpSpeed, g_, dt_,
                           static_cast<float>(o.airFrameStep)};
     if (flights_.empty() || !std::equal(key, key + 5, flightsFor_)) {

@@ -4,13 +4,24 @@
 #include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <utility>
 
+#include "ads/AdmobManagervideo.hpp"
+#include "ads/UnityAdsFull.hpp"
+#include "ads/UnityBanner.hpp"
+#include "characters/CharacterManager.hpp"
+#include "game/GameManager.hpp"
 #include "platform/store/Files.hpp"
+#include "ui/CoinManager.hpp"
+#include "ui/DailyRewardManager.hpp"
+#include "ui/SoundManager.hpp"
 
 namespace {
 
 using nlohmann::json;
+
+constexpr std::size_t kMaxCharacters = 256;
 
 struct PatternName {
     LookPattern pattern;
@@ -138,6 +149,51 @@ void ReadEntry(const json& entry, std::size_t index, CharacterEntry& out, std::s
     if (const json* look = r.Member("look")) ReadLook(r, *look, out.look);
 }
 
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// A character's bought flag is kept under its name in upper case: that key must be its own,
+// neither another character's nor one the game keeps anything else under.
+void CheckKeys(const CharacterRoster& roster, std::string& error) {
+    const std::pair<std::string_view, const char*> kGameKeys[] = {
+        {GameManager::MaxPassedLevel_PPK, "the stored progress"},
+        {Quillmoor::CoinManager::PPK_COINS, "the wallet's coins"},
+        {Quillmoor::DailyRewardManager::NextRewardTimePPK, "the daily reward's time"},
+        {Quillmoor::SoundManager::MUTE_PREF_KEY, "the sound switch"},
+        {Quillmoor::SoundManager::MUSIC_PREF_KEY, "the music switch"},
+        {CharacterManager::Selected_Character_Key, "the selected character"},
+        {AdmobManagervideo::kAppIdKey, "an ad id"},
+        {AdmobManagervideo::kVideoIdKey, "an ad id"},
+        {UnityAdsFull::kAppIdKey, "an ad id"},
+        {UnityAdsFull::kPlacementKey, "an ad id"},
+        {UnityBanner::kAppIdKey, "an ad id"},
+        {UnityBanner::kPlacementKey, "an ad id"},
+    };
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < roster.characters.size(); ++i) {
+        const std::string& name = roster.characters[i].name;
+        const std::string key = UpperAscii(name);
+        const std::string where = "characters[" + std::to_string(i) + "]: \"name\" " + name;
+        for (const auto& [gameKey, what] : kGameKeys) {
+            if (key == UpperAscii(gameKey)) {
+                error = where + " is the store's key of " + what;
+                return;
+            }
+        }
+        const auto [at, added] = seen.emplace(key, i);
+        if (!added) {
+            error = where + " is the same key as characters[" + std::to_string(at->second) +
+                    "] (names are kept in upper case)";
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool ParseLookPattern(std::string_view name, LookPattern& out) {
@@ -173,10 +229,23 @@ std::optional<CharacterRoster> ParseCharacterRoster(std::string_view text, std::
         error = "\"characters\" must be an array of at least one character";
         return std::nullopt;
     }
+    // Each character is drawn at start: thousands would take seconds and gigabytes.
+    if (list->size() > kMaxCharacters) {
+        error = "\"characters\" holds " + std::to_string(list->size()) + " characters; at most " +
+                std::to_string(kMaxCharacters) + " are played with";
+        return std::nullopt;
+    }
     CharacterRoster roster;
     roster.characters.resize(list->size());
     for (std::size_t i = 0; i < list->size() && error.empty(); ++i) {
         ReadEntry((*list)[i], i, roster.characters[i], error);
+    }
+    if (error.empty()) CheckKeys(roster, error);
+    // A new player plays as the first character, before buying anything.
+    if (error.empty() && !roster.characters.front().free) {
+        error =
+            "characters[0]: \"free\" must be true: the first character is every new "
+            "player's choice";
     }
     if (!error.empty()) return std::nullopt;
     return roster;

@@ -42,10 +42,19 @@ class FieldReader {
         out = static_cast<float>(d);
     }
 
-    // Above zero: speeds and times the game divides by or needs to move at all.
-    void Positive(const char* name, float& out) {
+    // From `min` to `max`, both included.
+    void Within(const char* name, float& out, float min, float max) {
         Float(name, out);
-        if (ok() && !(out > 0)) Fail(name, "must be greater than 0");
+        if (ok() && !(out >= min && out <= max)) {
+            Fail(name, "must lie from " + Number(min) + " to " + Number(max));
+        }
+    }
+    // Above zero, at most `max`: times and scales the game divides by or needs to be there.
+    void AboveZero(const char* name, float& out, float max) {
+        Float(name, out);
+        if (ok() && !(out > 0 && out <= max)) {
+            Fail(name, "must be greater than 0 and at most " + Number(max));
+        }
     }
 
     void Int(const char* name, std::int32_t& out) {
@@ -54,9 +63,9 @@ class FieldReader {
         if (!ReadInt32(*v, out)) return Fail(name, IntProblem(*v));
     }
 
-    void Count(const char* name, std::int32_t& out) {
+    void Count(const char* name, std::int32_t& out, std::int32_t max) {
         Int(name, out);
-        if (ok() && out < 0) Fail(name, "must not be negative");
+        if (ok() && (out < 0 || out > max)) Fail(name, "must lie from 0 to " + std::to_string(max));
     }
 
     // Integers out of 32-bit range are rejected rather than wrapped.
@@ -86,8 +95,15 @@ class FieldReader {
         if (ok() && (out < 0 || out > 1)) Fail(name, "must lie in [0, 1]");
     }
 
-    void Fail(const char* name, const char* problem) {
+    void Fail(const char* name, const std::string& problem) {
         if (ok()) error_ = where_ + ": \"" + name + "\" " + problem;
+    }
+
+    static std::string Number(float v) {
+        std::string text = std::to_string(v);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+        return text;
     }
 
     const std::string& where() const { return where_; }
@@ -156,29 +172,33 @@ void ReadRecord(const json& object, std::size_t index, LevelData& d, std::string
     if (!object.is_object()) return r.Fail("record", "must be an object");
     r.Int("MinLevelNumber", d.MinLevelNumber);
     r.Int("MaxLevelNumber", d.MaxLevelNumber);
-    r.Positive("MinBallSpeed", d.MinBallSpeed);
-    r.Positive("MaxBallSpeed", d.MaxBallSpeed);
-    r.Positive("BallTurnTime", d.BallTurnTime);
-    r.Count("MinPlatformNumber", d.MinPlatformNumber);
-    r.Count("MaxPlatformNumber", d.MaxPlatformNumber);
+    namespace b = level_bounds;
+    r.Within("MinBallSpeed", d.MinBallSpeed, b::kMinBallSpeed, b::kMaxBallSpeed);
+    r.Within("MaxBallSpeed", d.MaxBallSpeed, b::kMinBallSpeed, b::kMaxBallSpeed);
+    r.AboveZero("BallTurnTime", d.BallTurnTime, b::kMaxTurnTime);
+    r.Count("MinPlatformNumber", d.MinPlatformNumber, b::kMaxPlatforms);
+    r.Count("MaxPlatformNumber", d.MaxPlatformNumber, b::kMaxPlatforms);
     r.Chance("CoinFrequency", d.CoinFrequency);
     r.Chance("MagnetFrequency", d.MagnetFrequency);
 
     if (const json* o = r.Get("ObstacleData")) {
         if (!o->is_object()) return r.Fail("ObstacleData", "must be an object");
         FieldReader ro(*o, r.where() + ".ObstacleData", error);
-        ro.Float("MinObstacleZScale", d.ObstacleData.MinObstacleZScale);
-        ro.Float("MaxObstacleZScale", d.ObstacleData.MaxObstacleZScale);
+        ro.AboveZero("MinObstacleZScale", d.ObstacleData.MinObstacleZScale, b::kMaxObstacleZScale);
+        ro.AboveZero("MaxObstacleZScale", d.ObstacleData.MaxObstacleZScale, b::kMaxObstacleZScale);
         ro.Chance("ObstacleFrequency", d.ObstacleData.ObstacleFrequency);
-        ro.Float("MinObstacleMovingSpeed", d.ObstacleData.MinObstacleMovingSpeed);
-        ro.Float("MaxObstacleMovingSpeed", d.ObstacleData.MaxObstacleMovingSpeed);
+        // 0 is allowed: such blocks stand still.
+        ro.Within("MinObstacleMovingSpeed", d.ObstacleData.MinObstacleMovingSpeed, 0,
+                  b::kMaxObstacleMovingSpeed);
+        ro.Within("MaxObstacleMovingSpeed", d.ObstacleData.MaxObstacleMovingSpeed, 0,
+                  b::kMaxObstacleMovingSpeed);
         ro.Chance("MovingObstacleFrequency", d.ObstacleData.MovingObstacleFrequency);
     }
     if (const json* o = r.Get("PlatformSpaceData")) {
         if (!o->is_object()) return r.Fail("PlatformSpaceData", "must be an object");
         FieldReader rs(*o, r.where() + ".PlatformSpaceData", error);
-        rs.Float("MinPlatformSpace", d.PlatformSpaceData.MinPlatformSpace);
-        rs.Float("MaxPlatformSpace", d.PlatformSpaceData.MaxPlatformSpace);
+        rs.Within("MinPlatformSpace", d.PlatformSpaceData.MinPlatformSpace, 0, b::kMaxGap);
+        rs.Within("MaxPlatformSpace", d.PlatformSpaceData.MaxPlatformSpace, 0, b::kMaxGap);
         rs.Chance("SpacingPlatformFrequency", d.PlatformSpaceData.SpacingPlatformFrequency);
     }
     ReadColors(r, "GroundColors", d.GroundColors);

@@ -9,6 +9,20 @@
 
 #include "game/LevelData.hpp"
 
+// What the game can play with, for the table's numbers. The ball's forward probe reaches 0.6
+// past its centre, so at the 60 Hz step the fastest ball still meets every wall and block it
+// rolls into; the slowest one moves every frame however far down the longest level it gets
+// (a level of the most pieces, each with the longest gap, ends below z = 2^17).
+namespace level_bounds {
+inline constexpr float kMinBallSpeed = 1;   // units per second
+inline constexpr float kMaxBallSpeed = 36;  // units per second
+inline constexpr float kMaxTurnTime = 5;    // seconds of one lane change
+inline constexpr std::int32_t kMaxPlatforms = 1000;
+inline constexpr float kMaxGap = 100;                  // units
+inline constexpr float kMaxObstacleZScale = 4;         // one cell's length
+inline constexpr float kMaxObstacleMovingSpeed = 120;  // a lane a frame
+}  // namespace level_bounds
+
 // The authored level table: tuning records, checkpoint levels and an optional testing level.
 struct LevelTable {
     std::vector<LevelData> levelsData;

@@ -19,6 +19,14 @@ bool Read(const json& root, const char* name, bool required, std::string& out, s
         return false;
     }
     out = it->get<std::string>();
+    for (const char c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A line break, tab or NUL would travel into addresses and texts as it stands.
+        if (byte < 0x20 || byte == 0x7f) {
+            error = std::string(name) + " must not hold control characters";
+            return false;
+        }
+    }
     if (required && out.empty()) {
         error = std::string(name) + " must not be empty";
         return false;

@@ -17,7 +17,7 @@ struct AppSettings {
     std::string tweetComposer;
 
     // This app's own store page.
-    std::string AppUrl() const { return storeAppPage + packageIdentifier; }
+    std::string AppUrl() const { return storeAppPage + platform::QueryValue(packageIdentifier); }
     platform::AppIdentity Identity() const { return {packageIdentifier, storeAppPage}; }
 };
 

@@ -14,6 +14,6 @@ platform::Sequence ShareButton::ShareAndroidText() {
 }
 
 void ShareButton::RateUs() {
-    engine().sharing().OpenAddress("market://details?id=" +
-                                   engine().sharing().app().packageIdentifier);
+    engine().sharing().OpenAddress(
+        "market://details?id=" + platform::QueryValue(engine().sharing().app().packageIdentifier));
 }

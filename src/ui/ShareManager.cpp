@@ -41,9 +41,11 @@ void ShareManager::NativeShare() {
 }
 
 std::string ShareManager::FacebookAddress() const {
-    std::string address = feedDialogAddress + "?app_id=" + fbAppID + "&link=" + appUrl;
-    if (!pictureUrl.empty()) address += "&picture=" + pictureUrl;
-    address += "&caption=" + caption + "&description=" + description;
+    using platform::QueryValue;
+    std::string address =
+        feedDialogAddress + "?app_id=" + QueryValue(fbAppID) + "&link=" + QueryValue(appUrl);
+    if (!pictureUrl.empty()) address += "&picture=" + QueryValue(pictureUrl);
+    address += "&caption=" + QueryValue(caption) + "&description=" + QueryValue(description);
     return address;
 }
 

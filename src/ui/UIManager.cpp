@@ -250,7 +250,7 @@ void UIManager::FacebookShareBtn() {
 void UIManager::RateAppBtn() {
     const platform::AppIdentity& app = engine().sharing().app();
     engine().log().Info("ui: rate ", app.packageIdentifier);
-    engine().sharing().OpenAddress(app.storeWebPage + app.packageIdentifier);
+    engine().sharing().OpenAddress(app.storeWebPage + platform::QueryValue(app.packageIdentifier));
 }
 
 void UIManager::DailyRewardBtn() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/AdContent.hpp"
 #include "ads/AdmobController.hpp"
 #include "support/Ads.hpp"
 
@@ -138,6 +139,42 @@ TEST_F(AdPolicyOutcome, AFinishedVideoOutsideReviveShowsCoinsInStepsOfFiveAfterT
     EXPECT_EQ(paid % 5, 0);
     EXPECT_GE(paid, 40);
     EXPECT_LE(paid, 75);
+}
+
+// A rule's count is bounded when the ad settings load, so its countdown never runs past the
+// integer's end; the bound is named with the rule.
+TEST(AdPolicyRules, CountsAreBoundedWhenTheSettingsLoad) {
+    struct Case {
+        const char* count;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"3", true},
+        {"-1000000", true},
+        {"1000000", true},
+        {"0", true},
+        {"-1000001", false},
+        {"1000001", false},
+        {"-2147483648", false},
+        {"2147483647", false},
+        {"18446744073709551615", false},
+        {"2.5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::string text = std::string(R"({"interstitialRules": [{"gameState": "Pause"},
+            {"gameState": "GameOver", "count": )") +
+                                 c.count + "}]}";
+        std::string error;
+        std::optional<AdContent> ads = ParseAdContent(text, error);
+        EXPECT_EQ(ads.has_value(), c.loads) << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find("ads.interstitialRules[1].count: must be an integer from "
+                                 "-1000000 to 1000000"),
+                      std::string::npos)
+                << error;
+        }
+    }
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ class RemoteConfig : public ::testing::Test {
 };
 
 TEST_F(RemoteConfig, TheDocumentsIdsAreCleanedUsedAndStored) {
+    const std::string id256(256, 'p');
+    const std::string longest = R"({"U_bannerGameID": "g", "U_bannerid": ")" + id256 + "\"}";
     struct Case {
         const char* name;
         const char* body;
@@ -149,6 +151,7 @@ TEST_F(RemoteConfig, TheDocumentsIdsAreCleanedUsedAndStored) {
          R"({"x": 1, "U_bannerid": "early", "nested": {"U_bannerid": "inner"},
              "U_bannerGameID": "g", "list": [1, {"a": "]"}], "U_bannerid": "last"})",
          "g", "last"},
+        {"the longest id", longest.c_str(), "g", id256.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +168,8 @@ TEST_F(RemoteConfig, TheDocumentsIdsAreCleanedUsedAndStored) {
 }
 
 TEST_F(RemoteConfig, AFailedOrUnusableDownloadKeepsTheStoredIds) {
+    const std::string tooLong =
+        R"({"U_bannerGameID": ")" + std::string(257, 'g') + R"(", "U_bannerid": "p"})";
     struct Case {
         const char* name;
         const char* path;
@@ -178,6 +183,10 @@ TEST_F(RemoteConfig, AFailedOrUnusableDownloadKeepsTheStoredIds) {
         {"a member that is not a string", "/Zephyrine.php",
          R"({"U_bannerGameID": 42, "U_bannerid": "p"})"},
         {"no server", "", ""},
+        // Ids no ad kit could use: too long, or with a control character in them.
+        {"an id over 256 bytes", "/Zephyrine.php", tooLong.c_str()},
+        {"a control character", "/Zephyrine.php",
+         "{\"U_bannerGameID\": \"g\x7f\", \"U_bannerid\": \"p\"}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

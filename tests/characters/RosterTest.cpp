@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "characters/CharacterRoster.hpp"
 #include "support/Characters.hpp"
@@ -83,6 +84,70 @@ TEST(RosterParse, NamesTheProblem) {
         EXPECT_FALSE(ParseCharacterRoster(c.text, error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+}
+
+// --- Limits: the roster's size, its keys and its first choice --------------------------------
+
+std::string Character(const std::string& name, bool free = false) {
+    return R"({"name": ")" + name + R"(", "price": 10, "free": )" + (free ? "true" : "false") +
+           R"(, "look": {"pattern": "plain", "colors": ["#FFFFFF"]}})";
+}
+
+std::string Roster(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i ? ", " : "") + Character(names[i], i == 0);
+    }
+    return R"({"characters": [)" + list + "]}";
+}
+
+TEST(RosterLimits, RefusedNamingTheEntry) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 257; ++i) many.push_back("Ball" + std::to_string(i));
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"more than 256", Roster(many), "\"characters\" holds 257 characters; at most 256"},
+        {"the wallet's key", Roster({"Pearl", "quillmoor_coins"}),
+         "characters[1]: \"name\" quillmoor_coins is the store's key of the wallet's coins"},
+        {"the selection's key", Roster({"Pearl", "Quillmoor_Current_Character"}),
+         "characters[1]: \"name\" Quillmoor_Current_Character is the store's key of the "
+         "selected character"},
+        {"the progress key", Roster({"MaxPassedLevel"}),
+         "characters[0]: \"name\" MaxPassedLevel is the store's key of the stored progress"},
+        {"an ad id's key", Roster({"Pearl", "u_bannerid"}),
+         "characters[1]: \"name\" u_bannerid is the store's key of an ad id"},
+        {"the same name twice", Roster({"Pearl", "Ace", "Ace"}),
+         "characters[2]: \"name\" Ace is the same key as characters[1]"},
+        {"names equal but for case", Roster({"Pearl", "ace", "Ace"}),
+         "characters[2]: \"name\" Ace is the same key as characters[1]"},
+        {"a first character that is not free",
+         R"({"characters": [)" + Character("Ace") + ", " + Character("Pearl", true) + "]}",
+         "characters[0]: \"free\" must be true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(ParseCharacterRoster(c.text, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+
+    many.pop_back();
+    std::string error;
+    auto most = ParseCharacterRoster(Roster(many), error);
+    ASSERT_TRUE(most) << error;
+    EXPECT_EQ(most->characters.size(), 256u);
+    // Accented capitals are not folded: only ASCII letters are.
+    EXPECT_TRUE(ParseCharacterRoster(Roster({"Pearl",
+                                             "\xc3\xa9"
+                                             "clair",
+                                             "\xc3\x89"
+                                             "clair"}),
+                                     error))
+        << error;
 }
 
 TEST(RosterParse, FileErrorsNameTheFile) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/Program.hpp"
@@ -28,6 +29,24 @@ TEST(SceneOption, OpensTheNamedSceneAndRefusesAnUnknownOneListingTheScenes) {
 
     const ProgramResult missing = RunProgram({"--headless", "--scene"});
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    const ProgramResult empty = RunProgram({"--headless", "--scene", ""});
+    EXPECT_EQ(empty.exitCode, 2) << empty.output;
+    EXPECT_NE(empty.output.find("--scene takes a scene name"), std::string::npos) << empty.output;
+}
+
+// A wrong name is refused before anything is touched: no data folder is made or locked, no
+// content is read (a folder that is not there does not matter), no store is opened.
+TEST(SceneOption, AnUnknownSceneIsRefusedBeforeTheDataFolderAndTheContent) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
+    TempFolder data("scene-early");
+    ASSERT_FALSE(data.path().empty());
+    const std::filesystem::path dir = data / "never";
+    const ProgramResult bad =
+        RunProgram({"--headless", "--scene", "Shop", "--data-dir", dir.string(), "--content-dir",
+                    (data / "no-content").string()});
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    EXPECT_NE(bad.output.find("no scene named 'Shop'"), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(dir)) << bad.output;
 }
 
 }  // namespace

@@ -8,14 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backends/desktop/SqlitePreferenceStore.hpp"
 #include "platform/core/Log.hpp"
+#include "scenes/GameContent.hpp"
 #include "support/Program.hpp"
 
 namespace {
@@ -82,13 +86,70 @@ TEST(ProgramDataFolder, CopiesOnDifferentFoldersRunSideBySide) {
     EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
+// Links planted in the data folder in the store's and the lock's places are not followed: the
+// game plays, says which file it did not follow, and creates nothing where they point.
+TEST(ProgramDataFolder, LinksInTheStoresAndTheLocksPlacesAreNotFollowed) {
+    REQUIRE_PROGRAM();
+    TempFolder data("symlinks"), outside("symlink-targets");
+    fs::create_symlink(outside / "prefs.db", data / "prefs.db");
+    fs::create_symlink(outside / "rollway.lock", data / "rollway.lock");
+    ProgramResult run =
+        RunProgram({"--headless", "--frames", "30", "--data-dir", data.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find((data / "prefs.db").string() + " is a symbolic link"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find((data / "rollway.lock").string() + ": a symbolic link"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(outside.path())) << run.output;
+}
+
 // --- A store that can be read but not written ------------------------------------------------
+
+// The program and its content copied where another user reaches them: the build may sit in a
+// private folder (a home folder of mode 0700, a mktemp -d folder) that user cannot enter.
+class ReachableProgram {
+  public:
+    ReachableProgram() : folder_("reachable") {
+        std::error_code ec;
+        fs::permissions(folder_.path(), fs::perms(0755), ec);
+        const fs::path program = folder_ / "rollway";
+        fs::copy_file(ProgramPath(), program, ec);
+        fs::permissions(program, fs::perms(0755), ec);
+        fs::copy(DefaultContentDirectory(), folder_ / "content", fs::copy_options::recursive, ec);
+        for (const auto& entry : fs::recursive_directory_iterator(folder_ / "content", ec)) {
+            fs::permissions(entry.path(), fs::perms(entry.is_directory() ? 0755 : 0644), ec);
+        }
+        ok_ = !ec;
+    }
+
+    bool ok() const { return ok_; }
+    // Runs the copy as `uid`; the copied content counts as the program's own, so it is checked
+    // against the manifest built into the program.
+    ProgramRun::Options As(uid_t uid) const {
+        ProgramRun::Options options;
+        options.uid = uid;
+        options.executable = (folder_ / "rollway").string();
+        options.env = {"ROLLWAY_CONTENT_DIR=" + (folder_ / "content").string()};
+        return options;
+    }
+
+  private:
+    TempFolder folder_;
+    bool ok_ = false;
+};
 
 TEST(ProgramReadOnlyStore, ProgressLoadsTheGamePlaysAndOneWarningSaysNothingIsSaved) {
     REQUIRE_PROGRAM();
     // As root every file is writable; the program then runs as an unused user instead.
     ProgramRun::Options asUser;
-    if (::geteuid() == 0) asUser.uid = kSpareUid;
+    std::optional<ReachableProgram> copy;
+    if (::geteuid() == 0) {
+        copy.emplace();
+        ASSERT_TRUE(copy->ok());
+        asUser = copy->As(kSpareUid);
+    }
 
     struct Case {
         const char* name;
@@ -139,7 +200,12 @@ TEST(ProgramReadOnlyStore, ProgressLoadsTheGamePlaysAndOneWarningSaysNothingIsSa
 TEST(ProgramReadOnlyStore, AReadOnlyFolderWithNoStoreYetPlaysFromMemory) {
     REQUIRE_PROGRAM();
     ProgramRun::Options asUser;
-    if (::geteuid() == 0) asUser.uid = kSpareUid;
+    std::optional<ReachableProgram> copy;
+    if (::geteuid() == 0) {
+        copy.emplace();
+        ASSERT_TRUE(copy->ok());
+        asUser = copy->As(kSpareUid);
+    }
     TempFolder data("readonly-empty");
     if (asUser.uid) {
         ASSERT_EQ(::chown(data.path().c_str(), *asUser.uid, *asUser.uid), 0);
@@ -169,6 +235,14 @@ TEST(ProgramOptions, BadValuesAreRefusedWithTheReason) {
         {{"--size", "100000x100000"}, "each side 1 to 16384 pixels"},
         {{"--size", "20000x20000"}, "each side 1 to 16384 pixels"},
         {{"--size", "0x500"}, "each side 1 to 16384 pixels"},
+        // Options of the report mean nothing without it.
+        {{"--headless", "--seeds", "5"}, "--seeds goes with --report"},
+        {{"--headless", "--out", "chart.png"}, "--out goes with --report"},
+        {{"--headless", "--jobs", "4"}, "--jobs goes with --report"},
+        // With --autoplay, --levels counts attempts: a range is refused, not read as one.
+        {{"--headless", "--autoplay", "--levels", "1-3"},
+         "a range of levels goes with --report; with --autoplay, --levels N plays N level "
+         "attempts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -282,4 +356,56 @@ TEST(ProgramHeadless, DownloadsNothingUnlessAskedSoASeedRepeats) {
     ProgramResult withContent = RunProgram(own);
     ASSERT_EQ(withContent.exitCode, 0) << withContent.output;
     EXPECT_FALSE(server.WasCalled());
+}
+
+// An attempt's line is printed once its frame is over: a "passed" the player saw for a checkpoint
+// is already in the store, however soon after it the program ends. The second run ends at its
+// very next write, the checkpoint's line, as a closed terminal or a killed reader ends it.
+TEST(ProgramHeadless, APrintedPassIsAlreadyInTheStore) {
+    REQUIRE_PROGRAM();
+    TempFolder folder("printed-pass");
+    const std::vector<std::string> play = {"--headless", "--autoplay", "--levels",
+                                           "6",          "--seed",     "5"};
+    std::vector<std::string> args = play;
+    args.insert(args.end(), {"--data-dir", (folder / "whole").string()});
+    ProgramResult whole = RunProgram(args);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+
+    // The first checkpoint passed, and the line before it.
+    const std::vector<int> checkpoints = {3, 6};
+    std::string before, checkpointLine;
+    int checkpoint = 0;
+    std::size_t at = 0;
+    for (std::size_t end; (end = whole.output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = whole.output.substr(at, end - at + 1);
+        int level = 0;
+        char word[8] = {};
+        if (std::sscanf(line.c_str(), "level %d: %7s", &level, word) != 2) continue;
+        if (std::string(word) == "passed" &&
+            std::find(checkpoints.begin(), checkpoints.end(), level) != checkpoints.end()) {
+            checkpoint = level;
+            checkpointLine = line;
+            break;
+        }
+        before = line;
+    }
+    ASSERT_NE(checkpoint, 0) << "the autopilot passes a checkpoint with this seed\n"
+                             << whole.output;
+    ASSERT_FALSE(before.empty()) << whole.output;
+
+    const fs::path data = folder / "cut";
+    args = play;
+    args.insert(args.end(), {"--data-dir", data.string()});
+    ProgramRun::Options stdoutOnly;
+    stdoutOnly.errorsTo = "/dev/null";
+    ProgramRun cut(args, stdoutOnly);
+    ASSERT_TRUE(cut.WaitForOutput(before)) << cut.seen();
+    cut.StopReading();
+    ProgramResult ended = cut.Wait();
+    EXPECT_EQ(ended.signal, SIGPIPE) << "it ended writing " << checkpointLine;
+
+    platform::Log log;
+    auto store = platform::OpenPreferenceStore(data / "prefs.db", log);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("MaxPassedLevel", 0), checkpoint);
 }

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "autopilot/Autopilot.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/GameContent.hpp"
+#include "support/Gameplay.hpp"
 
 namespace {
 
@@ -84,13 +86,13 @@ TEST(LevelTable, NamesTheProblem) {
         {Table(Replace(kRecord, "\"MaxPlatformSpace\": 3", "\"MaxPlatformSpace\": -1e300")),
          "levels[0].PlatformSpaceData: \"MaxPlatformSpace\" must be a finite number"},
         {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0")),
-         "levels[0]: \"MinBallSpeed\" must be greater than 0"},
+         "levels[0]: \"MinBallSpeed\" must lie from 1 to 36"},
         {Table(Replace(kRecord, "\"MaxBallSpeed\": 9", "\"MaxBallSpeed\": -9")),
-         "levels[0]: \"MaxBallSpeed\" must be greater than 0"},
+         "levels[0]: \"MaxBallSpeed\" must lie from 1 to 36"},
         {Table(Replace(kRecord, "\"BallTurnTime\": 0.25", "\"BallTurnTime\": 0")),
-         "levels[0]: \"BallTurnTime\" must be greater than 0"},
+         "levels[0]: \"BallTurnTime\" must be greater than 0 and at most 5"},
         {Table(Replace(kRecord, "\"MinPlatformNumber\": 12", "\"MinPlatformNumber\": -2")),
-         "levels[0]: \"MinPlatformNumber\" must not be negative"},
+         "levels[0]: \"MinPlatformNumber\" must lie from 0 to 1000"},
         // Integers beyond 32 bits are rejected, not wrapped.
         {Table(Replace(kRecord, "\"MaxLevelNumber\": 5", "\"MaxLevelNumber\": 4294967301")),
          "levels[0]: \"MaxLevelNumber\" must lie within the 32-bit integer range"},
@@ -117,6 +119,87 @@ TEST(LevelTable, NamesTheProblem) {
         auto table = ParseLevelTable(c.text, error);
         EXPECT_FALSE(table);
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// Every time, speed, count, length and scale is held to what the game can play with: one step
+// past either end is refused naming the field, and the ends themselves load.
+struct Bound {
+    const char* field;
+    const char* authored;  // as it stands in kRecord
+    const char* lowest;    // the smallest value accepted
+    const char* highest;   // the largest value accepted
+    const char* below;     // refused
+    const char* above;     // refused
+    const char* problem;
+};
+const Bound kBounds[] = {
+    {"MinBallSpeed", "8", "1", "36", "0.99", "36.01", "must lie from 1 to 36"},
+    {"MaxBallSpeed", "9", "1", "36", "-9", "1e6", "must lie from 1 to 36"},
+    {"BallTurnTime", "0.25", "1e-6", "5", "0", "99999999", "must be greater than 0 and at most 5"},
+    {"MinPlatformNumber", "12", "0", "1000", "-2147483648", "1001", "must lie from 0 to 1000"},
+    {"MaxPlatformNumber", "15", "0", "1000", "-1", "2147483647", "must lie from 0 to 1000"},
+    {"MinObstacleZScale", "1", "1e-6", "4", "0", "4.5", "must be greater than 0 and at most 4"},
+    {"MaxObstacleZScale", "1.5", "1e-6", "4", "-1", "1e30", "must be greater than 0 and at most 4"},
+    {"MinObstacleMovingSpeed", "1", "0", "120", "-1", "121", "must lie from 0 to 120"},
+    {"MaxObstacleMovingSpeed", "2", "0", "120", "-0.5", "3e38", "must lie from 0 to 120"},
+    {"MinPlatformSpace", "2", "0", "100", "-0.1", "100.5", "must lie from 0 to 100"},
+    {"MaxPlatformSpace", "3", "0", "100", "-3", "1e7", "must lie from 0 to 100"},
+};
+
+std::string WithValue(const Bound& b, const char* value) {
+    return Table(Replace(kRecord, "\"" + std::string(b.field) + "\": " + b.authored,
+                         "\"" + std::string(b.field) + "\": " + value));
+}
+
+TEST(LevelTable, EveryTimeSpeedCountAndLengthIsBoundedNamingTheField) {
+    for (const Bound& b : kBounds) {
+        SCOPED_TRACE(b.field);
+        for (const char* value : {b.lowest, b.highest}) {
+            std::string error;
+            EXPECT_TRUE(ParseLevelTable(WithValue(b, value), error)) << value << ": " << error;
+        }
+        for (const char* value : {b.below, b.above}) {
+            std::string error;
+            EXPECT_FALSE(ParseLevelTable(WithValue(b, value), error)) << value;
+            EXPECT_NE(error.find("\"" + std::string(b.field) + "\" " + b.problem),
+                      std::string::npos)
+                << value << ": " << error;
+        }
+    }
+}
+
+// A level with every number at its lowest, and one with every number at its highest, play with
+// the autopilot looking ahead all the while: nothing the table accepts stalls a frame.
+TEST(LevelTable, TheEndsOfEveryBoundPlayWithTheAutopilot) {
+    for (const bool highest : {false, true}) {
+        SCOPED_TRACE(highest ? "highest" : "lowest");
+        std::string record = kRecord;
+        for (const Bound& b : kBounds) {
+            record =
+                Replace(record, "\"" + std::string(b.field) + "\": " + b.authored,
+                        "\"" + std::string(b.field) + "\": " + (highest ? b.highest : b.lowest));
+        }
+        std::string error;
+        std::optional<LevelTable> table = ParseLevelTable(Table(record), error);
+        ASSERT_TRUE(table) << error;
+        GameContent content = AuthoredGameContent();
+        content.levels = *table;
+        platform::SceneHarness::Options options;
+        options.buildUi = false;
+        platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
+                                 std::move(options));
+        GameManager::CurrentLevel = 1;
+        GameManager::IsRestart = true;
+        h.Load("Gameplay");
+        PlayerController* ball = PlayerController::Instance();
+        ASSERT_TRUE(ball);
+        ball->isFlashing = true;  // nothing kills it: the play goes on
+        h.Step(12 * 60);
+        const Autopilot* pilot = h.Find<Autopilot>();
+        ASSERT_TRUE(pilot);
+        EXPECT_GT(pilot->plans, 0) << "it looked ahead";
+        EXPECT_GT(ball->transform().position().z, 10.0f) << "the ball rolled";
     }
 }
 

@@ -469,6 +469,49 @@ TEST_F(SqlitePreferenceStoreTest, UnopenablePathFallsBackToMemory) {
     EXPECT_EQ(store->GetString("name"), "x'); DROP TABLE prefs;--");
 }
 
+// A link in the store's place, dangling or pointing at a good store elsewhere, is not followed:
+// nothing is created or changed where it points, and the error names it.
+TEST_F(SqlitePreferenceStoreTest, ASymbolicLinkInTheStoresPlaceIsNotFollowed) {
+    const fs::path elsewhere = Folder() / "elsewhere";
+    ASSERT_TRUE(fs::create_directory(elsewhere));
+    const fs::path existing = elsewhere / "kept.db";
+    {
+        Log log;
+        std::unique_ptr<PreferenceStore> other = OpenPreferenceStore(existing, log);
+        other->SetInt("coins", 7);
+        other->Save();
+    }
+    struct Case {
+        const char* name;
+        fs::path target;
+    };
+    const Case cases[] = {
+        {"dangling", elsewhere / "created.db"},
+        {"to a store", existing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        fs::remove(PrefsFile());
+        fs::create_symlink(c.target, PrefsFile());
+        const bool existed = fs::exists(c.target);
+        std::unique_ptr<PreferenceStore> store = OpenPreferenceStore(PrefsFile(), log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_NE(dynamic_cast<MemoryPreferenceStore*>(store.get()), nullptr);
+        EXPECT_TRUE(log.Contains(PrefsFile().string() + " is a symbolic link", LogLevel::Error));
+        store->SetInt("coins", 99);
+        store->Save();
+        EXPECT_EQ(fs::exists(c.target), existed) << "nothing is made where it points";
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(PrefsFile())));
+    }
+    {
+        Log log;
+        std::unique_ptr<PreferenceStore> other = OpenPreferenceStore(existing, log);
+        EXPECT_EQ(other->GetInt("coins"), 7) << "the store it pointed at is unchanged";
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "created.db-wal"));
+}
+
 // Sets or clears environment variables for one test and puts the old values back afterwards.
 class DefaultDataFolderTest : public ::testing::Test {
   protected:

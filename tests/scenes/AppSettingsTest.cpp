@@ -37,6 +37,15 @@ TEST(AppSettings, BadSettingsSayWhichFieldIsWrong) {
          "feedDialog must be an https:// address"},
         {"{" + good + R"(, "feedPicture": "javascript:x")" + "}",
          "feedPicture must be an https:// address"},
+        // Control characters would travel into addresses and texts as they stand.
+        {"{" + good + R"(, "packageIdentifier": "a.b\nc")" + "}",
+         "packageIdentifier must not hold control characters"},
+        {"{" + good + R"(, "facebookAppId": "1\u0000")" + "}",
+         "facebookAppId must not hold control characters"},
+        {"{" + good + R"(, "storeAppPage": "https://s/?id=\t")" + "}",
+         "storeAppPage must not hold control characters"},
+        {"{" + good + "," + R"("feedPicture": "https://p/)" + "\x7f" + R"(")" + "}",
+         "feedPicture must not hold control characters"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ParseAppSettings(c.text, error)) << c.text;

@@ -71,6 +71,7 @@ class ProgramRun {
         std::optional<uid_t> uid;      // run as this user and group (needs root)
         std::vector<std::string> env;  // NAME=value pairs added to the environment
         std::string executable;        // another program, found on PATH, instead of rollway
+        std::string errorsTo;          // a file for standard error; empty: with the output
     };
 
     ProgramRun(const std::vector<std::string>& args, Options options = {}) {
@@ -85,7 +86,14 @@ class ProgramRun {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(fds[1], 1);
-            ::dup2(fds[1], 2);
+            if (options.errorsTo.empty()) {
+                ::dup2(fds[1], 2);
+            } else {
+                ::dup2(::open(options.errorsTo.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+            }
+            // A write to a closed pipe ends the program, as from a shell, whatever the test's own
+            // process chose.
+            ::signal(SIGPIPE, SIG_DFL);
             for (std::string& pair : options.env) ::putenv(pair.data());
             if (options.uid && (::setgroups(0, nullptr) != 0 || ::setgid(*options.uid) != 0 ||
                                 ::setuid(*options.uid) != 0)) {
@@ -147,6 +155,12 @@ class ProgramRun {
         return true;
     }
     const std::string& seen() const { return seen_; }
+
+    // Closes the reading end: the program's next write to its output ends it.
+    void StopReading() {
+        if (out_ >= 0) ::close(out_);
+        out_ = -1;
+    }
 
   private:
     pid_t pid_ = -1;

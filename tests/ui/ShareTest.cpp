@@ -10,6 +10,9 @@
 #include "platform/core/Screen.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/Image.hpp"
+#include "platform/services/Sharing.hpp"
+#include "scenes/AppSettings.hpp"
+#include "support/Gameplay.hpp"
 #include "support/Screens.hpp"
 #include "ui/ShareButton.hpp"
 #include "ui/ShareManager.hpp"
@@ -209,23 +212,64 @@ TEST(ShareSheet, ABackendThatShowsItsOwnSheetRaisesNoNote) {
 
 // --- Addresses -------------------------------------------------------------------------------
 
-TEST(ShareAddresses, TheFeedDialogJoinsItsPartsAsTheyStandWithThePictureOnlyWhenSet) {
+TEST(ShareAddresses, TheFeedDialogJoinsItsEncodedPartsWithThePictureOnlyWhenSet) {
     ShareRun s(/*draws=*/false, PlainLevel());
     const std::string start =
         "https://www.facebook.com/dialog/feed?app_id=0"
-        "&link=https://play.google.com/store/apps/details?id=org.rollway.game";
+        "&link=https%3A%2F%2Fplay.google.com%2Fstore%2Fapps%2Fdetails%3Fid%3Dorg.rollway.game";
     const std::string end =
-        "&caption=Check out My New Score: "
-        "&description=Enjoy Fun, free games! Challenge yourself or share with friends. Fun and "
-        "easy to use games.";
+        "&caption=Check%20out%20My%20New%20Score%3A%20"
+        "&description=Enjoy%20Fun%2C%20free%20games%21%20Challenge%20yourself%20or%20share%20with%"
+        "20friends.%20Fun%20and%20easy%20to%20use%20games.";
     EXPECT_EQ(s.share().FacebookAddress(), start + end);
     s.share().pictureUrl = "https://rollway.example/ball.png";
     EXPECT_EQ(s.share().FacebookAddress(),
-              start + "&picture=https://rollway.example/ball.png" + end);
+              start + "&picture=https%3A%2F%2Frollway.example%2Fball.png" + end);
 
     s.share().FacebookShare();
     ASSERT_EQ(s.recorded().opened.size(), 1u);
     EXPECT_EQ(s.recorded().opened[0], s.share().FacebookAddress());
+}
+
+// No value put into a query can add to it, end it or cut the address short.
+TEST(ShareAddresses, EveryValueInAQueryIsPercentEncoded) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"org.rollway.game", "org.rollway.game"},
+        {"az AZ 09-._~", "az%20AZ%2009-._~"},
+        {"a&b=c#d?e/f+g%h", "a%26b%3Dc%23d%3Fe%2Ff%2Bg%25h"},
+        {"line\nbreak\r\t", "line%0Abreak%0D%09"},
+        {std::string("cut\0short", 9), "cut%00short"},
+        {"caf\xc3\xa9", "caf%C3%A9"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::QueryValue(c.in), c.out) << c.in;
+
+    ShareRun s(/*draws=*/false, PlainLevel());
+    const std::string id = "org.x&y=1#top z";
+    const std::string page = "https://play.google.com/store/apps/details?id=";
+    const std::string encoded = "org.x%26y%3D1%23top%20z";
+    s.h().engine().sharing().SetApp({id, page});
+    s.h().Find<ShareButton>()->RateUs();
+    s.run().Tap("RateBtn");
+    ASSERT_EQ(s.recorded().opened.size(), 2u);
+    EXPECT_EQ(s.recorded().opened[0], page + encoded) << "the store app's address";
+    EXPECT_EQ(s.recorded().opened[1], page + encoded) << "the rate button";
+
+    AppSettings app = TestAppSettings();
+    app.packageIdentifier = id;
+    EXPECT_EQ(app.AppUrl(), page + encoded);
+
+    s.share().fbAppID = "12&redirect_uri=x";
+    s.share().appUrl = app.AppUrl();
+    s.share().caption = "#1 score";
+    const std::string feed = s.share().FacebookAddress();
+    EXPECT_EQ(feed.find('#'), std::string::npos) << feed;
+    EXPECT_EQ(feed.find(' '), std::string::npos) << feed;
+    EXPECT_NE(feed.find("?app_id=12%26redirect_uri%3Dx&link="), std::string::npos) << feed;
+    EXPECT_NE(feed.find("&caption=%231%20score&"), std::string::npos) << feed;
 }
 
 TEST(ShareAddresses, TheTweetTextIsEscapedByteByByte) {

@@ -30,6 +30,25 @@ std::string SchemeOf(std::string_view address) {
 
 }  // namespace
 
+std::string QueryValue(std::string_view value) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string CheckedAddress(std::string_view address, const AppIdentity& app, std::string& why) {
     const std::string scheme = SchemeOf(address);
     if (scheme == "https" || scheme == "http") return std::string(address);

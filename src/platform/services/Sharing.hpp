@@ -85,6 +85,11 @@ class Sharing {
     std::uint64_t noteSerial_ = 0;
 };
 
+// A value as it goes into an address's query: letters, digits and "-._~" stay, every other byte
+// becomes "%" and two upper-case hexadecimal digits, so no "&", "#", space, newline or NUL in it
+// can add to the query, end it or cut the address short.
+std::string QueryValue(std::string_view value);
+
 // What an address becomes before it is opened: the address itself, the store's web page for a
 // store-app address, or empty when it must not be opened (`why` says why).
 std::string CheckedAddress(std::string_view address, const AppIdentity& app, std::string& why);

@@ -14,14 +14,18 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / "rollway.lock").string();
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link in the lock's place is not followed: it could create a file anywhere.
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     const int createError = errno;
     // A read-only folder may still hold the file from an earlier run; a lock needs no writing.
-    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && createError != ELOOP)
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) {
         const bool readOnly = createError == EACCES || createError == EROFS;
         state_ = readOnly ? State::ReadOnly : State::Unavailable;
-        reason_ = file + ": " + std::strerror(createError);
+        reason_ =
+            file + ": " +
+            (createError == ELOOP ? "a symbolic link, not followed" : std::strerror(createError));
         return;
     }
     int rc;

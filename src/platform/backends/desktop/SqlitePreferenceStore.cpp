@@ -409,6 +409,16 @@ std::unique_ptr<PreferenceStore> OpenPreferenceStore(const fs::path& file, Log& 
         }
     }
 
+    // A link in the store's place would send the player's data, or a fresh store, wherever it
+    // points: it is not followed.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(file, linkError))) {
+        log.Error("preferences: ", name,
+                  " is a symbolic link; not following it, so the store is kept in memory only "
+                  "and changes will not be saved");
+        return std::make_unique<MemoryPreferenceStore>();
+    }
+
     SqlitePreferenceStore::OpenResult opened = SqlitePreferenceStore::Open(file, log);
     if (opened.store) return std::move(opened.store);
 
