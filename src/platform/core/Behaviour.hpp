@@ -14,14 +14,17 @@ class Sequence;
 // Base of every game component. The engine calls, in this order over a component's life:
 // Awake (when its object is first active), OnEnable (each time it becomes active and enabled),
 // Start (once, before its first Update), Update (every frame), OnDisable, OnDestroy.
-// A class may set `static constexpr int kExecutionOrder`; lower values run first in each
-// callback, equal values in creation order.
+// A class may set `static constexpr int kExecutionOrder` to the value the frame's table gives it
+// (platform/core/ExecutionOrder.hpp, and game/ExecutionOrder.hpp for the game's components);
+// lower values run first in each callback, equal values in creation order.
 class Behaviour : public Component {
   public:
     Behaviour* AsBehaviour() final { return this; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const { return onEnabled_; }
+    // Its place in the frame's Start and Update passes.
+    int executionOrder() const { return executionOrder_; }
 
     // Runs the routine at once up to its first wait. Refused (and logged) while the object is
     // inactive. The name lets StopSequence(name) find it.

@@ -45,8 +45,9 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // One frame: physics, Start, Update, sequences, drawing, end-of-frame sequences, deferred
-    // destruction and a pending scene load.
+    // One frame: input, physics, Start, Update, sequences, drawing, end-of-frame sequences,
+    // deferred destruction and a pending scene load (the phases are written out beside the
+    // execution order's table, in ExecutionOrder.hpp).
     void Step(float unscaledDelta);
 
     Time& time() { return *time_; }
