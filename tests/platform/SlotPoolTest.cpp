@@ -51,7 +51,7 @@ TEST(SlotPool, FreedSlotsAreReusedLastFreedFirst) {
     EXPECT_EQ(pool.slotCount(), 6u);
 }
 
-TEST(SlotPool, ARemovedValueIsResetAndItsSlotIsNoLongerLive) {
+TEST(SlotPool, ARemovedValueThatOwnsMemoryIsResetAndItsSlotIsNoLongerLive) {
     SlotPool<std::vector<int>> pool;
     const auto a = pool.Add(std::vector<int>{1, 2, 3});
     EXPECT_TRUE(pool.live(a.slot));

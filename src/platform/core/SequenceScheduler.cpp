@@ -23,15 +23,19 @@ SequenceHandle SequenceScheduler::Start(Behaviour& owner, Sequence sequence,
     Sequence::Handle root = sequence.Release();
     if (!root) return {};
 
-    Slot fresh;
-    fresh.owner = &owner;
-    fresh.root = root;
-    fresh.leaf = root;
-    std::size_t n = std::min(name.size(), fresh.name.size() - 1);
-    if (n > 0) std::memcpy(fresh.name.data(), name.data(), n);
-    fresh.name[n] = '\0';
-    const SlotPool<Slot>::Handle added = slots_.Add(fresh);
+    const SlotPool<Slot>::Handle added = slots_.Claim();
     const std::uint32_t index = added.slot;
+    Slot& slot = slots_[index];
+    slot.owner = &owner;
+    slot.root = root;
+    slot.leaf = root;
+    slot.wait = {};
+    slot.running = false;
+    slot.stopRequested = false;
+    slot.resumeNext = false;
+    std::size_t n = std::min(name.size(), slot.name.size() - 1);
+    if (n > 0) std::memcpy(slot.name.data(), name.data(), n);
+    slot.name[n] = '\0';
     ++owner.runningSequences_;
 
     root.promise().scheduler = this;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,14 @@ class SlotPool {
 
     // Puts the value in the last freed slot, else in a new one.
     Handle Add(T value) {
+        const Handle handle = Claim();
+        slots_[handle.slot].value = std::move(value);
+        return handle;
+    }
+
+    // Takes the last freed slot, else a new one, and leaves its value as the last one there
+    // left it (see Remove), for a caller that sets every field itself.
+    Handle Claim() {
         std::uint32_t index = freeHead_;
         if (index != kNoSlot) {
             freeHead_ = slots_[index].nextFree;
@@ -34,19 +43,19 @@ class SlotPool {
             slots_.emplace_back();
         }
         Slot& slot = slots_[index];
-        slot.value = std::move(value);
         slot.nextFree = kNoSlot;
         slot.live = true;
         ++live_;
         return {index, slot.generation};
     }
 
-    // Takes the value out (it is reset): the handle and its copies go stale. False when the
-    // handle already was.
+    // Takes the value out: the handle and its copies go stale. A value that owns anything is
+    // reset at once; plain data stays until the slot is taken again. False when the handle
+    // already was stale.
     bool Remove(Handle handle) {
         if (!Get(handle)) return false;
         Slot& slot = slots_[handle.slot];
-        slot.value = T{};
+        if constexpr (!std::is_trivially_destructible_v<T>) slot.value = T{};
         slot.live = false;
         --live_;
         if (slot.generation == kLastGeneration) return true;  // retired: never reused
