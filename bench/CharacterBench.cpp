@@ -9,6 +9,7 @@
 #include "FrameLoop.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "platform/core/Screen.hpp"
+#include "scenes/CharacterLooks.hpp"
 #include "scenes/GameScenes.hpp"
 
 namespace {
@@ -39,6 +40,32 @@ void BM_CharacterSceneLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CharacterSceneLoad);
+
+// Start-up's share for the roster: reading and checking the authored file, and painting every
+// character's ball once.
+void BM_AuthoredRosterAtStart(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        std::optional<CharacterRoster> roster =
+            LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
+        if (!roster) std::abort();
+        CharacterLooks looks;
+        MakeCharacterLooks(looks, *roster);
+        benchmark::DoNotOptimize(looks);
+    }
+}
+BENCHMARK(BM_AuthoredRosterAtStart)->Unit(benchmark::kMillisecond);
+
+void BM_AuthoredRosterRead(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        std::optional<CharacterRoster> roster =
+            LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
+        if (!roster) std::abort();
+        benchmark::DoNotOptimize(roster);
+    }
+}
+BENCHMARK(BM_AuthoredRosterRead);
 
 void BM_CharacterIdleFrame(benchmark::State& state) {
     platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
