@@ -24,7 +24,8 @@ test.after(async () => {
 // Loads the page and waits past the splash for the title screen.
 async function openGame(phone, query = "") {
   await phone.goto(server.url + query);
-  await waitForState(phone, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
+  // Generous but bounded: a busy machine has kept WebKit's first frame back for over 20 s.
+  await waitForState(phone, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen", 90000);
   await frames(phone, 10);
   return state(phone);
 }
