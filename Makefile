@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test setup build-dev build-release bench format clean web play-web test-web
+.PHONY: play test setup build-dev build-release bench curve format clean web play-web test-web
 
 setup:
 	@tools/setup
@@ -38,6 +38,12 @@ test-web: setup
 bench: build-release
 	./build/release/rollway_bench
 	bench/desktop_frame.sh build/release
+
+# The level table's full check: levels 1-100 over 20 seeds, then the tail's cap over 100 seeds;
+# fails when a check fails. The chart of levels 1-100 goes to build/curve.png.
+curve: build-release
+	./build/release/rollway --report --levels 1-100 --seeds 20 --out build/curve.png
+	./build/release/rollway --report --levels 1000-1000 --seeds 100
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')

@@ -12,6 +12,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/ui/Font.hpp"
 #include "report/DifficultyReport.hpp"
+#include "report/LevelCurve.hpp"
 #include "report/ReportChart.hpp"
 #include "report/ReportRows.hpp"
 #include "scenes/GameContent.hpp"
@@ -74,6 +75,17 @@ std::string Duration(double seconds) {
     return b;
 }
 
+// The table with the level table's design beside it, and what the report checks.
+// False when a check fails.
+bool PrintTable(const Options& options, const GameContent& content, Report& report) {
+    ApplyDesignedCurve(ReadDesignedCurve(options.contentDir / "levels.json"), report);
+    std::fputs(FormatReport(report).c_str(), stdout);
+    const std::vector<std::string> problems = CheckLevelCurve(content.levels, report);
+    for (const std::string& p : problems) std::printf("check: %s\n", p.c_str());
+    if (problems.empty()) std::printf("check: the level table passes every check\n");
+    return problems.empty();
+}
+
 int WriteChart(const Options& options, const Report& report) {
     if (options.out.empty()) return 0;
     platform::Log log;
@@ -111,8 +123,9 @@ int RunReport(const Options& options) {
             std::fprintf(stderr, "rollway: cannot merge: %s\n", error.c_str());
             return 1;
         }
-        std::fputs(FormatReport(report).c_str(), stdout);
-        return WriteChart(options, report);
+        const bool passed = PrintTable(options, *content, report);
+        const int chart = WriteChart(options, report);
+        return chart != 0 ? chart : (passed ? 0 : 1);
     }
 
     ReportSettings settings;
@@ -171,12 +184,13 @@ int RunReport(const Options& options) {
         std::fprintf(stderr, "report: slice written to %s\n", options.out.string().c_str());
         return 0;
     }
-    std::fputs(FormatReport(report).c_str(), stdout);
+    const bool passed = PrintTable(options, *content, report);
     std::printf(
         "report: %zu level and seed pairs in %.1f s on %d job%s; %lld frames of the game stepped, "
         "%.0f frames/s with the solver's time included\n",
         report.runs.size(), report.seconds, settings.jobs, settings.jobs == 1 ? "" : "s",
         report.frames,
         report.seconds > 0 ? static_cast<double>(report.frames) / report.seconds : 0);
-    return WriteChart(options, report);
+    const int chart = WriteChart(options, report);
+    return chart != 0 ? chart : (passed ? 0 : 1);
 }

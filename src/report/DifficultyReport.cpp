@@ -370,9 +370,9 @@ std::string FormatReport(const Report& report) {
     std::string out;
     char line[256];
     std::snprintf(line, sizeof line,
-                  "%5s %5s %7s %6s %6s %7s %9s %9s %5s %5s %5s %7s %6s %5s %9s %5s\n", "level",
+                  "%5s %5s %7s %6s %6s %7s %9s %9s %5s %5s %5s %7s %6s %5s %9s %5s %6s\n", "level",
                   "seeds", "perfect", "human", "impos.", "unknown", "autopilot", "on-human", "gap",
-                  "front", "side", "sliding", "worst", "react", "spread", "moves");
+                  "front", "side", "sliding", "worst", "react", "spread", "moves", "design");
     out += line;
     LevelRow all;
     for (const LevelRow& r : report.rows) {
@@ -385,16 +385,19 @@ std::string FormatReport(const Report& report) {
         const bool died = r.seeds - r.passed - r.stuck > 0;
         char place[16] = "-";
         if (died) std::snprintf(place, sizeof place, "%d-%d%%", worst * 10, worst * 10 + 10);
+        char design[16] = "-";
+        if (r.designed >= 0) std::snprintf(design, sizeof design, "%.1f", r.designed);
         char spread[24];
         std::snprintf(spread, sizeof spread, "%.2f-%.2f", Quantile(r.reactions, 0.25f),
                       Quantile(r.reactions, 0.75f));
-        std::snprintf(
-            line, sizeof line,
-            "%5d %5d %7s %6s %6d %7d %9s %9s %5d %5d %5d %7d %6s %5.2f %9s %5.1f\n", r.level,
-            r.seeds, Percent(r.perfect, r.seeds).c_str(), Percent(r.human, r.seeds).c_str(),
-            r.impossible, r.unknown, Percent(r.passed, r.seeds).c_str(),
-            Percent(r.onHumanPassed, r.onHuman).c_str(), r.deaths[0], r.deaths[1], r.deaths[2],
-            r.deaths[3], place, Quantile(r.reactions, 0.5f), spread, Quantile(r.densities, 0.5f));
+        std::snprintf(line, sizeof line,
+                      "%5d %5d %7s %6s %6d %7d %9s %9s %5d %5d %5d %7d %6s %5.2f %9s %5.1f %6s\n",
+                      r.level, r.seeds, Percent(r.perfect, r.seeds).c_str(),
+                      Percent(r.human, r.seeds).c_str(), r.impossible, r.unknown,
+                      Percent(r.passed, r.seeds).c_str(),
+                      Percent(r.onHumanPassed, r.onHuman).c_str(), r.deaths[0], r.deaths[1],
+                      r.deaths[2], r.deaths[3], place, Quantile(r.reactions, 0.5f), spread,
+                      Quantile(r.densities, 0.5f), design);
         out += line;
         all.seeds += r.seeds;
         all.perfect += r.perfect;

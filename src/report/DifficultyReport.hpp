@@ -73,6 +73,7 @@ struct LevelRow {
     int sameTrack = 0;  // attempts that met the recorded track
     // Of every seed, by how hard its track is (TrackDifficulty), lowest first.
     std::vector<float> reactions, densities;
+    float designed = -1;  // the moves per 10 s the level table aims at, -1: none given
 };
 
 // The value a share `q` (0 to 1) of the way up sorted `values` (the nearest rank), or 0.

@@ -25,6 +25,11 @@ constexpr Color kCause[kDeathCauses] = {{0.45f, 0.45f, 0.50f, 0.85f},
                                         {0.90f, 0.33f, 0.30f, 0.85f},
                                         {0.97f, 0.65f, 0.20f, 0.85f},
                                         {0.62f, 0.38f, 0.80f, 0.85f}};
+constexpr Color kDesigned{0.95f, 0.55f, 0.10f, 1};
+constexpr Color kMeasured{0.15f, 0.35f, 0.85f, 1};
+constexpr Color kSpread{0.15f, 0.35f, 0.85f, 0.35f};
+constexpr Color kReaction{0.13f, 0.62f, 0.38f, 1};
+constexpr float kDifficultyPanel = 300;  // height of the lower plot
 constexpr const char* kCauseName[kDeathCauses] = {"gap", "frontal hit", "side hit",
                                                   "sliding block"};
 
@@ -73,9 +78,77 @@ class Painter {
     std::vector<platform::GlyphQuad> glyphs_;
 };
 
+struct Area {
+    float x, y, w, h;  // bottom-left, y up
+};
+
+// Moves per 10 s as designed (a line) and as measured (the median, with the middle half of the
+// seeds as a bar) on the left scale; the median longest passable reaction on the right, 0-1 s.
+void DrawDifficulty(Painter& p, const Report& report, Area a) {
+    const std::size_t n = report.rows.size();
+    float most = 1;
+    for (const LevelRow& r : report.rows) {
+        most = std::max({most, r.designed, Quantile(r.densities, 0.75f)});
+    }
+    const float scale = std::ceil(most / 4) * 4;
+    char text[64];
+    for (int k = 0; k <= 4; ++k) {
+        const float y = a.y + a.h * static_cast<float>(k) / 4;
+        p.Rect(a.x, y - 0.5f, a.w, 1, kGrid);
+        std::snprintf(text, sizeof text, "%g", scale * static_cast<float>(k) / 4);
+        p.Text(text, {a.x - 10, y}, 16, kInk, platform::HorizontalAlign::Right);
+        std::snprintf(text, sizeof text, "%.2f s", 0.25f * static_cast<float>(k));
+        p.Text(text, {a.x + a.w + 10, y}, 16, kInk, platform::HorizontalAlign::Left);
+    }
+    p.Rect(a.x, a.y, 1.5f, a.h, kInk);
+    p.Rect(a.x, a.y, a.w, 1.5f, kInk);
+    p.Text("moves per 10 s", {a.x, a.y + a.h + 22}, 16, kInk);
+    p.Text("longest passable reaction", {a.x + a.w, a.y + a.h + 22}, 16, kInk,
+           platform::HorizontalAlign::Right);
+    if (n == 0) return;
+    const float slot = a.w / static_cast<float>(n);
+    auto cx = [&](std::size_t i) { return a.x + slot * (static_cast<float>(i) + 0.5f); };
+    auto my = [&](float moves) { return a.y + a.h * std::clamp(moves / scale, 0.0f, 1.0f); };
+    auto ry = [&](float seconds) { return a.y + a.h * std::clamp(seconds, 0.0f, 1.0f); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const LevelRow& r = report.rows[i];
+        const float lo = my(Quantile(r.densities, 0.25f)), hi = my(Quantile(r.densities, 0.75f));
+        p.Rect(cx(i) - slot * 0.3f, lo, slot * 0.6f, std::max(hi - lo, 1.0f), kSpread);
+    }
+    const std::size_t every = std::max<std::size_t>(1, (n + 19) / 20);
+    for (std::size_t i = 0; i < n; i += every) {
+        std::snprintf(text, sizeof text, "%d", report.rows[i].level);
+        p.Text(text, {cx(i), a.y - 16}, 15, kInk, platform::HorizontalAlign::Center);
+    }
+    const float dot = n > 60 ? 2.5f : 4.5f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const LevelRow& r = report.rows[i];
+        if (i + 1 < n) {
+            const LevelRow& s = report.rows[i + 1];
+            if (r.designed >= 0 && s.designed >= 0) {
+                p.Line({cx(i), my(r.designed)}, {cx(i + 1), my(s.designed)}, 3, kDesigned);
+            }
+            p.Line({cx(i), ry(Quantile(r.reactions, 0.5f))},
+                   {cx(i + 1), ry(Quantile(s.reactions, 0.5f))}, 2, kReaction);
+        }
+        p.Dot({cx(i), my(Quantile(r.densities, 0.5f))}, dot, kMeasured);
+    }
+    float lx = a.x;
+    const float ly = a.y - 50;
+    auto key = [&](Color c, const char* name) {
+        p.Line({lx, ly}, {lx + 26, ly}, 3, c);
+        p.Text(name, {lx + 34, ly}, 16, kInk);
+        lx += 34 + p.Width(name, 16) + 28;
+    };
+    key(kDesigned, "designed moves");
+    key(kMeasured, "measured moves (median, middle half)");
+    key(kReaction, "longest passable reaction (median)");
+}
+
 void Draw(Painter& p, const Report& report, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float left = 90, right = 80, top = 80, bottom = 120;
+    // The pass rates and deaths above, the difficulty below.
+    const float left = 90, right = 80, top = 80, bottom = 120 + kDifficultyPanel + 130;
     const float pw = w - left - right, ph = h - top - bottom;
     const float x0 = left, y0 = bottom;  // plot's bottom-left, y up
     const std::size_t n = report.rows.size();
@@ -145,7 +218,7 @@ void Draw(Painter& p, const Report& report, int width, int height) {
 
     // Legend.
     float lx = left;
-    const float ly = 34;
+    const float ly = y0 - 70;
     auto key = [&](Color c, const char* name, bool line) {
         if (line) {
             p.Line({lx, ly}, {lx + 26, ly}, 3, c);
@@ -159,6 +232,8 @@ void Draw(Painter& p, const Report& report, int width, int height) {
     key(kHuman, "passable with human reactions", true);
     key(kPilot, "autopilot passes", true);
     for (int c = 0; c < kDeathCauses; ++c) key(kCause[c], kCauseName[c], false);
+
+    DrawDifficulty(p, report, {x0, 120, pw, kDifficultyPanel});
 }
 
 }  // namespace
@@ -246,7 +321,7 @@ std::vector<std::uint8_t> PaintDrawList(const platform::UiDrawList& list, int wi
 
 bool WriteReportChart(const Report& report, const platform::Font& font,
                       const std::filesystem::path& file, std::string& error) {
-    constexpr int kWidth = 1400, kHeight = 760;
+    constexpr int kWidth = 1400, kHeight = 1160;
     platform::UiDrawList list;
     Painter painter(list, font);
     Draw(painter, report, kWidth, kHeight);

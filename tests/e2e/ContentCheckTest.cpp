@@ -75,8 +75,11 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
     struct Case {
         const char* name;
         void (*damage)(const ContentCopy&);
-        const char* says;
+        std::string says;
     };
+    // The shipped level table's size, in bytes.
+    const std::string size = std::to_string(fs::file_size(kContent / "levels.json"));
+    const std::string longer = std::to_string(fs::file_size(kContent / "levels.json") + 1);
     const Case cases[] = {
         {"font cut to 600 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.ttf", 600'000); },
          "fonts/GameFont.ttf: is 600000 bytes, not the"},
@@ -105,12 +108,12 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
          "levels.json: its contents are not what shipped"},
         {"a level table one byte longer",
          [](const ContentCopy& c) { std::ofstream(c / "levels.json", std::ios::app) << "\n"; },
-         "levels.json: is 7846 bytes, not the 7845"},
+         "levels.json: is " + longer + " bytes, not the " + size},
         {"a much longer level table",
          [](const ContentCopy& c) {
              std::ofstream(c / "levels.json", std::ios::app) << std::string(5000, ' ');
          },
-         "levels.json: is longer than the 7845 bytes"},
+         "levels.json: is longer than the " + size + " bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -257,10 +258,31 @@ TEST(LevelTable, AuthoredTableCoversLevelOneUpwardAndGetsHarder) {
         EXPECT_GT(d->MinBallSpeed, 0);
         EXPECT_LE(d->MinBallSpeed, d->MaxBallSpeed);
     }
-    for (std::size_t i = 1; i < levels.size(); ++i) {
-        EXPECT_GE(levels[i].MinBallSpeed, levels[i - 1].MinBallSpeed);
-        EXPECT_GE(levels[i].ObstacleData.ObstacleFrequency,
-                  levels[i - 1].ObstacleData.ObstacleFrequency);
+    // Each level is at least as fast and as crowded as the one before, except for a breather
+    // of two easier levels (no faster, less crowded) after each checkpoint.
+    const std::vector<std::int32_t>& checkpoints = content->levels.savedLevels;
+    auto checkpointBefore = [&](int level) {
+        for (int back : {1, 2}) {
+            if (std::find(checkpoints.begin(), checkpoints.end(), level - back) !=
+                checkpoints.end())
+                return level - back;
+        }
+        return 0;
+    };
+    const LevelData* last = FindLevelRecord(levels, 1);
+    for (int level = 2; level <= 1000; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const LevelData* d = FindLevelRecord(levels, level);
+        ASSERT_NE(d, nullptr);
+        if (const int c = checkpointBefore(level)) {
+            const LevelData* at = FindLevelRecord(levels, c);
+            EXPECT_LE(d->MinBallSpeed, at->MinBallSpeed);
+            EXPECT_LT(d->ObstacleData.ObstacleFrequency, at->ObstacleData.ObstacleFrequency);
+            continue;
+        }
+        EXPECT_GE(d->MinBallSpeed, last->MinBallSpeed);
+        EXPECT_GE(d->ObstacleData.ObstacleFrequency, last->ObstacleData.ObstacleFrequency);
+        last = d;
     }
 }
 

@@ -137,25 +137,25 @@ test("sound starts with the first tap, not before it where the engine holds soun
 test("progress and coins survive a reload", async () => {
   const phone = await engine.openPhone();
   try {
-    // A player who has reached level 3 with 40 coins, as stored by an earlier visit.
+    // A player who has reached level 6 with 40 coins, as stored by an earlier visit.
     await phone.addInitScript(() => {
       if (sessionStorage.getItem("test-seeded")) return;
       sessionStorage.setItem("test-seeded", "1");
-      localStorage.setItem("rollway/MaxPassedLevel", "i:3");
+      localStorage.setItem("rollway/MaxPassedLevel", "i:6");
       localStorage.setItem("rollway/QUILLMOOR_COINS", "i:40");
     });
     const first = await openGame(phone);
-    assert.equal(first.level, 3);
+    assert.equal(first.level, 6);
     assert.equal(first.coins, 40);
 
-    // Level 3's middle lane has a coin before anything can stop the ball: play until it is
+    // Level 6's middle lane has a coin before anything can stop the ball: play until it is
     // picked up, so what the reload finds is what the game wrote, then reload.
     await tapPlay(phone);
     const after = await waitForState(phone, (s) => s.coins > 40 || s.state !== "Playing", "a coin or the end of the run", 30000);
     assert.ok(after.coins > 40, "a coin was picked up: " + JSON.stringify(after));
     const again = await openGame(phone);
     assert.equal(again.coins, after.coins);
-    assert.ok(again.level >= 3);
+    assert.ok(again.level >= 6);
     assert.deepEqual(await problems(phone), []);
   } finally {
     await phone.close();

@@ -309,18 +309,32 @@ bool Renderer::Impl::Init(std::string& error) {
         const char* fragment;
         bool withSky;
     };
-    const std::array<Source, 5> sources{{
+    constexpr std::size_t kPrograms = 5;
+    const std::array<Source, kPrograms> sources{{
         {&meshProgram, "mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
         {&facetedProgram, "faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
         {&skyProgram, "sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
         {&effectProgram, "effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
         {&uiProgram, "ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
     }};
-    for (const Source& s : sources) {
-        s.info->program = gl::BuildProgram(s.name, s.vertex, s.fragment, s.withSky, error);
-        if (!s.info->program) return false;
-        s.info->Locate();
+    std::array<gl::PendingProgram, kPrograms> pending;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
+        pending[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky);
     }
+    bool built = true;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        std::string failure;
+        sources[i].info->program = gl::FinishProgram(pending[i], failure);
+        if (!sources[i].info->program) {
+            // The first failure is the one reported; the rest are still cleaned up.
+            if (built) error = failure;
+            built = false;
+            continue;
+        }
+        sources[i].info->Locate();
+    }
+    if (!built) return false;
 
     skyVao = gl::MakeVertexArray();
     skyVertices.Create();

@@ -34,7 +34,7 @@ vec4 fogOf(vec3 world) {
 // Both stages at high precision, so uniforms shared between them match.
 constexpr const char* kHeader = "#version 300 es\nprecision highp float;\n";
 
-GLuint Compile(GLenum type, std::span<const std::string_view> parts, std::string& log) {
+GLuint StartCompile(GLenum type, std::span<const std::string_view> parts) {
     GLuint shader = glCreateShader(type);
     std::array<const char*, 4> texts{};
     std::array<GLint, 4> lengths{};
@@ -45,59 +45,66 @@ GLuint Compile(GLenum type, std::span<const std::string_view> parts, std::string
     }
     glShaderSource(shader, static_cast<GLsizei>(count), texts.data(), lengths.data());
     glCompileShader(shader);
+    return shader;
+}
+
+// The driver's log of a shader that did not compile; empty when it did.
+std::string CompileLog(GLuint shader) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint size = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
-        std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        log = text.data();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok == GL_TRUE) return {};
+    GLint size = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
+    std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    return text[0] != '\0' ? std::string(text.data()) : std::string("did not compile");
 }
 
 }  // namespace
 
-Program BuildProgram(std::string_view name, std::string_view vertexSource,
-                     std::string_view fragmentSource, bool withSky, std::string& error) {
-    std::string log;
+PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
+                            std::string_view fragmentSource, bool withSky) {
+    PendingProgram pending;
+    pending.name = name;
     const std::array<std::string_view, 3> skyVertex{kHeader, kSkyChunk, vertexSource};
     const std::array<std::string_view, 2> plainVertex{kHeader, vertexSource};
-    GLuint vs = withSky ? Compile(GL_VERTEX_SHADER, skyVertex, log)
-                        : Compile(GL_VERTEX_SHADER, plainVertex, log);
-    if (vs == 0) {
-        error = std::string(name) + " vertex shader: " + log;
-        return {};
-    }
     const std::array<std::string_view, 3> skyFragment{kHeader, kSkyChunk, fragmentSource};
     const std::array<std::string_view, 2> plainFragment{kHeader, fragmentSource};
-    GLuint fs = withSky ? Compile(GL_FRAGMENT_SHADER, skyFragment, log)
-                        : Compile(GL_FRAGMENT_SHADER, plainFragment, log);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        error = std::string(name) + " fragment shader: " + log;
-        return {};
-    }
-    Program program(glCreateProgram());
-    glAttachShader(program.get(), vs);
-    glAttachShader(program.get(), fs);
-    glLinkProgram(program.get());
-    // Flagged for deletion; they go with the program.
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    pending.vertex = withSky ? StartCompile(GL_VERTEX_SHADER, skyVertex)
+                             : StartCompile(GL_VERTEX_SHADER, plainVertex);
+    pending.fragment = withSky ? StartCompile(GL_FRAGMENT_SHADER, skyFragment)
+                               : StartCompile(GL_FRAGMENT_SHADER, plainFragment);
+    pending.program = Program(glCreateProgram());
+    glAttachShader(pending.program.get(), pending.vertex);
+    glAttachShader(pending.program.get(), pending.fragment);
+    glLinkProgram(pending.program.get());
+    return pending;
+}
+
+Program FinishProgram(PendingProgram& pending, std::string& error) {
+    Program program = std::move(pending.program);
     GLint ok = GL_FALSE;
     glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint size = 0;
-        glGetProgramiv(program.get(), GL_INFO_LOG_LENGTH, &size);
-        std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
-        glGetProgramInfoLog(program.get(), static_cast<GLsizei>(text.size()), nullptr, text.data());
-        error = std::string(name) + " link: " + text.data();
-        return {};
+        // Say which stage failed when one did; the link's own log otherwise.
+        if (std::string log = CompileLog(pending.vertex); !log.empty()) {
+            error = pending.name + " vertex shader: " + log;
+        } else if (log = CompileLog(pending.fragment); !log.empty()) {
+            error = pending.name + " fragment shader: " + log;
+        } else {
+            GLint size = 0;
+            glGetProgramiv(program.get(), GL_INFO_LOG_LENGTH, &size);
+            std::vector<char> text(static_cast<std::size_t>(size > 1 ? size : 1), '\0');
+            glGetProgramInfoLog(program.get(), static_cast<GLsizei>(text.size()), nullptr,
+                                text.data());
+            error = pending.name + " link: " + text.data();
+        }
+        program = Program();
     }
+    // Flagged for deletion: they go with the program.
+    glDeleteShader(pending.vertex);
+    glDeleteShader(pending.fragment);
+    pending.vertex = pending.fragment = 0;
     return program;
 }
 

@@ -17,11 +17,21 @@ enum Attribute : GLuint {
     kUv = 8,
 };
 
-// Compiles and links a GLSL ES 3.00 pair; an empty program and the driver's log on failure. Both
-// sources get the version line and default precision put in front, and with `withSky` the
-// shared skyColor/fogOf functions and their uniforms.
-Program BuildProgram(std::string_view name, std::string_view vertexSource,
-                     std::string_view fragmentSource, bool withSky, std::string& error);
+// A GLSL ES 3.00 pair sent to be compiled and linked, not yet waited for: starting every program
+// before finishing any lets a driver compile them side by side (and a browser off its main
+// thread) instead of stalling on each in turn. Both sources get the version line and default
+// precision put in front, and with `withSky` the shared skyColor/fogOf functions and their
+// uniforms.
+struct PendingProgram {
+    std::string name;
+    Program program;
+    GLuint vertex = 0;
+    GLuint fragment = 0;
+};
+PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
+                            std::string_view fragmentSource, bool withSky);
+// Waits for the link: the program, or an empty one and the driver's log in `error`.
+Program FinishProgram(PendingProgram& pending, std::string& error);
 
 // Lit meshes drawn instanced: per-instance model matrix, colour and emission.
 extern const char* const kMeshVertexShader;
