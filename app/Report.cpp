@@ -38,27 +38,6 @@ bool CanWrite(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
-bool CheckContent(const Options& options) {
-    std::string error;
-    std::error_code same;
-    const bool shipped =
-        std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
-    switch (CheckContentFolder(options.contentDir, shipped, error)) {
-        case ContentCheck::Failed:
-            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
-            return false;
-        case ContentCheck::Unchecked:
-            std::fprintf(stderr,
-                         "rollway: the content in %s has no content.manifest; its files are not "
-                         "checked before use\n",
-                         options.contentDir.string().c_str());
-            break;
-        case ContentCheck::Passed:
-            break;
-    }
-    return true;
-}
-
 std::string Duration(double seconds) {
     char b[64];
     if (seconds < 1) {

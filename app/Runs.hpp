@@ -5,6 +5,10 @@
 #include "Options.hpp"
 #include "platform/core/Engine.hpp"
 
+// Checks the content folder against its manifest, as every run does before it reads the
+// content; says why on standard error. False: the program must not start.
+bool CheckContent(const Options& options);
+
 // The ways the program runs an engine. Each returns the process's exit status.
 int RunHeadless(platform::Engine& engine, const Options& options);
 // A window drawn with OpenGL ES; non-zero when no window or context can be had.

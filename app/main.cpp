@@ -53,6 +53,27 @@ struct ScratchFolder {
 
 }  // namespace
 
+bool CheckContent(const Options& options) {
+    std::string error;
+    std::error_code same;
+    const bool shipped =
+        std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
+    switch (CheckContentFolder(options.contentDir, shipped, error)) {
+        case ContentCheck::Failed:
+            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
+            return false;
+        case ContentCheck::Unchecked:
+            std::fprintf(stderr,
+                         "rollway: the content in %s has no content.manifest; its files are not "
+                         "checked before use\n",
+                         options.contentDir.string().c_str());
+            break;
+        case ContentCheck::Passed:
+            break;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     // Each line is out as soon as it is written, also into a pipe or a file.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
@@ -95,23 +116,8 @@ int main(int argc, char** argv) {
                      lock.reason().c_str());
     }
 
+    if (!CheckContent(options)) return 2;
     std::string error;
-    std::error_code same;
-    const bool shipped =
-        std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
-    switch (CheckContentFolder(options.contentDir, shipped, error)) {
-        case ContentCheck::Failed:
-            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
-            return 2;
-        case ContentCheck::Unchecked:
-            std::fprintf(stderr,
-                         "rollway: the content in %s has no content.manifest; its files are not "
-                         "checked before use\n",
-                         options.contentDir.string().c_str());
-            break;
-        case ContentCheck::Passed:
-            break;
-    }
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
     if (!content) {
         std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());

@@ -7,6 +7,8 @@ enable_language(C)
 # Emscripten's clang 14 has coroutines only as the TS (platform/Coroutine.hpp) and warns that
 # it will go away in a later clang.
 target_compile_options(rollway_flags INTERFACE -Wno-deprecated-experimental-coroutine)
+# The smallest module: optimised for size and across files at the link.
+target_compile_options(rollway_flags INTERFACE -Oz -flto)
 
 # Header-only libraries come from the Debian packages, but /usr/include itself must stay out of
 # the module's include path (its C library headers are not Emscripten's).
@@ -30,7 +32,7 @@ target_link_libraries(rollway_render PUBLIC rollway_platform)
 # The desktop links Debian's libstb for these; here they are compiled in, without our warnings.
 add_library(rollway_stb STATIC src/platform/backends/web/StbImplementations.c)
 target_link_libraries(rollway_stb PRIVATE rollway_sysinc)
-target_compile_options(rollway_stb PRIVATE -w)
+target_compile_options(rollway_stb PRIVATE -w -Oz -flto)
 
 # Emscripten's OpenAL speaks Web Audio, so the OpenAL backend serves as it is.
 add_library(rollway_web STATIC ${ROLLWAY_WEB_SOURCES} ${ROLLWAY_OPENAL_SOURCES})
@@ -50,7 +52,10 @@ set_target_properties(rollway PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 target_link_options(rollway PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -Os -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1
+    -Oz -flto -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1
+    # Only what the page uses of the loader: the page hands it the module and the content.
+    -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0
+    -sINCOMING_MODULE_JS_API=canvas,instantiateWasm,getPreloadedPackage,print,printErr,onAbort,preRun,postRun
     -sEXPORTED_FUNCTIONS=_main,_rollway_state,_malloc,_free
     --preload-file ${ROLLWAY_WEB_CONTENT}@/content)
 set_property(TARGET rollway APPEND PROPERTY LINK_DEPENDS ${ROLLWAY_WEB_CONTENT_STAMP})

@@ -1,6 +1,7 @@
 // Keeps a copy of every file of one build so the game starts without a network. A new build
 // changes this file (its version below), so the browser installs the new worker, which fetches
-// the new files into a fresh cache and drops the old one.
+// the new files into a fresh cache and drops the old one. On a first visit the page has put
+// what it downloaded into the cache already, so only the rest is fetched.
 "use strict";
 
 const VERSION = "@VERSION@";
@@ -10,7 +11,14 @@ const CACHE = "rollway-" + VERSION;
 self.addEventListener("install", (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
+      .then(async (cache) => {
+        const missing = [];
+        for (const file of FILES) {
+          if (!(await cache.match(file))) missing.push(file);
+        }
+        // The versioned files may come from the browser's cache; the page and worker are checked.
+        await cache.addAll(missing.map((file) => new Request(file, { cache: file.includes("?v=") ? "default" : "no-cache" })));
+      })
       .then(() => self.skipWaiting()));
 });
 

@@ -12,6 +12,8 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include "characters/CharacterInfo.hpp"
+#include "characters/CharacterScroller.hpp"
 #include "game/GameSnapshot.hpp"
 #include "platform/backends/openal/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
@@ -22,6 +24,7 @@
 #include "platform/backends/web/WebShell.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/EngineConfig.hpp"
+#include "platform/core/Scene.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
@@ -44,6 +47,14 @@ EM_JS(double, rollway_query_number, (const char* name, double fallback), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
     const number = value === null ? NaN : Number(value);
     return Number.isFinite(number) ? number : fallback;
+});
+
+// A text from the page address's query (?configUrl=...) into `out`; false when absent or too long.
+EM_JS(int, rollway_query_text, (const char* name, char* out, int size), {
+    const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (value === null || lengthBytesUTF8(value) + 1 > size) return 0;
+    stringToUTF8(value, out, size);
+    return 1;
 });
 
 // Tells the page the game could not start, with the reason, so it can say so.
@@ -85,10 +96,12 @@ void AppendField(std::string& out, const char* name, std::string_view value) {
 
 }  // namespace
 
-// The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, frame,
-// time scale (0 while a dialog is open), whether a full-screen ad covers the game, the height of
-// the band a shown banner takes at the bottom (pixels; the screens lay out above it), and the
-// frame loop's timings. Reads, never changes.
+// The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, the
+// character screen's centred character, frame, time scale (0 while a dialog is open), whether a
+// full-screen ad covers the game, the height of the band a shown banner takes at the bottom and
+// of the one the screens lay out above (kept for a banner from the first frame; pixels), and the
+// frame loop's timings (the last, median and slowest of the last 300 frames, and the frame that
+// took the last screen capture; milliseconds). Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
@@ -105,12 +118,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     AppendField(out, "fullScreenAd", static_cast<long>(app.engine->testAds().showing() ? 1 : 0));
     AppendField(out, "bannerBand",
                 static_cast<double>(app.engine->ads().bannerArea(app.engine->screen()).yMax()));
+    AppendField(
+        out, "layoutBand",
+        static_cast<double>(app.engine->ads().reservedBannerArea(app.engine->screen()).yMax()));
+    // The character screen's centred character (its roster index), -1 elsewhere.
+    long character = -1;
+    if (const platform::GameObject* row = app.engine->activeScene().Find("CharacterScroller")) {
+        const auto* scroller = row->GetComponent<CharacterScroller>();
+        const platform::GameObject* centred = scroller ? scroller->currentCharacter : nullptr;
+        const auto* info = centred ? centred->GetComponent<CharacterInfo>() : nullptr;
+        if (info) character = info->characterSequenceNumber;
+    }
+    AppendField(out, "character", character);
     const platform::WebFrameStats& stats = app.runner->stats();
     AppendField(out, "width", static_cast<long>(app.engine->screen().width));
     AppendField(out, "height", static_cast<long>(app.engine->screen().height));
     AppendField(out, "firstFrameAtMs", stats.firstFrameAtMs);
     AppendField(out, "stepMs", stats.lastStepMs);
     AppendField(out, "medianStepMs", stats.MedianStepMs());
+    AppendField(out, "slowestStepMs", stats.SlowestStepMs());
+    AppendField(out, "captureStepMs", stats.captureStepMs);
     out.back() = '}';
     return out.c_str();
 }
@@ -122,6 +149,18 @@ int main() {
         std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error.c_str());
         rollway_page_failed(error.c_str());
         return 1;
+    }
+
+    // ?configUrl= sets the banner configuration's address for this visit (http or https only).
+    char configUrl[1024];
+    if (rollway_query_text("configUrl", configUrl, sizeof configUrl)) {
+        const std::string_view url(configUrl);
+        if (url.starts_with("http://") || url.starts_with("https://")) {
+            content->ads.configUrl = url;
+        } else {
+            std::fprintf(stderr,
+                         "[warning] rollway: ?configUrl= is not an http or https address\n");
+        }
     }
 
     // The store and the sound device report into a log that outlives the engine.

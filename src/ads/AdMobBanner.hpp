@@ -22,4 +22,5 @@ class AdMobBanner final : public platform::Behaviour {
     void RequestBanner();
 
     std::unique_ptr<platform::BannerView> bannerView;
+    bool reserved_ = false;
 };

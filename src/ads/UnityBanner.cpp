@@ -22,17 +22,28 @@ void UnityBanner::SetU_bannerid(std::string_view value) {
 }
 
 void UnityBanner::OnDestroy() {
+    Reserve(false);
     platform::ReleaseInstance(*this);
 }
 
 void UnityBanner::Start() {
+    // Offline no banner comes; the screens keep the whole height.
+    Reserve(ADShow && engine().reachability().reachable());
     StartSequence(StartUp(), "StartUp");
+}
+
+void UnityBanner::Reserve(bool reserve) {
+    if (reserve == reserved_) return;
+    reserved_ = reserve;
+    engine().ads().ReserveBannerArea(reserve);
 }
 
 platform::Sequence UnityBanner::StartUp() {
     platform::ClaimLatest(*this);
     ADShow = true;
-    if (!engine().reachability().reachable()) {
+    // No address set (the shipped content has none until a real server exists): nothing to
+    // download, so the stored ids serve as they do offline.
+    if (url.empty() || !engine().reachability().reachable()) {
         gameId = U_BannerAppid();
         placementId = U_bannerid();
     } else {
@@ -85,5 +96,6 @@ platform::Sequence UnityBanner::ShowBannerWhenReady() {
 }
 
 void UnityBanner::Update() {
+    if (!ADShow) Reserve(false);
     if (!ADShow) engine().ads().unity().HideBanner();
 }

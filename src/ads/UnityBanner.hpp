@@ -9,8 +9,8 @@
 #include "platform/services/net/Http.hpp"
 
 // The banner of network UNITY at the bottom centre. At start it downloads its game id and
-// placement from the remote configuration document (or, offline, takes the last ones stored),
-// then shows the banner once the network reports the placement "banner" ready.
+// placement from the remote configuration document (or, offline or with no address set, takes
+// the last ones stored), then shows the banner once the network reports "banner" ready.
 class UnityBanner final : public platform::Behaviour, public platform::SingleInstance<UnityBanner> {
   public:
     static constexpr std::string_view kAppIdKey = "U_BannerAppid";
@@ -42,6 +42,10 @@ class UnityBanner final : public platform::Behaviour, public platform::SingleIns
     void OnDestroy() override;
 
   private:
+    // The banner's band stays free for it from the first frame while it is to show.
+    void Reserve(bool reserve);
+    bool reserved_ = false;
+
     platform::Sequence StartUp();
     // The document's ids, or the stored ones when the download or the document is no good.
     void TakeDownloadedIds(const platform::HttpRequest& request);

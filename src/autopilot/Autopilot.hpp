@@ -6,8 +6,8 @@
 
 #include "autopilot/BallSearch.hpp"
 #include "autopilot/TrackRecord.hpp"
-#include "player/VirtualFinger.hpp"
 #include "platform/core/Behaviour.hpp"
+#include "player/VirtualFinger.hpp"
 
 class ObstacleController;
 class PlatformController;

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Input.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/core/Sequence.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/MeshRenderer.hpp"
@@ -90,8 +91,12 @@ void CharacterScroller::ReadPointer() {
             if (elapsed > 0) {
                 const Vector3 direction =
                     firstPos.x - currentPos.x >= 0 ? Vector3{-1, 0, 0} : Vector3::Right();
-                const float speed = dx / elapsed / 10;
-                MoveRow(direction * (speed * scrollingSpeed * time.deltaTime()));
+                const float width = static_cast<float>(engine().screen().width);
+                const float scale = width > 0 ? kDragReferenceWidth / width : 1.0f;
+                const float speed = dx * scale / elapsed / 10;
+                // Over the whole time since the reference point, not this frame's alone: the row
+                // keeps up with the finger when touches come less often than frames.
+                MoveRow(direction * (speed * scrollingSpeed * elapsed));
                 firstPos = currentPos;
                 firstTime = currentTime;
             }

@@ -21,6 +21,9 @@ class CharacterScroller final : public platform::Behaviour {
     float rotatingSpeed = 50;
     float snappingTime = 0.3f;
     float scrollingSpeed = 0.25f;
+    // The drag's speed is counted in pixels of a screen this wide (a share of the real screen's
+    // width), so a flick moves the row as far on a dense phone screen as on any other.
+    static constexpr float kDragReferenceWidth = 1080;
     platform::Color lockedColor{0, 0, 0, 1};
     platform::Color unlockColor{1, 1, 1, 1};
     platform::Text* totalCoinsTxt = nullptr;

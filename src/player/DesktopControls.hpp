@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "player/VirtualFinger.hpp"
 #include "platform/core/Behaviour.hpp"
+#include "player/VirtualFinger.hpp"
 
 // Keyboard habits on top of drags: Left/Right or A/D change lane, Up/W/Space jump, P pauses and
 // resumes, Enter presses play or restart. A lane key waits while another lane change runs, so

@@ -68,7 +68,10 @@ void BuildCharacterManager(Scene& scene, const GameContent& content) {
 }  // namespace
 
 void BuildAppManagers(Scene& scene, const GameContent& content) {
-    scene.CreateObject("CoinManager").AddComponent<Quillmoor::CoinManager>();
+    GameObject& coins = scene.CreateObject("CoinManager");
+    coins.AddComponent<Quillmoor::CoinManager>();
+    // On the wallet's object, which only the first scene's copy keeps: it starts once.
+    coins.AddComponent<KeepScreenAwake>();
     scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
     auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
     share.appUrl = content.app.AppUrl();
@@ -78,5 +81,4 @@ void BuildAppManagers(Scene& scene, const GameContent& content) {
     share.feedDialogAddress = content.app.feedDialog;
     BuildSoundManager(scene, content);
     BuildCharacterManager(scene, content);
-    scene.CreateObject("KeepScreenAwake").AddComponent<KeepScreenAwake>();
 }

@@ -167,6 +167,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     // First, so it lies behind everything the screen shows; it lets taps through.
     GameObject& dim = Stretched(end, "GameOverDim");
     Picture(dim, kit.solid, Hex(0x141627, 0.55f), false);
+    dim.SetActive(false);  // shown with the game-over screen only
     ui.gameOverDim = &dim;
 
     GameObject& title = Node(end, "Title", {0.5f, 1}, {0, -420}, {900, 300});

@@ -13,6 +13,7 @@
 #include "game/GameManager.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Scene.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/core/Sequence.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/services/Sharing.hpp"
@@ -43,6 +44,7 @@ using platform::Sequence;
 
 void UIManager::Awake() {
     platform::ClaimNewest(*this);
+    timesLeftSeen_ = engine().screen().timesLeft;  // departures before this scene are past
 }
 
 void UIManager::OnDestroy() {
@@ -119,12 +121,37 @@ void UIManager::GameManager_GameStateChanged(GameState state) {
 }
 
 void UIManager::Update() {
+    FollowPlayerAway();
     UpdateMusicButtons();
     UpdateMuteButtons();
     auto* wallet = Quillmoor::CoinManager::Instance();
     if (coinsTxt) coinsTxt->SetNumber(wallet ? wallet->Coins() : 0);
     if (balanceTxt) balanceTxt->SetNumber(wallet ? wallet->Coins() : 0);
     UpdateDailyReward();
+}
+
+void UIManager::FollowPlayerAway() {
+    const platform::Screen& screen = engine().screen();
+    const bool left = !screen.inView || screen.timesLeft != timesLeftSeen_;
+    timesLeftSeen_ = screen.timesLeft;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (left && gm->GameState() == GameState::Playing) {
+        PauseBtn();
+        pausedWhileAway_ = true;
+    } else if (left && gm->GameState() == GameState::Pause && IsRunning(countdown_)) {
+        // Gone during the countdown: it starts over on the return.
+        StopSequence(countdown_);
+        if (panelImage) panelImage->gameObject().SetActive(false);
+        if (unPauseCountDownTxt) unPauseCountDownTxt->gameObject().SetActive(false);
+        SetActive(pauseBtn, false);
+        SetActive(unPauseBtn, true);
+        pausedWhileAway_ = true;
+    }
+    if (screen.inView && pausedWhileAway_) {
+        pausedWhileAway_ = false;
+        UnPauseBtn();
+    }
 }
 
 void UIManager::UpdateMusicButtons() {
@@ -202,7 +229,7 @@ void UIManager::PauseBtn() {
 void UIManager::UnPauseBtn() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->GameState() != GameState::Pause) return;
-    StartSequence(CountingDownUnPauseGame(), "CountingDownUnPauseGame");
+    countdown_ = StartSequence(CountingDownUnPauseGame(), "CountingDownUnPauseGame");
     SetActive(pauseBtn, true);
     SetActive(unPauseBtn, false);
 }

@@ -108,6 +108,9 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     void UpdateMuteButtons();
     void UpdateMusicButtons();
     void UpdateDailyReward();
+    // Pauses a run in play when the player leaves the game, and starts the resume countdown
+    // when they are back.
+    void FollowPlayerAway();
     bool RewardedVideoLoaded() const;
     static void SetActive(platform::GameObject* o, bool active) {
         if (o) o->SetActive(active);
@@ -116,4 +119,7 @@ class UIManager final : public platform::Behaviour, public platform::SingleInsta
     platform::Event<GameState>::Token subscription_ = 0;
     int pendingRewardCoins_ = 0;     // rewards drawn, waiting for the panel
     std::int32_t levelReached_ = 0;  // the level the last run ended on
+    int timesLeftSeen_ = 0;
+    platform::SequenceHandle countdown_{};
+    bool pausedWhileAway_ = false;
 };

@@ -217,6 +217,16 @@ TEST_F(RemoteConfig, AServerThatNeverAnswersTimesOutAndTheStoredIdsAreUsed) {
     EXPECT_EQ(UnityBanner::Instance()->placementId, "OldStrip");
 }
 
+TEST_F(RemoteConfig, WithNoAddressSetNothingIsAskedAndTheStoredIdsAreUsed) {
+    auto run = Run("");
+    run->Start();
+    ASSERT_TRUE(StepUntilStarted(*run, 2));
+    EXPECT_EQ(UnityBanner::Instance()->gameId, "old-game");
+    EXPECT_EQ(UnityBanner::Instance()->placementId, "OldStrip");
+    EXPECT_FALSE(run->h().log().Contains("not used"));
+    EXPECT_FALSE(run->h().log().Contains("STRING::::"));
+}
+
 TEST_F(RemoteConfig, AnOfflineStartUsesTheLastDownloadedIds) {
     server.Serve(R"({"U_bannerGameID": "fresh-game", "U_bannerid": "FreshStrip"})");
     auto run = Run(server.Url("/Zephyrine.php"));

@@ -141,6 +141,35 @@ TEST(CharacterDrag, ADragLeftScrollsToALaterCharacterAndTheSnapCentresItInSnappi
     }
 }
 
+// A flick of the same share of the screen's width moves the row as far on any screen, also
+// when the touches come every other frame, as on a busy phone.
+TEST(CharacterDrag, AShortFlickMovesOneCharacterOnAnyScreenWhateverTheTouchRate) {
+    for (int width : {540, 1080, 1071, 2160}) {
+        for (int framesPerMove : {1, 2}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, a move every " +
+                         std::to_string(framesPerMove) + " frames");
+            CharacterRun run;
+            platform::Screen& screen = run.h().engine().screen();
+            screen.width = width;
+            screen.height = width * 2;
+            run.Start();
+            const int first = run.currentIndex();
+            // 120 CSS pixels of a 412 wide phone, in four moves.
+            const float travel = 0.29f * static_cast<float>(width);
+            const float x = 0.7f * static_cast<float>(width),
+                        y = 0.6f * static_cast<float>(width * 2);
+            auto& input = run.h().input();
+            input.Press(x, y);
+            for (int k = 1; k <= 4; ++k)
+                input.Wait(framesPerMove - 1).Move(x - travel * static_cast<float>(k) / 4, y);
+            input.Wait(1).Release(x - travel, y);
+            run.h().Step(4 * framesPerMove + 4);
+            run.Settle();
+            EXPECT_EQ(run.currentIndex(), first + 1);
+        }
+    }
+}
+
 TEST(CharacterDrag, ADragRightPastTheFirstCharacterSnapsBackToIt) {
     CharacterRun run;
     run.Start();

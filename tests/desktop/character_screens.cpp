@@ -116,10 +116,12 @@ int Carousel(Scenario scenario, platform::Engine& engine, shots::WindowRun& run,
     const std::int32_t coins = wallet->Coins();
     if (scenario == Scenario::Drag) {
         // A finger pressed in the middle and moved left, still down: the row moves by the
-        // finger's travel, here about half the space between two characters.
+        // finger's travel as a share of the window's width, here about half the space between
+        // two characters.
         const float x = width * 0.65f, y = height * 0.6f;
+        const float step = 11.0f * width / CharacterScroller::kDragReferenceWidth;
         run.script.Press(x, y);
-        for (int k = 1; k <= 12; ++k) run.script.Move(x - 11.0f * static_cast<float>(k), y);
+        for (int k = 1; k <= 12; ++k) run.script.Move(x - step * static_cast<float>(k), y);
         run.Steps(13);
     }
     if (scenario == Scenario::Locked || scenario == Scenario::Bought) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Screen.hpp"
 #include "platform/core/Sequence.hpp"
 #include "support/Screens.hpp"
 
@@ -88,6 +89,75 @@ TEST(GameplayScreensPause, ResumeCountsDownThreeSecondsOverTheDimmedPanelBeforeP
     EXPECT_FALSE(Shown(ui.unPauseCountDownTxt));
     EXPECT_FALSE(Shown(ui.panelImage));
     EXPECT_EQ(run.state(), GameState::Playing);
+}
+
+// The player leaves the game (page hidden, window iconified) and comes back, or turns the phone.
+TEST(GameplayScreensPause, LeavingPausesARunAndTheReturnResumesItThroughTheCountdown) {
+    struct Case {
+        const char* name;
+        bool turned;      // left and back within one frame, as a rotation
+        bool framesAway;  // frames keep running while away
+        bool leaveAgain;  // gone again in the middle of the countdown
+    };
+    for (const Case c :
+         {Case{"hidden", false, true, false}, Case{"no frames away", false, false, false},
+          Case{"turned", true, false, false}, Case{"gone again", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        ScreensRun run;
+        run.Start();
+        run.Play();
+        UIManager& ui = run.ui();
+        platform::Screen& screen = run.h().engine().screen();
+        screen.Leave();
+        if (c.turned) screen.inView = true;
+        if (c.framesAway) {
+            run.h().StepSeconds(2);
+            EXPECT_EQ(run.state(), GameState::Pause);
+            EXPECT_TRUE(Shown(ui.unPauseBtn));
+        }
+        screen.inView = true;
+        run.h().Step();
+        EXPECT_EQ(run.state(), GameState::Pause);
+        EXPECT_TRUE(Shown(ui.unPauseCountDownTxt));
+        if (c.leaveAgain) {
+            run.h().StepSeconds(1.5f);
+            screen.Leave();
+            run.h().StepSeconds(5);
+            EXPECT_EQ(run.state(), GameState::Pause) << "no countdown runs while away";
+            EXPECT_FALSE(Shown(ui.unPauseCountDownTxt));
+            screen.inView = true;
+            run.h().Step();
+            EXPECT_TRUE(Shown(ui.unPauseCountDownTxt));
+            EXPECT_EQ(ui.unPauseCountDownTxt->text, "3") << "the countdown starts over";
+        }
+        run.h().StepSeconds(3.5f);
+        EXPECT_EQ(run.state(), GameState::Pause);
+        run.h().StepSeconds(1);
+        EXPECT_EQ(run.state(), GameState::Playing);
+        EXPECT_TRUE(Shown(ui.pauseBtn));
+        EXPECT_FALSE(Shown(ui.unPauseBtn));
+    }
+}
+
+TEST(GameplayScreensPause, LeavingOutsideARunChangesNothingAndAPauseOfThePlayersOwnWaitsForThem) {
+    ScreensRun run;
+    run.Start();
+    platform::Screen& screen = run.h().engine().screen();
+    screen.Leave();
+    run.h().Step(3);
+    screen.inView = true;
+    run.h().Step(3);
+    EXPECT_EQ(run.state(), GameState::Prepare);
+    EXPECT_TRUE(Shown(run.ui().playBtn));
+
+    run.Play();
+    run.Tap(run.ui().pauseBtn);
+    screen.Leave();
+    run.h().Step(3);
+    screen.inView = true;
+    run.h().StepSeconds(6);
+    EXPECT_EQ(run.state(), GameState::Pause) << "the player resumes it";
+    EXPECT_FALSE(Shown(run.ui().unPauseCountDownTxt));
 }
 
 // Pause acts only on a run in play: after a death the resume must not bring the run back.

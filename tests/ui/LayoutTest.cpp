@@ -179,6 +179,41 @@ TEST(Layout, EveryScreenKeepsClearOfAShownBanner) {
     }
 }
 
+// The band a banner will take is kept from the first frame: a tap aimed at the bottom row
+// as the banner arrives lands where the player saw the button.
+TEST(Layout, NothingMovesWhenTheBannerArrives) {
+    for (auto type : {Quillmoor::BannerAdType::ADMOB, Quillmoor::BannerAdType::UNITY}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ScreensRun run;
+        run.h().engine().screen().width = 1080;
+        run.h().engine().screen().height = 2400;
+        run.content().ads.bannerAdType = type;
+        platform::AdScript& script = run.h().ads().script();
+        script.fill = true;
+        script.minLatency = script.maxLatency = 1.5f;
+        run.Start();
+        const platform::Screen& screen = run.h().engine().screen();
+        ASSERT_EQ(run.h().engine().ads().bannerArea(screen).height, 0) << "not yet";
+        std::vector<Rect> before;
+        const std::vector<const GameObject*> row = {
+            run.ui().playBtn, run.h().scene().Find("SettingBtn"),
+            run.h().scene().Find("CharacterBtn"), run.h().scene().Find("RateBtn")};
+        for (const GameObject* w : row) {
+            ASSERT_NE(w, nullptr);
+            before.push_back(w->GetComponent<platform::RectTransform>()->screenRect());
+        }
+        run.h().StepSeconds(4);
+        const Rect band = run.h().engine().ads().bannerArea(screen);
+        ASSERT_GT(band.height, 0) << "the banner came";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const Rect now = row[i]->GetComponent<platform::RectTransform>()->screenRect();
+            EXPECT_FLOAT_EQ(now.yMin(), before[i].yMin()) << row[i]->name();
+            EXPECT_FLOAT_EQ(now.xMin(), before[i].xMin()) << row[i]->name();
+            EXPECT_GE(now.yMin(), band.yMax() - 0.5f) << row[i]->name() << " under the banner";
+        }
+    }
+}
+
 TEST(Layout, PlayAndGameOverHoldAtEveryWindowShape) {
     for (Shape shape : kShapes) {
         SCOPED_TRACE(Named(shape));

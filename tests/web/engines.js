@@ -5,7 +5,11 @@
 //   const phone = await engine.openPhone(); a fresh phone-shaped page with its own storage:
 //     goto(url) reload() back() url() evaluate(fn, arg) addInitScript(fn, arg)
 //     screenshot() -> PNG bytes, setViewport(w, h), press(key), pointer(kind, x, y),
-//     setOffline(on), log() -> [{type, text}], close()
+//     setOffline(on), log() -> [{type, text}], requests() -> [url], close()
+//
+// Every command to a browser is bounded: one that does not answer in time fails with the
+// command's name, and the phone then fails every later command at once (a wedged session
+// fails its one case, not the suite); close() always ends, by force if need be.
 //
 // Chromium runs headless through playwright-core over the DevTools protocol; Firefox ESR runs
 // with a window under Xvfb (headless it has no WebGL 2) through puppeteer-core over WebDriver
@@ -45,9 +49,49 @@ function withTimeout(promise, ms, what) {
   return Promise.race([
     promise,
     new Promise((resolve, reject) => {
-      timer = setTimeout(() => reject(new Error(what + " took longer than " + ms / 1000 + " s")), ms);
+      timer = setTimeout(() => {
+        const e = new Error(what + " did not answer in " + ms / 1000 + " s");
+        e.hung = true;
+        reject(e);
+      }, ms);
     }),
   ]).finally(() => clearTimeout(timer));
+}
+
+// How long a command may take: a page load on a busy machine is the slowest.
+const commandMs = 60000;
+const limitsMs = { goto: 120000, reload: 120000, back: 60000 };
+const closeMs = 30000;
+
+// The phone's commands, each bounded. Once one has hung the session is not trusted again:
+// every later command fails at once, saying which one hung. `forceStop` ends what close()
+// could not.
+function bounded(engineName, commands, forceStop = async () => {}) {
+  let hung = null;
+  const bound = {};
+  for (const [name, command] of Object.entries(commands)) {
+    if (name === "close") continue;
+    bound[name] = async (...args) => {
+      if (hung) {
+        const e = new Error(engineName + ": " + name + " not sent, the browser stopped answering earlier (" + hung + ")");
+        e.hung = true;
+        throw e;
+      }
+      try {
+        return await withTimeout(Promise.resolve().then(() => command(...args)), limitsMs[name] || commandMs, engineName + " " + name);
+      } catch (e) {
+        if (e.hung) hung = e.message;
+        throw e;
+      }
+    };
+  }
+  let closed = null;
+  bound.close = () => closed || (closed = withTimeout(Promise.resolve().then(() => commands.close()), closeMs, engineName + " close")
+    .catch(async (e) => {
+      process.stderr.write(engineName + ": " + e.message + "; stopped by force\n");
+    })
+    .finally(() => forceStop()));
+  return bound;
 }
 
 // An X server of our own for the engines that need a window: -displayfd hands back a free
@@ -106,12 +150,12 @@ async function launchChromium() {
   return {
     name: "chromium",
     lacks: {},
-    close: () => browser.close(),
+    close: () => withTimeout(browser.close(), closeMs, "closing Chromium").catch((e) => process.stderr.write(e.message + "\n")),
     async openPhone() {
-      const context = await browser.newContext({
+      const context = await withTimeout(browser.newContext({
         viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.deviceScaleFactor,
         isMobile: true, hasTouch: true,
-      });
+      }), commandMs, "chromium: a new phone");
       // Nothing leaves this machine: the configuration server is played here, anything else
       // that is not the loopback server is refused.
       await context.route((url) => url.hostname !== "127.0.0.1", (route) => {
@@ -121,13 +165,15 @@ async function launchChromium() {
         }
         return route.abort();
       });
-      const page = await context.newPage();
+      const page = await withTimeout(context.newPage(), commandMs, "chromium: a new page");
       const log = [];
+      const requests = [];
       page.on("console", (m) => log.push({ type: m.type(), text: m.text() }));
       page.on("pageerror", (e) => log.push({ type: "pageerror", text: e.message }));
-      const cdp = await context.newCDPSession(page);
+      page.on("request", (r) => requests.push(r.url()));
+      const cdp = await withTimeout(context.newCDPSession(page), commandMs, "chromium: a DevTools session");
       const touches = { touchStart: "touchStart", touchMove: "touchMove", touchEnd: "touchEnd" };
-      return {
+      return bounded("chromium", {
         goto: (url) => page.goto(url),
         reload: () => page.reload(),
         back: () => page.goBack(),
@@ -150,8 +196,9 @@ async function launchChromium() {
         }),
         setOffline: (on) => context.setOffline(on),
         log: async () => log.slice(),
+        requests: async () => requests.slice(),
         close: () => context.close(),
-      };
+      });
     },
   };
 }
@@ -169,7 +216,8 @@ async function launchFirefox() {
       headless: false,
       env: { ...process.env, DISPLAY: x.display },
       timeout: startTimeoutMs,
-      protocolTimeout: 180000,
+      // Each command is bounded by the phone's own limits (bounded()); this one is the backstop.
+      protocolTimeout: 150000,
       // Touch events as on a phone; no first-run pages, updates or telemetry.
       extraPrefsFirefox: {
         "dom.w3c_touch_events.enabled": 1,
@@ -189,16 +237,21 @@ async function launchFirefox() {
     name: "firefox",
     lacks: {},
     close: async () => {
-      await browser.close();
+      await withTimeout(browser.close(), closeMs, "closing Firefox").catch((e) => {
+        process.stderr.write(e.message + "; stopped by force\n");
+        if (browser.process()) browser.process().kill("SIGKILL");
+      });
       x.stop();
     },
     async openPhone() {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor,
-                               isMobile: true, hasTouch: true });
-      await page.setRequestInterception(true);
+      const context = await withTimeout(browser.createBrowserContext(), commandMs, "firefox: a new phone");
+      const page = await withTimeout(context.newPage(), commandMs, "firefox: a new page");
+      await withTimeout(page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor,
+                                           isMobile: true, hasTouch: true }), commandMs, "firefox: the phone's viewport");
+      await withTimeout(page.setRequestInterception(true), commandMs, "firefox: request interception");
+      const requests = [];
       page.on("request", (request) => {
+        requests.push(request.url());
         if (request.isInterceptResolutionHandled()) return;
         const url = request.url();
         if (!/^https?:/.test(url) || isLoopback(url)) return request.continue();
@@ -212,7 +265,7 @@ async function launchFirefox() {
       page.on("console", (m) => log.push({ type: m.type() === "warn" ? "warning" : m.type(), text: m.text() }));
       page.on("pageerror", (e) => log.push({ type: "pageerror", text: e.message || String(e) }));
       const size = { width: phone.width, height: phone.height };
-      return {
+      return bounded("firefox", {
         goto: (url) => page.goto(url),
         reload: () => page.reload(),
         back: () => page.goBack(),
@@ -241,8 +294,9 @@ async function launchFirefox() {
         },
         setOffline: (on) => page.setOfflineMode(on),
         log: async () => log.slice(),
+        requests: async () => requests.slice(),
         close: () => context.close(),
-      };
+      });
     },
   };
 }
@@ -267,47 +321,93 @@ function miniBrowser() {
 
 const keys = { Escape: "\uE00C", Shift: "\uE008" };
 
-async function launchWebKit() {
-  const x = await startXvfb();
-  const port = await freePort();
-  const driver = spawn(onPath(["WebKitWebDriver"], "tools/setup installs webkit2gtk-driver"), ["--port=" + port],
-                       { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, DISPLAY: x.display } });
-  const base = "http://127.0.0.1:" + port;
-  const binary = miniBrowser();
+// One WebKitWebDriver, in its own process group, for each phone: a session that wedges is
+// ended with its driver and browser, and the next phone starts clean.
+async function startWebKitDriver(display) {
+  const program = onPath(["WebKitWebDriver"], "tools/setup installs webkit2gtk-driver");
+  let last = "";
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const port = await freePort();
+    const driver = spawn(program, ["--port=" + port], {
+      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, DISPLAY: display }, detached: true,
+    });
+    let said = "";
+    driver.stderr.on("data", (chunk) => {
+      said = (said + chunk).slice(-2000);
+      process.stderr.write(chunk);
+    });
+    const exited = new Promise((resolve) => driver.once("exit", resolve));
+    const stop = async () => {
+      if (driver.exitCode !== null || driver.signalCode !== null) return;
+      // The whole group: the driver, its MiniBrowser and the browser's helper processes.
+      try {
+        process.kill(-driver.pid, "SIGTERM");
+      } catch (e) {
+        return;
+      }
+      const ended = await Promise.race([exited.then(() => true), new Promise((r) => setTimeout(() => r(false), 3000))]);
+      if (!ended) {
+        try {
+          process.kill(-driver.pid, "SIGKILL");
+        } catch (e) {
+          // gone meanwhile
+        }
+      }
+    };
+    const base = "http://127.0.0.1:" + port;
+    const end = Date.now() + startTimeoutMs;
+    while (driver.exitCode === null && Date.now() < end) {
+      try {
+        const response = await fetch(base + "/status", { signal: AbortSignal.timeout(5000) });
+        const status = (await response.json()).value;
+        if (status && status.ready !== false) return { base, stop };
+      } catch (e) {
+        // not listening yet
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    last = said.trim() || "no answer on port " + port;
+    await stop();
+  }
+  throw new Error("WebKitWebDriver did not start: " + last);
+}
 
-  async function call(method, url, body) {
-    const response = await fetch(base + url, {
+// A plain W3C WebDriver command; the answer's value, or an error naming the command.
+async function webDriver(base, method, url, body, timeoutMs) {
+  let response;
+  try {
+    response = await fetch(base + url, {
       method,
       headers: { "Content-Type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(startTimeoutMs * 2),
+      signal: AbortSignal.timeout(timeoutMs),
     });
-    const answer = await response.json();
-    if (answer.value && answer.value.error) {
-      throw new Error("WebDriver " + method + " " + url + ": " + answer.value.error + ": " + answer.value.message);
-    }
-    return answer.value;
+  } catch (e) {
+    const failed = new Error("WebDriver " + method + " " + url + (e.name === "TimeoutError" ? " did not answer in " + timeoutMs / 1000 + " s" : ": " + e.message));
+    failed.hung = e.name === "TimeoutError";
+    throw failed;
   }
-  // The driver answers once it listens.
-  const end = Date.now() + startTimeoutMs;
-  for (;;) {
-    try {
-      const status = await call("GET", "/status");
-      if (status && status.ready !== false) break;
-    } catch (e) {
-      if (Date.now() > end || driver.exitCode !== null) {
-        driver.kill();
-        x.stop();
-        throw new Error("WebKitWebDriver did not start: " + e.message);
-      }
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  const answer = await response.json();
+  if (answer.value && answer.value.error) {
+    throw new Error("WebDriver " + method + " " + url + ": " + answer.value.error + ": " + answer.value.message);
   }
+  return answer.value;
+}
+
+// What the driver itself waits for, a little inside the client's own limits, so its own
+// timeout error arrives first.
+const scriptMs = commandMs - 10000;
+const pageLoadMs = limitsMs.goto - 15000;
+
+async function launchWebKit() {
+  const x = await startXvfb();
+  const binary = miniBrowser();
 
   const lacks = {
     touch: "WebKitWebDriver turns touch actions into mouse events and WebKitGTK has no touch events: mouse input instead",
     deviceScale: "MiniBrowser's device pixel ratio is the screen's (1 under Xvfb) and cannot be set",
     routing: "WebKitWebDriver cannot intercept requests: the banner's configuration download fails and its defaults are used",
+    requests: "WebKitWebDriver does not show the page's requests",
     offline: "WebKitWebDriver has no network conditions: the network is cut by stopping the server alone",
     backBeforeTouch: "WebKit's back button passes over the entries a page pushed before the player touched it, " +
                      "and the driver's back is the browser's own: the page is touched (a key press) first",
@@ -316,16 +416,23 @@ async function launchWebKit() {
     name: "webkit",
     lacks,
     close: async () => {
-      driver.kill();
       x.stop();
     },
     async openPhone() {
-      // Every phone is its own browser: MiniBrowser in automation keeps its storage in memory.
-      const session = await call("POST", "/session", {
-        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
-      });
-      const s = "/session/" + session.sessionId;
-      await call("POST", s + "/timeouts", { script: 180000, pageLoad: startTimeoutMs });
+      const driver = await startWebKitDriver(x.display);
+      const call = (method, url, body, timeoutMs = commandMs - 2000) => webDriver(driver.base, method, url, body, timeoutMs);
+      let s;
+      try {
+        // Every phone is its own browser: MiniBrowser in automation keeps its storage in memory.
+        const session = await call("POST", "/session", {
+          capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } },
+        }, startTimeoutMs);
+        s = "/session/" + session.sessionId;
+        await call("POST", s + "/timeouts", { script: scriptMs, pageLoad: pageLoadMs });
+      } catch (e) {
+        await driver.stop();
+        throw e;
+      }
       // The driver has no scripts run before the page's own: the test server puts them into
       // the page, with a recorder of console errors and warnings.
       const scripts = [];
@@ -338,25 +445,24 @@ async function launchWebKit() {
           width: width + Math.max(0, rect.width - inner[0]), height: height + Math.max(0, rect.height - inner[1]),
         });
       };
-      await setViewport(phone.width, phone.height);
       const evaluate = async (fn, arg) => {
         const answer = await call("POST", s + "/execute/async", {
           script: "const done = arguments[arguments.length - 1];" +
                   "Promise.resolve().then(() => (" + fn.toString() + ")(arguments[0]))" +
-                  ".then((value) => done({ value: value === undefined ? null : value }), (e) => done({ error: String(e && e.stack || e) }));",
+                  ".then((value) => done({ value: value === undefined ? null : value }), (e) => done({ thrown: String(e) + (e && e.stack ? \" at \" + e.stack : \"\") }));",
           args: [arg === undefined ? null : arg],
         });
-        if (answer && answer.error) throw new Error("in the page: " + answer.error);
+        if (answer && answer.thrown) throw new Error("in the page: " + answer.thrown);
         return answer ? answer.value : undefined;
       };
       let pressed = false;
       const mouse = (actions) => call("POST", s + "/actions", {
         actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
       });
-      return {
-        goto: (url) => call("POST", s + "/url", { url }),
-        reload: () => call("POST", s + "/refresh", {}),
-        back: () => call("POST", s + "/back", {}),
+      const opened = bounded("webkit", {
+        goto: (url) => call("POST", s + "/url", { url }, limitsMs.goto - 2000),
+        reload: () => call("POST", s + "/refresh", {}, limitsMs.reload - 2000),
+        back: () => call("POST", s + "/back", {}, limitsMs.back - 2000),
         url: () => call("GET", s + "/url"),
         evaluate,
         addInitScript: async (fn, arg) => {
@@ -386,11 +492,19 @@ async function launchWebKit() {
             return [{ type: "pageerror", text: "the page's log could not be read: " + e.message }];
           }
         },
+        requests: async () => {
+          throw new Error(lacks.requests);
+        },
         close: async () => {
           if (injection.current() === scripts) injection.set(null);
-          await call("DELETE", s).catch(() => {});
+          await call("DELETE", s, undefined, closeMs - 5000).catch(() => {});
         },
-      };
+      }, () => driver.stop());
+      await opened.setViewport(phone.width, phone.height).catch(async (e) => {
+        await opened.close();
+        throw e;
+      });
+      return opened;
     },
   };
 }

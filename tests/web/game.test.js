@@ -37,17 +37,26 @@ async function tapPlay(phone) {
   return waitForState(phone, (s) => s.state === "Playing", "the run to start after tapping play");
 }
 
+// The canvas's pixels per CSS pixel: the device pixel ratio between 1 and 3, lowered to keep the
+// backing store within 2.6 million pixels.
+function backingScale(ratio, box) {
+  const r = Math.min(3, Math.max(1, ratio));
+  const area = box.width * box.height;
+  return area * r * r > 2.6e6 ? Math.max(1, Math.sqrt(2.6e6 / area)) : r;
+}
+
 test("the page loads without errors and draws the title screen", async (t) => {
   const phone = await engine.openPhone();
   try {
     const s = await openGame(phone);
     assert.equal(s.state, "Prepare");
-    // The backing store follows the canvas at the device pixel ratio, capped at 2.
+    // The backing store follows the canvas at the device pixel ratio (2.6 here), as far as the
+    // game's pixel budget goes.
     const box = await canvasBox(phone);
-    const scale = Math.min(2, await phone.evaluate(() => window.devicePixelRatio));
+    const ratio = await phone.evaluate(() => window.devicePixelRatio);
     if (engine.lacks.deviceScale) t.diagnostic(engine.lacks.deviceScale);
-    assert.equal(s.width, Math.round(box.width * scale));
-    assert.equal(s.height, Math.round(box.height * scale));
+    assert.equal(s.width, Math.round(box.width * backingScale(ratio, box)));
+    assert.equal(s.height, Math.round(box.height * backingScale(ratio, box)));
     const picture = decodePng(await phone.screenshot());
     assert.ok(commonestColourShare(picture) < 0.5, "the screen is not one flat colour");
     const loading = await visible(phone, "#loading");
@@ -57,6 +66,7 @@ test("the page loads without errors and draws the title screen", async (t) => {
     await phone.setViewport(915, 412);
     const turned = await canvasBox(phone);
     assert.ok(turned.width < turned.height, "a portrait column on a landscape screen");
+    const scale = backingScale(ratio, turned);
     const after = await waitForState(phone, (x) => x.height === Math.round(turned.height * scale), "the canvas to follow the rotation");
     assert.equal(after.width, Math.round(turned.width * scale));
     assert.deepEqual(await problems(phone), []);

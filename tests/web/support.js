@@ -27,8 +27,14 @@ function startInjector(target) {
       const chunks = [];
       answer.on("data", (c) => chunks.push(c));
       answer.on("end", () => {
-        const body = Buffer.from(injection.inject(Buffer.concat(chunks).toString("utf8")), "utf8");
-        response.writeHead(answer.statusCode, { ...answer.headers, "content-length": body.length });
+        // The page as sent (tools/serve compresses it), then as the browser gets it: plain.
+        const sent = Buffer.concat(chunks);
+        const encoding = answer.headers["content-encoding"];
+        const plain = encoding === "br" ? zlib.brotliDecompressSync(sent) : encoding === "gzip" ? zlib.gunzipSync(sent) : sent;
+        const body = Buffer.from(injection.inject(plain.toString("utf8")), "utf8");
+        const headers = { ...answer.headers, "content-length": body.length };
+        delete headers["content-encoding"];
+        response.writeHead(answer.statusCode, headers);
         response.end(request.method === "HEAD" ? undefined : body);
       });
     });
@@ -83,6 +89,7 @@ async function waitFor(phone, fn, arg, what, timeoutMs = 20000) {
       last = await phone.evaluate(fn, arg);
       if (last) return last;
     } catch (e) {
+      if (e.hung) throw e;
       // a navigation under way: ask again
       last = e.message;
     }
@@ -99,6 +106,7 @@ async function waitForState(phone, test, what, timeoutMs = 20000) {
     try {
       last = await phone.evaluate(() => (window.rollway ? window.rollway.state() : null));
     } catch (e) {
+      if (e.hung) throw e;
       last = null;  // a navigation under way
     }
     if (last !== null && test(JSON.parse(last))) return JSON.parse(last);

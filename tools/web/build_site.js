@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Assembles the web site from the module's build: copies the module and the page, draws the
-// icons, writes the file list for the page's progress bar and the service worker, and prints
-// each file's size and the gzip total against the download budget.
+// icons, writes the file list for the page's progress bar and the service worker, names every
+// file the page asks for with the build's version (so a host may keep them for good), writes a
+// gzip and a brotli copy of each file that shrinks (tools/serve sends them), and prints each
+// file's size and the gzip totals against the download budget.
 //   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR
 "use strict";
 const crypto = require("crypto");
@@ -30,15 +32,17 @@ function put(name, bytes) {
 for (const name of ["rollway.js", "rollway.wasm", "rollway.data"]) {
   put(name, fs.readFileSync(path.join(objDir, name)));
 }
-for (const name of ["index.html", "page.js", "manifest.webmanifest"]) {
+for (const name of ["page.js", "manifest.webmanifest"]) {
   put(name, fs.readFileSync(path.join(sourceDir, "web", name)));
 }
+const page = fs.readFileSync(path.join(sourceDir, "web", "index.html"), "utf8");
 put("icon-192.png", encodePng(drawIcon(192, false)));
 put("icon-512.png", encodePng(drawIcon(512, false)));
 put("icon-maskable-512.png", encodePng(drawIcon(512, true)));
 
 const hash = crypto.createHash("sha256");
 for (const [name, bytes] of [...files].sort()) hash.update(name).update(bytes);
+hash.update("index.html").update(page);
 const version = hash.digest("hex").slice(0, 12);
 
 const sizes = {};
@@ -46,24 +50,46 @@ for (const name of ["rollway.wasm", "rollway.data"]) sizes[name] = files.get(nam
 put("site.js", Buffer.from(
   "// Written by the build: this build's version and the sizes the loading bar counts.\n" +
   "window.rollwaySite = " + JSON.stringify({ version, files: sizes }) + ";\n"));
+// The page's own references, versioned: src="page.js" becomes src="page.js?v=<version>".
+const linked = ["site.js", "page.js", "manifest.webmanifest", "icon-192.png"];
+let html = page;
+for (const name of linked) html = html.split('"' + name + '"').join('"' + name + "?v=" + version + '"');
+put("index.html", Buffer.from(html));
 
-const cached = ["./", ...[...files.keys()].sort()];
+// What the worker keeps: the page (as "./", which every visit to the page is served from), and
+// every other file under the name the page asks for.
+const cached = ["./", ...[...files.keys()].filter((name) => name !== "index.html").sort().map((name) => name + "?v=" + version)];
 const worker = fs.readFileSync(path.join(sourceDir, "web", "sw.js"), "utf8")
   .replace("@VERSION@", version)
   .replace("@FILES@", JSON.stringify(cached));
 put("sw.js", Buffer.from(worker));
 
-let raw = 0, gzipped = 0;
+// Compressed copies for the server to send: gzip for any browser, brotli for most.
+const compressible = (name) => !name.endsWith(".png");
+for (const [name, bytes] of [...files]) {
+  if (!compressible(name)) continue;
+  const gz = zlib.gzipSync(bytes, { level: 9 });
+  const br = zlib.brotliCompressSync(bytes, {
+    params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+  });
+  if (gz.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".gz"), gz);
+  if (br.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".br"), br);
+}
+
+let raw = 0, gzipped = 0, firstStart = 0;
 const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
   const gz = zlib.gzipSync(bytes, { level: 6 }).length;
+  const br = fs.existsSync(path.join(siteDir, name + ".br")) ? fs.statSync(path.join(siteDir, name + ".br")).size : bytes.length;
   raw += bytes.length;
   gzipped += gz;
-  return [name, bytes.length, gz];
+  if (!name.endsWith(".png")) firstStart += gz;
+  return [name, bytes.length, gz, br];
 });
 const kb = (n) => (n / 1000).toFixed(1).padStart(8) + " KB";
 console.log("web build " + version + " in " + siteDir);
-console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11));
-for (const [name, size, gz] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz));
+console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11) + "  brotli".padStart(11));
+for (const [name, size, gz, br] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz) + kb(br));
 console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
+console.log("  a first start (all but the icons): " + kb(firstStart).trim() + " gzip");
 const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
 console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);

@@ -22,6 +22,17 @@ class Screen {
     static constexpr int kSystemSetting = -2;
     int sleepTimeout = kSystemSetting;
 
+    // Whether the player can see the game, kept by the backend: false while the page is hidden
+    // or the window iconified or out of focus. Each time the player leaves (a rotation counts as
+    // leaving and coming straight back) timesLeft goes up, so a game whose frames stop while
+    // away still sees, on its first frame back, that the player was gone.
+    bool inView = true;
+    int timesLeft = 0;
+    void Leave() {
+        inView = false;
+        ++timesLeft;
+    }
+
     // A capture of the frame being drawn, written as a PNG at the screen's size once the frame
     // is finished. A later request in the same frame replaces an earlier one.
     void RequestCapture(std::filesystem::path file) { capture_ = std::move(file); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -244,6 +245,8 @@ struct Renderer::Impl final : DrawContext {
     std::vector<GlyphQuad> glyphs;
     Font boxFont;  // until a real one is given, labels draw as boxes
     const Font* labelFont = nullptr;
+    FrameCaptureSink* captureSink = nullptr;
+    Screen* screen = nullptr;
     std::vector<EffectVertex> effectVertexData;
     // Effects by kind, each drawn with one mode: ribbons, round spots, then glyphs.
     std::vector<std::uint32_t> ribbonIndices;
@@ -746,14 +749,28 @@ void Renderer::Impl::DrawUi() {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     std::size_t indexCount = 0;
     for (const UiLayer& layer : uiLayers) indexCount += layer.list->indices.size();
-    if (indexCount == 0) return;
+    if (indexCount == 0) {
+        std::filesystem::path file;
+        if (captureSink && screen->TakeCapture(file))
+            captureSink->CaptureDrawn(file, width, height);
+        return;
+    }
     glUseProgram(uiProgram.program.get());
     glUniform2f(uiProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(uiProgram.texture, 0);
     UploadUi();
     glActiveTexture(GL_TEXTURE0);
+    // A capture asked for this frame is taken before the ad network's overlay: a real network
+    // shows its ads in a view of its own over the game, which a capture of the game never holds.
+    std::filesystem::path captureFile;
+    const bool capture = captureSink && screen->TakeCapture(captureFile);
+    bool captured = false;
     std::size_t indexBase = 0;
     for (const UiLayer& layer : uiLayers) {
+        if (capture && !captured && layer.layer >= kOverlayLayer) {
+            captureSink->CaptureDrawn(captureFile, width, height);
+            captured = true;
+        }
         const UiDrawList& list = *layer.list;
         for (const UiBatch& batch : list.batches) {
             if (batch.indexCount == 0 ||
@@ -770,13 +787,15 @@ void Renderer::Impl::DrawUi() {
         }
         indexBase += list.indices.size();
     }
+    if (capture && !captured) captureSink->CaptureDrawn(captureFile, width, height);
 }
 
 bool Renderer::Impl::BeginFrame(Engine& engine) {
     ++frame;
     stats = RenderStats{};
-    width = engine.screen().width;
-    height = engine.screen().height;
+    screen = &engine.screen();
+    width = screen->width;
+    height = screen->height;
     if (width <= 0 || height <= 0) return false;
 
     // Meshes belong to scenes; a newly loaded active scene means the old meshes may be gone.
@@ -1002,6 +1021,10 @@ bool Renderer::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& heigh
     }
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
+}
+
+void Renderer::SetCaptureSink(FrameCaptureSink* sink) {
+    impl_->captureSink = sink;
 }
 
 void Renderer::SetLabelFont(const Font* font) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,18 @@ struct RenderSettings {
     float zenithAmount = 0.55f;  // overhead: background mixed towards zenithColor
 };
 
+// Takes the screen capture the game asked for from the frame being drawn, once the game's own
+// layers are in the drawing buffer and before the ad overlay's. What it does with the pixels is
+// the backend's: it should not hold the frame up (read back and encode later, or let the
+// browser encode).
+class FrameCaptureSink {
+  public:
+    virtual void CaptureDrawn(const std::filesystem::path& file, int width, int height) = 0;
+
+  protected:
+    ~FrameCaptureSink() = default;
+};
+
 // Draws the engine's world and UI with OpenGL ES 3.0 (WebGL 2 compatible): lit meshes,
 // particles, trails, 3D text, then the UI canvases. Mesh data is uploaded once and kept until
 // the active scene changes. A backend sets it as the engine's FrameDrawer; the GL context must
@@ -58,6 +71,12 @@ class Renderer final : public FrameDrawer {
     // The frame drawn last (before the buffers are swapped) as RGBA8 rows from the top, alpha
     // forced opaque. False when nothing has been drawn.
     bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+
+    // UI layers from this sort order up are the ad overlay's, left out of screen captures.
+    static constexpr int kOverlayLayer = 32000;
+    // With a sink set, a requested capture is handed to it while the frame is drawn (and taken
+    // from the screen's requests); without one the request is left for the backend.
+    void SetCaptureSink(FrameCaptureSink* sink);
 
     // The font TextLabel components are drawn with; not owned, kept until replaced. Without one
     // labels show the UI's box font.

@@ -65,7 +65,7 @@ Rect Canvas::screenArea() const {
     const Screen& s = engine().screen();
     const Rect whole{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
     if (!keepClearOfBanner) return whole;
-    const float band = std::clamp(engine().ads().bannerArea(s).yMax(), 0.0f, whole.height);
+    const float band = std::clamp(engine().ads().reservedBannerArea(s).yMax(), 0.0f, whole.height);
     return {0, band, whole.width, whole.height - band};
 }
 

@@ -129,6 +129,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
     FixedStepper stepper;
     SteadyClock::time_point previous = SteadyClock::now();
     std::vector<std::uint8_t> pixels;
+    int timesLeftSeen = 0;
     while (frames < 0 || result.frames < frames) {
         window->PollEvents();
         if (window->closeRequested()) {
@@ -138,6 +139,12 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         }
         engine.screen().width = window->framebufferWidth();
         engine.screen().height = window->framebufferHeight();
+        // The game pauses a run while the player is away from the window.
+        if (window->timesLeft() != timesLeftSeen) {
+            timesLeftSeen = window->timesLeft();
+            engine.screen().Leave();
+        }
+        engine.screen().inView = !window->away();
 
         const SteadyClock::time_point start = SteadyClock::now();
         const int fps = engine.time().targetFrameRate();

@@ -163,6 +163,7 @@ Window::Window(Token, GLFWwindow* handle, Input& input) : handle_(handle), input
     glfwSetMouseButtonCallback(handle_, OnMouseButton);
     glfwSetKeyCallback(handle_, OnKey);
     glfwSetWindowFocusCallback(handle_, OnFocus);
+    glfwSetWindowIconifyCallback(handle_, OnIconify);
 }
 
 Window::~Window() {
@@ -267,7 +268,17 @@ void Window::OnKey(GLFWwindow* handle, int glfwKey, int /*scancode*/, int action
 void Window::OnFocus(GLFWwindow* handle, int focused) {
     Window* w = From(handle);
     w->focused_ = focused == GLFW_TRUE;
-    if (!w->focused_) w->ReleaseHeld();
+    w->focusLeft_ = !w->focused_;
+    if (!w->focused_) {
+        w->ReleaseHeld();
+        ++w->timesLeft_;
+    }
+}
+
+void Window::OnIconify(GLFWwindow* handle, int iconified) {
+    Window* w = From(handle);
+    w->iconified_ = iconified == GLFW_TRUE;
+    if (w->iconified_) ++w->timesLeft_;
 }
 
 }  // namespace platform

@@ -38,6 +38,10 @@ class Window {
     // The clipboard of the desktop; false when no window is open to own it.
     static bool SetClipboardText(const std::string& text);
     bool focused() const { return focused_; }
+    // The player has left the window: iconified it, or moved the focus away (a focus that was
+    // never there, as under a bare X server, does not count). timesLeft counts the departures.
+    bool away() const { return iconified_ || focusLeft_; }
+    int timesLeft() const { return timesLeft_; }
 
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     int framebufferWidth() const { return framebufferWidth_; }
@@ -60,6 +64,7 @@ class Window {
     static void OnMouseButton(GLFWwindow* handle, int button, int action, int mods);
     static void OnKey(GLFWwindow* handle, int key, int scancode, int action, int mods);
     static void OnFocus(GLFWwindow* handle, int focused);
+    static void OnIconify(GLFWwindow* handle, int iconified);
 
     // Window coordinates (origin top left) to framebuffer pixels (origin bottom left).
     void ToPixels(double x, double y, float& px, float& py) const;
@@ -74,6 +79,9 @@ class Window {
     double cursorX_ = 0;
     double cursorY_ = 0;
     bool focused_ = true;
+    bool focusLeft_ = false;
+    bool iconified_ = false;
+    int timesLeft_ = 0;
     std::array<bool, 3> buttonsHeld_{};
     std::array<bool, 16> keysHeld_{};
     std::string description_;

@@ -94,11 +94,15 @@ WebCanvas::WebCanvas(Token, std::string selector, EMSCRIPTEN_WEBGL_CONTEXT_HANDL
         std::string(version ? version : "WebGL 2") + " on " + (renderer ? renderer : "?");
 
     const char* target = selector_.c_str();
-    emscripten_set_touchstart_callback(target, this, EM_FALSE, OnTouch);
-    emscripten_set_touchmove_callback(target, this, EM_FALSE, OnTouch);
-    emscripten_set_touchend_callback(target, this, EM_FALSE, OnTouch);
-    emscripten_set_touchcancel_callback(target, this, EM_FALSE, OnTouch);
-    emscripten_set_mousedown_callback(target, this, EM_FALSE, OnMouse);
+    // Touches and presses anywhere on the page's stage steer, also on the bars beside a portrait
+    // canvas on a landscape screen; they arrive in the canvas's pixels, outside it there. Not on
+    // the document itself: the browser makes its touch listeners passive, uncancellable.
+    const char* page = kStageSelector;
+    emscripten_set_touchstart_callback(page, this, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(page, this, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(page, this, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(page, this, EM_FALSE, OnTouch);
+    emscripten_set_mousedown_callback(page, this, EM_FALSE, OnMouse);
     // Moves and releases outside the canvas still belong to a drag that began on it.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
@@ -112,11 +116,12 @@ WebCanvas::WebCanvas(Token, std::string selector, EMSCRIPTEN_WEBGL_CONTEXT_HANDL
 
 WebCanvas::~WebCanvas() {
     const char* target = selector_.c_str();
-    emscripten_set_touchstart_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchmove_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchend_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchcancel_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousedown_callback(target, nullptr, EM_FALSE, nullptr);
+    const char* page = kStageSelector;
+    emscripten_set_touchstart_callback(page, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchmove_callback(page, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchend_callback(page, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchcancel_callback(page, nullptr, EM_FALSE, nullptr);
+    emscripten_set_mousedown_callback(page, nullptr, EM_FALSE, nullptr);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
@@ -133,7 +138,9 @@ void WebCanvas::FitToPage() {
     rollway_canvas_box(selector_.c_str(), box);
     left_ = box[0];
     top_ = box[1];
-    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    const double area = box[2] * box[3];
+    if (area * ratio * ratio > kPixelBudget) ratio = std::max(1.0, std::sqrt(kPixelBudget / area));
     if (box[2] == cssWidth_ && box[3] == cssHeight_ && ratio == ratio_) return;
     cssWidth_ = box[2];
     cssHeight_ = box[3];
@@ -191,7 +198,7 @@ EM_BOOL WebCanvas::OnTouch(int type, const EmscriptenTouchEvent* event, void* se
             if (found != end || c->fingerCount_ == Input::kMaxTouches) continue;
             c->fingers_[static_cast<std::size_t>(c->fingerCount_++)] = t.identifier;
         } else if (found == end) {
-            continue;  // began off the canvas or beyond the fingers we follow
+            continue;  // began before the game listened, or beyond the fingers we follow
         } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
             std::copy(found + 1, end, found);
             --c->fingerCount_;

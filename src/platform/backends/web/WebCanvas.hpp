@@ -11,12 +11,17 @@
 namespace platform {
 
 // The page's canvas: its WebGL 2 context, a backing store that follows the canvas's size on the
-// page at the device pixel ratio (capped, so phones with dense screens do not pay for pixels
-// nobody sees), and the page's touch, mouse and key events queued into the engine's input in
-// canvas pixels, origin bottom left.
+// page at the device pixel ratio (crisp on a phone's dense screen) within a pixel budget, and the
+// page's touch, mouse and key events queued into the engine's input in canvas pixels, origin bottom
+// left.
 class WebCanvas {
   public:
-    static constexpr double kMaxPixelRatio = 2.0;
+    static constexpr double kMaxPixelRatio = 3.0;
+    // A phone's GPU pays for every pixel it fills: a full 412 x 915 screen at 2.6 fits, a denser
+    // or bigger one draws this many and is scaled up a little by the browser.
+    static constexpr double kPixelBudget = 2.6e6;
+    // The page's element around the canvas whose touches and presses steer the game.
+    static constexpr const char* kStageSelector = "#stage";
 
     // Null, with the reason, when the page has no such canvas or no WebGL 2.
     static std::unique_ptr<WebCanvas> Open(const char* selector, Input& input, std::string& error);
@@ -29,6 +34,7 @@ class WebCanvas {
     void FitToPage();
     int width() const { return width_; }
     int height() const { return height_; }
+    const std::string& selector() const { return selector_; }
     const std::string& contextDescription() const { return description_; }
     bool contextLost() const { return contextLost_; }
     // Goes up each time the browser gives a lost context back: every GL object made before is

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <GLES3/gl3.h>
+
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -16,8 +19,11 @@ struct WebFrameStats {
     long frames = 0;
     double firstFrameAtMs = -1;  // since navigation began, when the first frame was drawn
     double lastStepMs = 0;       // the last frame's CPU time: engine step with drawing
+    double captureStepMs = -1;   // that time for the last frame that took a screen capture
     // Median of the step times of the last kWindow frames (all so far before that).
     double MedianStepMs() const;
+    // The slowest of the same frames.
+    double SlowestStepMs() const;
 
     static constexpr int kWindow = 300;
     std::array<double, kWindow> stepMs{};
@@ -27,7 +33,7 @@ struct WebFrameStats {
 // renderer. The game steps 1/60 s at a time, as many steps as the real time between frames asks
 // (capped at kMaxFrameDelta, so a stall such as a background tab does not become a jump), and
 // draws after the last.
-class WebRunner {
+class WebRunner final : public FrameCaptureSink {
   public:
     static constexpr float kMaxFrameDelta = 1.0f / 15.0f;
 
@@ -44,11 +50,18 @@ class WebRunner {
 
     const WebFrameStats& stats() const { return stats_; }
 
+    // Reads the drawn frame back without waiting for it; a later frame hands the pixels to the
+    // browser, which encodes them away from the frames and writes the PNG into the module's files.
+    void CaptureDrawn(const std::filesystem::path& file, int width, int height) override;
+
   private:
     static void Frame(void* self);
     void Step();
     // After a frame: the screen's wake lock and a screen capture the game asked for.
     void FrameDuties();
+    // Hands a capture's pixels over once the GPU has copied them.
+    void FinishCapture();
+    void DropCapture();
 
     Engine& engine_;
     WebCanvas& canvas_;
@@ -58,6 +71,15 @@ class WebRunner {
     double previousMs_ = -1;
     FixedStepper stepper_;
     bool wakeLockWanted_ = false;
+    int timesHidden_ = 0;
+    bool capturedThisFrame_ = false;
+    struct PendingCapture {
+        GLsync fence = nullptr;
+        std::filesystem::path file;
+        int width = 0, height = 0;
+        int generation = 0;
+    } capture_;
+    GLuint readBuffer_ = 0;
     std::vector<std::uint8_t> pixels_;
     WebFrameStats stats_;
 };

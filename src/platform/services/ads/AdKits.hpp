@@ -106,6 +106,11 @@ class AdService {
     // The band across the bottom of the screen, in pixels, that a shown banner takes; empty
     // (height 0) while no banner shows. Screens that keep clear of it lay out above it.
     virtual Rect bannerArea(const Screen& screen) const = 0;
+    // The band screens that keep clear of a banner lay out above: the shown banner's, or the
+    // one a banner on its way will take, so nothing under the player's finger moves when it
+    // arrives. A banner component holds a reservation from its first frame until it is gone.
+    virtual Rect reservedBannerArea(const Screen& screen) const = 0;
+    virtual void ReserveBannerArea(bool reserve) = 0;
     virtual void BeginFrame(float unscaledDelta, Input& input, const Screen& screen) = 0;
 };
 

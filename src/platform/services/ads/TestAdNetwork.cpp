@@ -232,6 +232,15 @@ Rect TestAdNetwork::bannerArea(const Screen& screen) const {
     return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).height};
 }
 
+Rect TestAdNetwork::reservedBannerArea(const Screen& screen) const {
+    if (bannerReservations_ <= 0) return bannerArea(screen);
+    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).height};
+}
+
+void TestAdNetwork::ReserveBannerArea(bool reserve) {
+    bannerReservations_ = std::max(0, bannerReservations_ + (reserve ? 1 : -1));
+}
+
 bool TestAdNetwork::Open(Kind kind, std::string unit, Target source, std::uint32_t id) {
     if (showing_) {
         log_.Warning("ads: another ad is on screen; ", unit, " is not shown");

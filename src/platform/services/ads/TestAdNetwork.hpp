@@ -66,6 +66,8 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     UnityKit& unity() override { return *this; }
     bool coversScreen() const override { return showing_.has_value(); }
     Rect bannerArea(const Screen& screen) const override;
+    Rect reservedBannerArea(const Screen& screen) const override;
+    void ReserveBannerArea(bool reserve) override;
     void BeginFrame(float unscaledDelta, Input& input, const Screen& screen) override;
 
     AdScript& script() { return script_; }
@@ -169,6 +171,7 @@ class TestAdNetwork final : public AdService, private AdmobKit, private UnityKit
     std::vector<std::string> heldPlacements_;
     AdPosition unityBannerPosition_ = AdPosition::BottomCenter;
     bool unityBannerShown_ = false;
+    int bannerReservations_ = 0;
     std::string unityBannerPlacement_;
 };
 
