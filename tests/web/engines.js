@@ -408,6 +408,8 @@ async function launchWebKit() {
     deviceScale: "MiniBrowser's device pixel ratio is the screen's (1 under Xvfb) and cannot be set",
     routing: "WebKitWebDriver cannot intercept requests: the banner's configuration download fails and its defaults are used",
     requests: "WebKitWebDriver does not show the page's requests",
+    frameTime: "WebKitGTK's WebGL under Xvfb is slow at single calls (a read of the screen takes 10 ms and more, " +
+               "over 50 ms for the frame on a busy machine), so a frame's time there says nothing of a phone's",
     offline: "WebKitWebDriver has no network conditions: the network is cut by stopping the server alone",
     backBeforeTouch: "WebKit's back button passes over the entries a page pushed before the player touched it, " +
                      "and the driver's back is the browser's own: the page is touched (a key press) first",

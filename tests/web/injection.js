@@ -23,6 +23,9 @@ const recorder = `(function () {
   console.warn = (...args) => { add("warning", args.join(" ")); warn(...args); };
   window.addEventListener("error", (e) => add("pageerror", e.message));
   window.addEventListener("unhandledrejection", (e) => add("pageerror", String(e.reason)));
+  // The game holds still while its WebGL context is lost: say so where a stall is reported.
+  window.addEventListener("webglcontextlost", () => add("warning", "the WebGL context was lost"), true);
+  window.addEventListener("webglcontextrestored", () => add("warning", "the WebGL context was restored"), true);
 })();`;
 
 function set(list) {

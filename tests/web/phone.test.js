@@ -83,9 +83,13 @@ test("a death takes a frame like any other: the browser encodes the screen captu
     await tapPlay(phone);
     // Nobody steers: the ball meets the first obstacle or gap, and the game captures the screen.
     const dead = await waitForState(phone, (s) => s.captureStepMs >= 0, "the death's screen capture", 90000);
-    assert.ok(dead.captureStepMs < 50, "the death frame took " + dead.captureStepMs + " ms");
     t.diagnostic(engine.name + ": death frame " + dead.captureStepMs + " ms, median frame " + dead.medianStepMs + " ms");
     assert.deepEqual(await problems(phone), []);
+    if (engine.lacks.frameTime) {
+      t.skip("the capture is taken, its frame's time not judged: " + engine.lacks.frameTime);
+      return;
+    }
+    assert.ok(dead.captureStepMs < 50, "the death frame took " + dead.captureStepMs + " ms");
   } finally {
     await phone.close();
   }

@@ -31,10 +31,10 @@ function startInjector(target) {
         const sent = Buffer.concat(chunks);
         const encoding = answer.headers["content-encoding"];
         const plain = encoding === "br" ? zlib.brotliDecompressSync(sent) : encoding === "gzip" ? zlib.gunzipSync(sent) : sent;
-        const body = Buffer.from(injection.inject(plain.toString("utf8")), "utf8");
-        const headers = { ...answer.headers, "content-length": body.length };
-        delete headers["content-encoding"];
-        response.writeHead(answer.statusCode, headers);
+        const page = Buffer.from(injection.inject(plain.toString("utf8")), "utf8");
+        // Sent on as compressed as it came, so what crosses the wire is what the site sends.
+        const body = encoding === "br" ? zlib.brotliCompressSync(page) : encoding === "gzip" ? zlib.gzipSync(page, { level: 9 }) : page;
+        response.writeHead(answer.statusCode, { ...answer.headers, "content-length": body.length });
         response.end(request.method === "HEAD" ? undefined : body);
       });
     });
@@ -98,6 +98,32 @@ async function waitFor(phone, fn, arg, what, timeoutMs = 20000) {
   }
 }
 
+// Where the page stands and its last warnings and errors, for a failure's message.
+async function lastWarnings(phone) {
+  let said = "";
+  try {
+    const page = await phone.evaluate(() => {
+      const text = (id) => {
+        const e = document.getElementById(id);
+        return e && !e.hidden && getComputedStyle(e).display !== "none" ? e.textContent.trim().slice(0, 200) : null;
+      };
+      const files = performance.getEntriesByType("resource").map((r) => r.name.replace(location.origin, "") + " " + Math.round(r.duration) + " ms");
+      return { url: location.href, ready: document.readyState, loading: text("loading"), problem: text("problem"),
+               worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller), files };
+    });
+    said += "; the page " + JSON.stringify(page);
+  } catch (e) {
+    said += "; the page could not be asked (" + e.message + ")";
+  }
+  try {
+    const lines = (await phone.log()).filter((m) => m.type !== "log" && m.type !== "info" && m.type !== "debug").slice(-8);
+    if (lines.length) said += "; its last warnings: " + lines.map((m) => m.type + ": " + m.text).join(" | ");
+  } catch (e) {
+    // the log is gone with the page
+  }
+  return said;
+}
+
 // Waits until the game's state passes `test`; fails with the last state seen.
 async function waitForState(phone, test, what, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
@@ -110,7 +136,7 @@ async function waitForState(phone, test, what, timeoutMs = 20000) {
       last = null;  // a navigation under way
     }
     if (last !== null && test(JSON.parse(last))) return JSON.parse(last);
-    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; last state " + last);
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; last state " + last + await lastWarnings(phone));
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
