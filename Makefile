@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test setup build-dev build-release bench curve format clean web play-web test-web
+.PHONY: play test setup build-dev build-release bench curve atlas format clean web play-web test-web
 
 setup:
 	@tools/setup
@@ -44,6 +44,12 @@ bench: build-release
 curve: build-release
 	./build/release/rollway --report --levels 1-100 --seeds 20 --out build/curve.png
 	./build/release/rollway --report --levels 1000-1000 --seeds 100
+
+# Paints the art atlas again into content/art (after a painter or a look changed).
+atlas: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target make_atlas
+	./build/release/make_atlas content
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')

@@ -66,6 +66,16 @@ int RunDesktop(platform::Engine& engine, const Options& options,
         std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
                     result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
                     result.lastStats.triangles, result.lastStats.particles);
+        if (result.slowestCaptureFrameMs >= 0) {
+            std::printf("rollway: slowest frame while a screen capture was taken %.1f ms\n",
+                        result.slowestCaptureFrameMs);
+        }
+        if (result.soundSuspended > 0) {
+            std::printf(
+                "rollway: sound suspended %d times while the window was iconified, "
+                "resumed %d times\n",
+                result.soundSuspended, result.soundResumed);
+        }
         for (const platform::SceneFirstFrame& first : result.firstFrames) {
             std::printf("rollway: first frame of %s on screen %.0f ms after launch\n",
                         first.scene.c_str(), first.msSinceLaunch);

@@ -9,6 +9,7 @@
 #include "FrameLoop.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "platform/core/Screen.hpp"
+#include "scenes/ArtPainting.hpp"
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameScenes.hpp"
 
@@ -19,7 +20,8 @@ GameContent& Content() {
         std::string error;
         auto loaded = LoadGameContent(DefaultContentDirectory(), error);
         if (!loaded) std::abort();
-        loaded->Looks();  // painted once per run, as the app does
+        platform::Log log;
+        loaded->Looks(log);  // made once per run, as the app does
         return std::move(*loaded);
     }();
     return content;
@@ -41,20 +43,39 @@ void BM_CharacterSceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterSceneLoad);
 
-// Start-up's share for the roster: reading and checking the authored file, and painting every
-// character's ball once.
-void BM_AuthoredRosterAtStart(benchmark::State& state) {
+// Start-up's share for the roster and the art: reading and checking the authored file, reading
+// the art atlas, and cutting every character's ball and every picture of the screens from it.
+void BM_AuthoredRosterAndArtAtStart(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         std::optional<CharacterRoster> roster =
             LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
         if (!roster) std::abort();
+        ArtAtlas atlas;
+        if (!LoadArtAtlas(DefaultContentDirectory(), atlas, error)) std::abort();
+        platform::Log log;
         CharacterLooks looks;
-        MakeCharacterLooks(looks, *roster);
+        MakeCharacterLooks(looks, *roster, atlas, log);
+        GameArt art;
+        MakeGameArt(art, DefaultContentDirectory(), atlas, log);
         benchmark::DoNotOptimize(looks);
+        benchmark::DoNotOptimize(art);
     }
 }
-BENCHMARK(BM_AuthoredRosterAtStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuthoredRosterAndArtAtStart)->Unit(benchmark::kMillisecond);
+
+// What the atlas saves a start: painting the same pictures (tools/make_atlas does it once).
+void BM_PaintingTheAtlasPictures(benchmark::State& state) {
+    std::string error;
+    std::optional<CharacterRoster> roster =
+        LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
+    if (!roster) std::abort();
+    for (auto _ : state) {
+        std::vector<AtlasPicture> pictures = PaintAtlasPictures(*roster);
+        benchmark::DoNotOptimize(pictures);
+    }
+}
+BENCHMARK(BM_PaintingTheAtlasPictures)->Unit(benchmark::kMillisecond);
 
 void BM_AuthoredRosterRead(benchmark::State& state) {
     for (auto _ : state) {

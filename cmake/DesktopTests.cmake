@@ -41,6 +41,7 @@ rollway_desktop_test(Desktop.NoDisplayFailsCleanly no-display)
 rollway_desktop_test(Desktop.SizeFitsTheDisplay size-fits-display)
 rollway_desktop_test(Desktop.ClosesOnRequest closes)
 rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
+rollway_desktop_test(Desktop.IconifiedWindowSuspendsSound iconify-suspends-audio)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)
 rollway_desktop_test(Desktop.BackKeyDialogQuitsTheGame back-key-quits)
 

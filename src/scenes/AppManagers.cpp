@@ -53,7 +53,7 @@ void BuildCharacterManager(Scene& scene, const GameContent& content) {
     if (content.characters.characters.empty()) return;
     GameObject& roster = object.CreateChild("Characters");
     roster.SetActive(false);
-    const CharacterLooks& looks = content.Looks();
+    const CharacterLooks& looks = content.Looks(scene.engine().log());
     const std::vector<CharacterEntry>& entries = content.characters.characters;
     manager.characters.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

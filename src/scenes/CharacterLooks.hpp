@@ -9,9 +9,18 @@
 #include "platform/graphics/Material.hpp"
 #include "platform/graphics/Mesh.hpp"
 #include "platform/graphics/Texture.hpp"
+#include "scenes/ArtAtlas.hpp"
 
-// Every character's ball, made by code once per run and shared by every scene that shows it:
-// the ball's mesh, a material with the look painted into its picture, and the extra pieces some
+namespace platform {
+class Log;
+}
+
+// A look's picture wraps the ball: x is longitude, y latitude from the top.
+inline constexpr int kLookPictureWidth = 256;
+inline constexpr int kLookPictureHeight = 128;
+
+// Every character's ball, made once per run and shared by every scene that shows it: the
+// ball's mesh, a material with the look's picture (from the art atlas), and the extra pieces some
 // looks add (a ring, ears, a leaf). Materials are white: the colours live in the pictures, so a
 // tint (a locked character's) darkens the whole look.
 struct CharacterLooks {
@@ -35,7 +44,10 @@ struct CharacterLooks {
     std::deque<platform::Texture> pictures;  // stable addresses
 };
 
-void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster);
+// A look missing from the atlas (or changed since it was made) is named in an error line and
+// shown in its first colour.
+void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster, const ArtAtlas& atlas,
+                        platform::Log& log);
 
 // A character template as the roster authors it: the look on the root (with its parts as
 // children) and the character's CharacterInfo.

@@ -1,18 +1,36 @@
 #include "scenes/GameArt.hpp"
 
-void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, platform::Log& log) {
+#include <string>
+
+#include "scenes/ArtAtlas.hpp"
+
+void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, const ArtAtlas& atlas,
+                 platform::Log& log) {
     art.font.Load(contentDirectory / "fonts" / "GameFont.ttf", log);
-    auto keep = [&art](platform::Texture t) -> const platform::Texture* {
-        art.textures.push_back(std::move(t));
+    // The names the painters gave the pictures (tools/make_atlas keeps them as region names).
+    auto keep = [&](std::string name) -> const platform::Texture* {
+        const ArtAtlas::Region* region = atlas.Find(name);
+        if (region) {
+            art.textures.push_back(atlas.Cut(*region, std::move(name)));
+        } else {
+            if (atlas.loaded) log.Error("content: the art atlas has no picture \"", name, "\"");
+            platform::Texture blank;
+            blank.name = std::move(name);
+            blank.width = blank.height = 1;
+            blank.rgba.assign(4, 0);
+            art.textures.push_back(std::move(blank));
+        }
         return &art.textures.back();
     };
-    art.rounded = keep(platform::MakeRoundedRect(128, 128, GameArt::kRadius));
-    art.circle = keep(platform::MakeCircle(256));
-    art.ring = keep(platform::MakeRing(256, 22));
-    art.glow = keep(platform::MakeGlow(128));
-    art.sunburst = keep(platform::MakeSunburst(256, 16));
-    art.solid = keep(platform::MakeSolid());
+    const std::string radius = std::to_string(GameArt::kRadius);
+    art.rounded = keep("roundedRect:128x128r" + radius);
+    art.circle = keep("circle:256");
+    art.ring = keep("ring:256t22");
+    art.glow = keep("glow:128");
+    art.sunburst = keep("sunburst:256n16");
+    art.solid = keep("solid");
     for (int i = 0; i < static_cast<int>(platform::IconKind::Count); ++i) {
-        art.icons[i] = keep(platform::MakeIcon(static_cast<platform::IconKind>(i), 96));
+        art.icons[i] = keep(
+            "icon:" + std::string(platform::ToString(static_cast<platform::IconKind>(i))) + ":96");
     }
 }

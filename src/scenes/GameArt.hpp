@@ -8,8 +8,8 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Shapes.hpp"
 
-// The pictures and the font of the screens, drawn by code once per run and shared by every load
-// of the gameplay scene (drawing them takes far longer than a scene reload may).
+// The pictures and the font of the screens, made once per run and shared by every load of the
+// gameplay scene: the pictures come from the art atlas, the font is baked from its file.
 struct GameArt {
     static constexpr int kRadius = 48;
 
@@ -27,5 +27,9 @@ struct GameArt {
     std::deque<platform::Texture> textures;  // stable addresses
 };
 
-// Draws everything; a missing font logs an error and leaves the box font.
-void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, platform::Log& log);
+struct ArtAtlas;
+
+// Makes everything; a missing font logs an error and leaves the box font, a picture missing from
+// the atlas logs an error and is left blank.
+void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, const ArtAtlas& atlas,
+                 platform::Log& log);

@@ -60,18 +60,36 @@ std::optional<GameContent> LoadGameContent(const std::filesystem::path& director
     return content;
 }
 
+const ArtAtlas& GameContent::Atlas(platform::Log& log) const {
+    if (!atlas) {
+        auto read = std::make_shared<ArtAtlas>();
+        std::string error;
+        if (!LoadArtAtlas(directory.empty() ? DefaultContentDirectory() : directory, *read,
+                          error)) {
+            log.Error("content: ", error, "; the screens' pictures are left blank");
+        }
+        atlas = std::move(read);
+    }
+    return *atlas;
+}
+
 const GameArt& GameContent::Art(platform::Log& log) const {
     if (!art) {
-        art = std::make_shared<GameArt>();
-        MakeGameArt(*art, directory.empty() ? DefaultContentDirectory() : directory, log);
+        auto made = std::make_shared<GameArt>();
+        MakeGameArt(*made, directory.empty() ? DefaultContentDirectory() : directory, Atlas(log),
+                    log);
+        art = std::move(made);
+        if (looks) atlas.reset();
     }
     return *art;
 }
 
-const CharacterLooks& GameContent::Looks() const {
+const CharacterLooks& GameContent::Looks(platform::Log& log) const {
     if (!looks) {
-        looks = std::make_shared<CharacterLooks>();
-        MakeCharacterLooks(*looks, characters);
+        auto made = std::make_shared<CharacterLooks>();
+        MakeCharacterLooks(*made, characters, Atlas(log), log);
+        looks = std::move(made);
+        if (art) atlas.reset();
     }
     return *looks;
 }

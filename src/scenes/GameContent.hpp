@@ -10,6 +10,7 @@
 #include "characters/CharacterRoster.hpp"
 #include "game/LevelTable.hpp"
 #include "scenes/AppSettings.hpp"
+#include "scenes/ArtAtlas.hpp"
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 
@@ -20,14 +21,18 @@ struct GameContent {
     CharacterRoster characters;
     AdContent ads;
     AppSettings app;
-    // Drawn on first use and kept for the run; several contents may share one.
+    // Made on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 
     // The characters' balls, made on first use for the run like the art.
     mutable std::shared_ptr<CharacterLooks> looks;
 
+    // The art atlas both are cut from, read on first use and let go once both are made.
+    mutable std::shared_ptr<const ArtAtlas> atlas;
+
     const GameArt& Art(platform::Log& log) const;
-    const CharacterLooks& Looks() const;
+    const CharacterLooks& Looks(platform::Log& log) const;
+    const ArtAtlas& Atlas(platform::Log& log) const;
 };
 
 // The content folder of this build (overridable with --content-dir).

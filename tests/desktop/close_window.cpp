@@ -1,11 +1,15 @@
-// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW), for the
-// desktop checks under Xvfb, which has no window manager.
-//   close_window TITLE SECONDS
-// Waits up to 20 s for a window named TITLE, then SECONDS more, then sends the request.
-// Exit status: 0 sent, 1 no such window, 2 no display.
+// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW), or marks
+// it iconified or shown again as a window manager does (its WM_STATE), for the desktop checks
+// under Xvfb, which has no window manager.
+//   close_window TITLE SECONDS [iconic|normal]
+// Waits up to 20 s for a window named TITLE, then SECONDS more, then sends the request (with a
+// state: sets that state instead).
+// Exit status: 0 sent, 1 no such window, 2 no display or a bad argument.
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +40,9 @@ Window FindNamed(Display* display, Window window, std::string_view title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: close_window TITLE SECONDS\n");
+    const std::string_view state = argc == 4 ? argv[3] : "";
+    if ((argc != 3 && argc != 4) || (argc == 4 && state != "iconic" && state != "normal")) {
+        std::fprintf(stderr, "usage: close_window TITLE SECONDS [iconic|normal]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -52,6 +57,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argv[2])));
+
+    if (!state.empty()) {
+        // What a window manager writes when it iconifies a window or shows it again.
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        const std::array<long, 2> value{state == "iconic" ? IconicState : NormalState, None};
+        XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()),
+                        static_cast<int>(value.size()));
+        XFlush(display);
+        XCloseDisplay(display);
+        return 0;
+    }
 
     XEvent event;
     std::memset(&event, 0, sizeof event);

@@ -124,6 +124,30 @@ EOF
         fi
         exit 0
         ;;
+    iconify-suspends-audio)
+        # Iconified, the window is not heard; shown again, its sound goes on. OpenAL's null
+        # device stands in for a sound card, so the real output is the one suspended.
+        xvfb-run -a -s "-screen 0 720x1280x24" sh -c '
+            ALSOFT_DRIVERS=null "$1" --skip-splash --offline --size 540x960 --stats \
+                --data-dir "$2/data" >"$2/out.txt" 2>&1 &
+            pid=$!
+            { "$3" Rollway 2 iconic && "$3" Rollway 1 normal && "$3" Rollway 1; } ||
+                { kill $pid; exit 3; }
+            wait $pid' sh "$rollway" "$work" "$closer"
+        status=$?
+        cat "$work/out.txt"
+        if [ "$status" -ne 0 ]; then
+            echo "FAIL: status $status"
+            exit 1
+        fi
+        if ! grep -q "sound suspended 1 times while the window was iconified, resumed 1 times" \
+            "$work/out.txt"; then
+            echo "FAIL: the sound was not suspended while iconified and resumed after"
+            exit 1
+        fi
+        echo "ok  : sound suspended while iconified, resumed when shown"
+        exit 0
+        ;;
     quiet-output)
         # Without a sound device the sound libraries' own lines become one warning of ours;
         # the per-frame figures come only with --stats.
@@ -156,9 +180,12 @@ EOF
     death-screenshot)
         # The game writes the frame of a death to the data folder, at the window's size.
         deadly_content "$work/content"
+        # The slowest frame while it was copied and encoded is printed for the record.
         xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --fixed-step --frames 400 \
-            --size 720x1280 --data-dir "$work/data" --content-dir "$work/content"
+            --size 720x1280 --data-dir "$work/data" --content-dir "$work/content" --stats \
+            >"$work/out.txt" 2>&1
         status=$?
+        grep "screen capture" "$work/out.txt"
         if [ "$status" -ne 0 ]; then
             echo "FAIL: rollway exited $status"
             exit 1

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioSource.hpp"
@@ -117,6 +119,22 @@ TEST(AudioTest, PauseHoldsTheTime) {
     EXPECT_NEAR(s.source->time(), 0.45f, 1e-3f);
     s.harness.StepSeconds(0.1f);
     EXPECT_FALSE(s.source->isPlaying());
+}
+
+TEST(AudioTest, SuspendedOutputHoldsEveryVoiceUntilResumed) {
+    Speaker s;
+    s.source->clip = s.Clip("tone", 1.0f);
+    s.source->Play();
+    s.harness.StepSeconds(0.2f);
+    s.device().SetOutputSuspended(true);
+    EXPECT_TRUE(s.device().outputSuspended());
+    s.harness.StepSeconds(1.0f);
+    // Still playing as far as the game knows: nothing it asked for changed.
+    EXPECT_TRUE(s.source->isPlaying());
+    EXPECT_NEAR(s.source->time(), 0.2f, 1e-3f);
+    s.device().SetOutputSuspended(false);
+    s.harness.StepSeconds(0.3f);
+    EXPECT_NEAR(s.source->time(), 0.5f, 1e-3f);
 }
 
 TEST(AudioTest, PlayResumesAPausedClipAndRestartsAPlayingOne) {
@@ -496,6 +514,36 @@ TEST(AudioTest, DesktopAudioOpensOrFallsBackToSilence) {
         EXPECT_NE(dynamic_cast<SilentAudioDevice*>(device.get()), nullptr);
         EXPECT_TRUE(log.Contains("audio:", LogLevel::Warning));
     }
+}
+
+// The real output, on OpenAL's device that mixes in real time without a sound card, so the
+// check runs on any machine: a suspended output holds the voice's place, and it goes on after.
+TEST(AudioTest, DesktopAudioSuspendHoldsTheOutput) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    Log log;
+    std::unique_ptr<OpenALAudioDevice> al = OpenALAudioDevice::Open(log);
+    if (!al) GTEST_SKIP() << "OpenAL has no output here, not even its null device";
+    AudioClip* clip = al->CreateClip("quiet", 22050, std::vector<std::int16_t>(22050 * 4));
+    ASSERT_NE(clip, nullptr);
+    const VoiceId v = al->StartVoice(*clip, 0.0f, true);
+    ASSERT_NE(v, kNoVoice);
+    auto waitFor = [&](float seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
+        al->Update(seconds);
+    };
+    waitFor(0.25f);
+    const float beforeSuspend = al->VoiceTime(v);
+    EXPECT_GT(beforeSuspend, 0.05f);
+    al->SetOutputSuspended(true);
+    const float atSuspend = al->VoiceTime(v);
+    waitFor(0.25f);
+    // One mixing period may still be under way when the output stops.
+    EXPECT_NEAR(al->VoiceTime(v), atSuspend, 0.03f);
+    EXPECT_EQ(al->GetVoiceState(v), VoiceState::Playing);
+    al->SetOutputSuspended(false);
+    const float atResume = al->VoiceTime(v);
+    waitFor(0.25f);
+    EXPECT_GT(al->VoiceTime(v), atResume + 0.05f);
 }
 
 }  // namespace

@@ -17,11 +17,12 @@
 #include "ui/SoundManager.hpp"
 
 // The authored content (levels and roster) with the tests' shared art. The characters' looks
-// are painted once for every test, as the art is.
+// are made once for every test, as the art is.
 inline GameContent AuthoredContent() {
     static const GameContent loaded = [] {
         GameContent c = AuthoredGameContent();
-        c.Looks();
+        platform::Log log;
+        c.Looks(log);
         return c;
     }();
     return loaded;

@@ -16,12 +16,15 @@
 #include "scenes/GameScenes.hpp"
 #include "ui/CoinManager.hpp"
 
-// Drawing the screens' art takes seconds in a sanitizer build; every test shares one copy.
+// The screens' art from the shipped atlas, made once: every test shares one copy.
 inline std::shared_ptr<GameArt> SharedTestArt() {
     static std::shared_ptr<GameArt> art = [] {
         auto made = std::make_shared<GameArt>();
         platform::Log log;
-        MakeGameArt(*made, DefaultContentDirectory(), log);
+        ArtAtlas atlas;
+        std::string error;
+        EXPECT_TRUE(LoadArtAtlas(DefaultContentDirectory(), atlas, error)) << error;
+        MakeGameArt(*made, DefaultContentDirectory(), atlas, log);
         return made;
     }();
     return art;

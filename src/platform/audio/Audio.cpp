@@ -96,6 +96,12 @@ void AudioDevice::SetMasterVolume(float volume) {
     OnMasterVolumeChanged(masterVolume_);
 }
 
+void AudioDevice::SetOutputSuspended(bool suspended) {
+    if (suspended == outputSuspended_) return;
+    outputSuspended_ = suspended;
+    OnOutputSuspended(suspended);
+}
+
 // --- SilentAudioDevice -----------------------------------------------------------------------
 
 VoiceId SilentAudioDevice::StartVoice(const AudioClip& clip, float gain, bool loop) {
@@ -144,6 +150,7 @@ float SilentAudioDevice::VoiceGain(VoiceId voice) const {
 }
 
 void SilentAudioDevice::Update(float unscaledDelta) {
+    if (outputSuspended()) return;
     for (int i = 0; i < slots_.count(); ++i) {
         if (!slots_[i].active) continue;
         Voice& v = voices_[static_cast<std::size_t>(i)];

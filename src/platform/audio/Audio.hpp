@@ -114,6 +114,12 @@ class AudioDevice {
     void SetMasterVolume(float volume);
     float masterVolume() const { return masterVolume_; }
 
+    // While the player is away (the window iconified, the page hidden) nothing is heard and
+    // every voice holds where it is; voices may still be started, paused and stopped, and all
+    // go on from where they were when the output resumes.
+    void SetOutputSuspended(bool suspended);
+    bool outputSuspended() const { return outputSuspended_; }
+
     // Once per frame, after Update: retires finished voices.
     virtual void Update(float unscaledDelta) = 0;
 
@@ -121,6 +127,7 @@ class AudioDevice {
     // A new clip, for backends that upload it.
     virtual void OnClipCreated(AudioClip& /*clip*/) {}
     virtual void OnMasterVolumeChanged(float /*volume*/) {}
+    virtual void OnOutputSuspended(bool /*suspended*/) {}
     static void SetBackendHandle(AudioClip& clip, std::uint32_t handle) {
         clip.backendHandle_ = handle;
     }
@@ -134,10 +141,12 @@ class AudioDevice {
     std::vector<std::unique_ptr<AudioClip>> clips_;
     std::vector<Loaded> loaded_;
     float masterVolume_ = 1;
+    bool outputSuspended_ = false;
 };
 
 // Plays nothing but keeps every voice's time as a real device would: a clip ends after its
-// length, a looping one wraps, a paused one holds. Time moves in Update.
+// length, a looping one wraps, a paused one holds. Time moves in Update, except while the output
+// is suspended.
 class SilentAudioDevice final : public AudioDevice {
   public:
     VoiceId StartVoice(const AudioClip& clip, float gain, bool loop) override;

@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include "platform/audio/Audio.hpp"
 #include "platform/core/FixedStepper.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/core/Time.hpp"
@@ -145,6 +146,12 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             engine.screen().Leave();
         }
         engine.screen().inView = !window->away();
+        // Sound stops with the picture, as a hidden page's does; a window merely out of focus is
+        // still seen and heard.
+        if (window->iconified() != engine.audio().outputSuspended()) {
+            engine.audio().SetOutputSuspended(window->iconified());
+            ++(window->iconified() ? result.soundSuspended : result.soundResumed);
+        }
 
         const SteadyClock::time_point start = SteadyClock::now();
         const int fps = engine.time().targetFrameRate();
@@ -152,6 +159,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             FrameDelta(start, previous, result.frames == 0 || config.fixedStep, fps);
         previous = start;
 
+        bool capturing = services.capturing();
         const int steps =
             stepper.Advance(engine, delta, renderer.get(), [&services] { services.BeforeStep(); });
         if (steps == 0) {
@@ -159,6 +167,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             WaitForNextFrame(start, fps);
             continue;
         }
+        capturing = capturing || services.capturing();
         services.AfterStep();
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;
@@ -170,8 +179,12 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         }
         window->SwapBuffers();
         services.AfterPresent();
-        statistics.AddFrame(stepped - start, SteadyClock::now() - stepped,
-                            result.lastStats.drawCalls);
+        const SteadyClock::time_point presented = SteadyClock::now();
+        statistics.AddFrame(stepped - start, presented - stepped, result.lastStats.drawCalls);
+        if (capturing) {
+            result.slowestCaptureFrameMs =
+                std::max(result.slowestCaptureFrameMs, Milliseconds(presented - start));
+        }
         if (engine.quitRequested()) {
             result.quit = true;
             break;

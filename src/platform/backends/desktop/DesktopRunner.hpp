@@ -33,6 +33,11 @@ struct DesktopRunResult {
     double threadCpuMs = 0;   // CPU time of the frame loop's thread, sleeps excluded
     double processCpuMs = 0;  // CPU time of the whole process, driver threads included
     double drawCalls = 0;
+    // The slowest frame (wall, step to present) while a screen capture was copied or encoded;
+    // -1 when none was taken.
+    double slowestCaptureFrameMs = -1;
+    int soundSuspended = 0;  // times the sound was suspended while the window was iconified
+    int soundResumed = 0;    // and resumed when it was shown again
     RenderStats lastStats;
     std::string context;  // GL version and renderer
     bool screenshotWritten = false;

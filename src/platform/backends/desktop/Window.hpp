@@ -42,6 +42,8 @@ class Window {
     // never there, as under a bare X server, does not count). timesLeft counts the departures.
     bool away() const { return iconified_ || focusLeft_; }
     int timesLeft() const { return timesLeft_; }
+    // Off the screen: the player cannot see it, nor should they hear it.
+    bool iconified() const { return iconified_; }
 
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     int framebufferWidth() const { return framebufferWidth_; }

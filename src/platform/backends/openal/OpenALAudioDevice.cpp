@@ -20,6 +20,12 @@ struct OpenALAudioDevice::Impl {
     std::array<ALuint, kSources> sources{};
     VoiceSlots slots{0};
     std::array<bool, kSources> paused{};
+    // The whole output stops and starts again where it was (ALC_SOFT_pause_device); without
+    // it the sources that were playing are paused and played again.
+    using DeviceCall = void (*)(ALCdevice*);
+    DeviceCall pauseDevice = nullptr;
+    DeviceCall resumeDevice = nullptr;
+    std::array<bool, kSources> heldBySuspend{};
     bool bufferErrorLogged = false;
 };
 
@@ -96,6 +102,13 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(Log& log) {
         return nullptr;
     }
     impl->slots = VoiceSlots(made);
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE) {
+        impl->pauseDevice =
+            reinterpret_cast<Impl::DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        impl->resumeDevice =
+            reinterpret_cast<Impl::DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        if (!impl->pauseDevice || !impl->resumeDevice) impl->pauseDevice = nullptr;
+    }
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     log.Info("audio: OpenAL on '", name ? name : "?", "' with ", made, " voices");
     return std::make_unique<OpenALAudioDevice>(Token{}, std::move(impl));
@@ -236,6 +249,25 @@ void OpenALAudioDevice::Retire() {
     for (int i = 0; i < m.slots.count(); ++i) {
         if (!m.slots[i].active || m.paused[static_cast<std::size_t>(i)]) continue;
         if (SourceState(m.sources[static_cast<std::size_t>(i)]) == AL_STOPPED) m.slots.Release(i);
+    }
+}
+
+void OpenALAudioDevice::OnOutputSuspended(bool suspended) {
+    Impl& m = *impl_;
+    if (m.pauseDevice) {
+        (suspended ? m.pauseDevice : m.resumeDevice)(m.device);
+        return;
+    }
+    for (int i = 0; i < m.slots.count(); ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        const ALuint s = m.sources[slot];
+        if (suspended) {
+            m.heldBySuspend[slot] = SourceState(s) == AL_PLAYING;
+            if (m.heldBySuspend[slot]) alSourcePause(s);
+        } else if (m.heldBySuspend[slot]) {
+            m.heldBySuspend[slot] = false;
+            if (!m.paused[slot] && SourceState(s) == AL_PAUSED) alSourcePlay(s);
+        }
     }
 }
 

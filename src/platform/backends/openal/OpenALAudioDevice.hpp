@@ -33,6 +33,7 @@ class OpenALAudioDevice final : public AudioDevice {
   protected:
     void OnClipCreated(AudioClip& clip) override;
     void OnMasterVolumeChanged(float volume) override;
+    void OnOutputSuspended(bool suspended) override;
 
   private:
     struct Impl;
