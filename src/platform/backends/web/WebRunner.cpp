@@ -1,7 +1,6 @@
 #include "platform/backends/web/WebRunner.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <GLES3/gl3.h>
 #include <emscripten/em_js.h>
@@ -148,16 +147,6 @@ bool WebRunner::Prepare(std::string& error) {
     return true;
 }
 
-void WebRunner::Run() {
-    // 0 frames a second: the browser's animation frames pace the loop.
-    emscripten_set_main_loop_arg(Frame, this, 0, EM_TRUE);
-    std::abort();  // not reached: the call above never returns
-}
-
-void WebRunner::Frame(void* self) {
-    static_cast<WebRunner*>(self)->Step();
-}
-
 void WebRunner::Step() {
     if (canvas_.contextLost()) return;  // the game holds still until the page gets it back
     if (canvas_.contextGeneration() != contextGeneration_) {
@@ -176,6 +165,7 @@ void WebRunner::Step() {
     if (screen.width > 0 && landscape != (screen.width > screen.height)) ++screen.timesLeft;
     screen.width = canvas_.width();
     screen.height = canvas_.height();
+    screen.cssPixelScale = static_cast<float>(canvas_.pixelRatio());
     const int away = rollway_page_away();
     const int timesHidden = away >> 1;
     if (timesHidden != timesHidden_) {
