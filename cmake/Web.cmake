@@ -55,6 +55,12 @@ target_link_options(rollway PRIVATE
     -Oz -flto -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1
     # Only what the page uses of the loader: the page hands it the module and the content.
     -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0
+    # The renderer needs no WebGL extension (WebGL 2 has what it draws with): none is turned on
+    # when the context is made, which costs the start a while under a software rasterizer. No
+    # setjmp, no fullscreen or pointer lock, no GL errors beyond the browser's own.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
+    -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_TRACK_ERRORS=0 -sSUPPORT_LONGJMP=0
+    -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sINCOMING_MODULE_JS_API=canvas,instantiateWasm,getPreloadedPackage,print,printErr,onAbort,preRun,postRun
     -sEXPORTED_FUNCTIONS=_main,_rollway_state,_malloc,_free
     --preload-file ${ROLLWAY_WEB_CONTENT}@/content)

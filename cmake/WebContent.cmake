@@ -4,23 +4,30 @@
 # The font is cut down to the characters the game's font baker reads (ASCII and Latin-1) with its
 # kerning and without hinting, which the baker ignores: a few percent of the full file. The
 # sounds go as IMA ADPCM, a quarter of their PCM size, which the engine's WAV reader decodes.
+# The pictures (the art atlas) go as PNGs whose rows are stored uncompressed: the site's
+# compression does better on those (brotli by a third) and they decode at once.
 find_program(ROLLWAY_PYFTSUBSET pyftsubset REQUIRED)
 find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 set(ROLLWAY_WEB_CONTENT ${CMAKE_BINARY_DIR}/content)
 set(ROLLWAY_WEB_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content.stamp)
+# What the first screen does not need (the sounds) goes in a pack of its own, which the page
+# fetches after the game's first frame (tools/web/build_site.js packs it).
+set(ROLLWAY_WEB_LATER ${CMAKE_BINARY_DIR}/later)
 file(GLOB_RECURSE ROLLWAY_WEB_CONTENT_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 add_custom_command(
     OUTPUT ${ROLLWAY_WEB_CONTENT_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/content ${ROLLWAY_WEB_CONTENT}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}/sounds
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}/sounds ${ROLLWAY_WEB_LATER}
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js ${CMAKE_SOURCE_DIR}/content/sounds
-            ${ROLLWAY_WEB_CONTENT}/sounds
+            ${ROLLWAY_WEB_LATER}/content/sounds
     COMMAND ${ROLLWAY_PYFTSUBSET} ${CMAKE_SOURCE_DIR}/content/fonts/GameFont.ttf
             --unicodes=U+0020-007E,U+00A0-00FF --layout-features=kern --legacy-kern --no-hinting
             --output-file=${ROLLWAY_WEB_CONTENT}/fonts/GameFont.ttf
+    COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E touch ${ROLLWAY_WEB_CONTENT_STAMP}
     DEPENDS ${ROLLWAY_WEB_CONTENT_INPUTS} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js
+            ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js
     COMMENT "Staging the web content"
     VERBATIM)
 add_custom_target(rollway_web_content DEPENDS ${ROLLWAY_WEB_CONTENT_STAMP})

@@ -1,7 +1,8 @@
-// The page around the game module: checks for WebGL 2, fetches the module, its code and its
-// content together (the module compiling while it streams) with a progress bar, starts the
-// module, unlocks sound on the first touch and holds it while the page is hidden, and keeps the
-// files it fetched as the offline copy the service worker serves.
+// The page around the game module: paints the game's splash, checks for WebGL 2, fetches the
+// module, its code and its content together (the module compiling while it streams) with a
+// progress bar under the splash, starts the module, unlocks sound on the first touch and holds
+// it while the page is hidden, and keeps the files it fetched as the offline copy the service
+// worker serves.
 "use strict";
 
 (function () {
@@ -21,24 +22,29 @@
   // What the module calls back (see the web entry point).
   window.rollwayPage = {
     started() {
-      // The first frame is drawn on the next animation frame; show the game then.
+      // The first frame is drawn on the next animation frame; show the game then, and fetch
+      // what the first screen does not need.
       requestAnimationFrame(() => requestAnimationFrame(() => {
         loading.hidden = true;
-        keepOfflineCopy();
+        fetchLater().then(keepOfflineCopy);
       }));
     },
+    // The files fetched after the first frame, once: null while on their way, then
+    // { files: { path: [offset, size] }, bytes } or { failed: reason }.
+    takeLater() {
+      fetchLater();  // a game that skips the splash asks before its first frame
+      const taken = later;
+      if (taken) later = { failed: "already taken" };
+      return taken;
+    },
     failed(reason) {
-      showProblem("Rollway could not start: " + reason + ".");
+      if (/WebGL 2 context/.test(reason)) showProblem(kNoWebGL2);
+      else showProblem("Rollway could not start: " + reason + ".");
     },
   };
 
-  function hasWebGL2() {
-    try {
-      return !!document.createElement("canvas").getContext("webgl2");
-    } catch (e) {
-      return false;
-    }
-  }
+  const kNoWebGL2 = "Rollway needs WebGL 2, which this browser does not offer (or has turned off). " +
+                    "A current Chrome, Firefox, Edge or Safari has it; check that hardware acceleration is on.";
 
   // Browsers start Web Audio suspended until the player touches the page: remember every
   // context the module makes and resume them on the first touch, click or key.
@@ -95,13 +101,12 @@
   function showProgress() {
     progress.style.width = Math.min(100, (100 * received) / expected).toFixed(1) + "%";
   }
-  const aborter = new AbortController();
   // Responses this visit fetched from the network, for the offline copy.
   const fetched = new Map();
 
   // A response whose body counts into the bar as it streams.
   async function fetchCounted(name) {
-    const response = await fetch(versioned(name), { signal: aborter.signal });
+    const response = await fetch(versioned(name));
     if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
     fetched.set(versioned(name), response.clone());
     if (!response.body || !response.body.getReader) return response;
@@ -133,6 +138,24 @@
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
+  // The pack of what the first screen does not need (the sounds), for the module to take.
+  let later = site.later ? null : { failed: "this build has no sounds" };
+  let laterFetch = null;
+  function fetchLater() {
+    if (!laterFetch) laterFetch = site.later ? fetchLaterPack() : Promise.resolve();
+    return laterFetch;
+  }
+  async function fetchLaterPack() {
+    try {
+      const response = await fetch(versioned(site.later.name));
+      if (!response.ok) throw new Error(site.later.name + ": " + response.status + " " + response.statusText);
+      fetched.set(versioned(site.later.name), response.clone());
+      later = { files: site.later.files, bytes: new Uint8Array(await response.arrayBuffer()) };
+    } catch (e) {
+      later = { failed: "the sounds did not load (" + e.message + ")" };
+    }
+  }
+
   // After the first start, the files this visit downloaded go into the build's cache, and the
   // service worker, installed then, fetches only what is still missing: each byte comes once.
   async function keepOfflineCopy() {
@@ -159,23 +182,21 @@
   }
 
   async function start() {
-    // The downloads start first: making the first WebGL context can take a while.
+    // A browser without WebGL 2 at all is told so before anything is downloaded; one that has
+    // it but cannot give a context says so when the game asks for it. (Making a context to
+    // find out would cost the start as much as the game's own.)
+    if (typeof WebGL2RenderingContext === "undefined") {
+      showProblem(kNoWebGL2);
+      return;
+    }
     const module = compileModule();
     const data = fetchCounted("rollway.data").then((response) => response.arrayBuffer());
-    const code = fetch(versioned("rollway.js"), { signal: aborter.signal }).then((response) => {
+    const code = fetch(versioned("rollway.js")).then((response) => {
       if (!response.ok) throw new Error("rollway.js: " + response.status + " " + response.statusText);
       fetched.set(versioned("rollway.js"), response.clone());
       return response.blob();
     });
     for (const download of [module, data, code]) download.catch(() => {});
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    if (!hasWebGL2()) {
-      aborter.abort();
-      showProblem("Rollway needs WebGL 2, which this browser does not offer (or has turned " +
-                  "off). A current Chrome, Firefox, Edge or Safari has it; check that " +
-                  "hardware acceleration is on.");
-      return;
-    }
     // The code runs once the content is here (it asks for it as it starts); the module may
     // still be compiling then.
     const [content, script] = await Promise.all([data, code]);
@@ -198,8 +219,28 @@
     document.body.appendChild(element);
   }
 
-  start().catch((e) => {
-    console.error("rollway: " + e);
-    showProblem("Rollway could not load (" + e.message + "). Check the connection and reload.");
-  });
+  // The page shows its splash first; the downloads begin once that is on the screen (the first
+  // contentful paint), so the splash never waits for them.
+  let begun = false;
+  function begin() {
+    if (begun) return;
+    begun = true;
+    start().catch((e) => {
+      console.error("rollway: " + e);
+      showProblem("Rollway could not load (" + e.message + "). Check the connection and reload.");
+    });
+  }
+  const paintTiming = window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("paint");
+  if (paintTiming && document.visibilityState !== "hidden") {
+    new PerformanceObserver((list, observer) => {
+      if (!list.getEntriesByName("first-contentful-paint").length) return;
+      observer.disconnect();
+      begin();
+    }).observe({ type: "paint", buffered: true });
+    setTimeout(begin, 1000);  // in case that paint is never reported
+  } else if (document.visibilityState !== "hidden") {
+    requestAnimationFrame(() => setTimeout(begin, 0));
+  } else {
+    begin();  // a hidden page paints nothing
+  }
 })();

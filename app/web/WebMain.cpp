@@ -26,9 +26,11 @@
 #include "platform/core/EngineConfig.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/Screen.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Font.hpp"
 #include "scenes/GameScenes.hpp"
+#include "shell/SplashScreen.hpp"
 
 namespace {
 
@@ -37,6 +39,50 @@ struct WebApp {
     platform::Engine* engine = nullptr;
     platform::WebRunner* runner = nullptr;
     std::string stateText;
+};
+
+// The game on the page, started in slices: one stage per animation frame, so the page goes on
+// painting its splash and taking input while the game gets ready (no one long task), and
+// then every frame is the game's. Lives on main's stack, which the frame loop keeps.
+class WebGame {
+  public:
+    // The page's frame loop: the next stage of the start, or the game's frame.
+    static void Frame(void* self);
+
+  private:
+    enum class Stage { Content, Audio, Engine, Canvas, Art, Renderer, FirstScene, Running };
+
+    // False when the game cannot start: the reason is logged and shown on the page.
+    bool Advance();
+    bool Fail();
+    bool LoadContent();
+    bool MakeEngine();
+    bool OpenCanvas();
+    bool MakeRenderer();
+    // False while the first scene waits for the files the page brings after the first frame.
+    bool OpenFirstScene();
+    // Whether the files the page brings after the first frame (the sounds) are in the module's
+    // files, or will never be; asks the page until then.
+    bool LaterFilesSettled();
+    // Whether the game's frame waits for those files: the splash stays on its last moment
+    // rather than open a scene whose sounds are not there yet.
+    bool HoldForLaterFiles();
+
+    Stage stage_ = Stage::Content;
+    std::string error_;
+    std::optional<GameContent> content_;
+    // The store and the sound device report into a log that outlives the engine.
+    platform::Log serviceLog_;
+    SceneOptions sceneOptions_;
+    std::uint64_t seed_ = 1;
+    bool skipSplash_ = false;
+    bool laterSettled_ = false;
+    double splashOpenedAt_ = 0;
+    std::unique_ptr<platform::AudioDevice> audio_;
+    std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<platform::WebCanvas> canvas_;
+    std::unique_ptr<platform::WebRunner> runner_;
+    WebApp app_;
 };
 
 // The page's side of the module, in JavaScript. Left as written: the C++ formatter would break it.
@@ -61,6 +107,35 @@ EM_JS(int, rollway_query_text, (const char* name, char* out, int size), {
 EM_JS(void, rollway_page_failed, (const char* reason), {
     const text = UTF8ToString(reason);
     if (window.rollwayPage && window.rollwayPage.failed) window.rollwayPage.failed(text);
+});
+
+// The files the page fetches after the first frame (the sounds), written into the module's
+// files once they are in: 0 while they are on their way, 1 when written, 2 when they will not
+// come (the reason in `out`).
+EM_JS(int, rollway_take_later_files, (char* out, int size), {
+    const later = window.rollwayPage && window.rollwayPage.takeLater ? window.rollwayPage.takeLater() : {failed: "the page brings none"};
+    if (!later) return 0;
+    try {
+        if (later.failed) throw new Error(later.failed);
+        for (const name in later.files) {
+            const at = later.files[name];
+            FS.mkdirTree(name.slice(0, name.lastIndexOf("/")));
+            FS.writeFile(name, later.bytes.subarray(at[0], at[0] + at[1]));
+        }
+        return 1;
+    } catch (e) {
+        stringToUTF8(String(e.message || e), out, size);
+        return 2;
+    }
+});
+
+// A stage of the start on the page's performance timeline (the browser's profiler shows it).
+EM_JS(void, rollway_measure_stage, (const char* name, double startMs), {
+    try {
+        performance.measure("rollway start: " + UTF8ToString(name), {start: startMs});
+    } catch (e) {
+        // an older browser: no measure
+    }
 });
 
 // window.rollway: the read-only query. Each call returns a fresh JSON text.
@@ -142,79 +217,157 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     return out.c_str();
 }
 
-int main() {
-    std::string error;
-    std::optional<GameContent> content = LoadGameContent(DefaultContentDirectory(), error);
-    if (!content) {
-        std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error.c_str());
-        rollway_page_failed(error.c_str());
-        return 1;
+void WebGame::Frame(void* self) {
+    auto& game = *static_cast<WebGame*>(self);
+    if (game.stage_ == Stage::Running) {
+        if (!game.HoldForLaterFiles()) game.runner_->Step();
+    } else if (!game.Advance()) {
+        emscripten_cancel_main_loop();
     }
+}
 
+bool WebGame::Advance() {
+    const double startMs = emscripten_get_now();
+    const char* name = "";
+    bool done = true;
+    switch (stage_) {
+        case Stage::Content:
+            name = "content";
+            done = LoadContent();
+            break;
+        case Stage::Audio:
+            // Making the page's audio context takes a while of its own.
+            name = "audio";
+            serviceLog_.SetEcho(true);
+            serviceLog_.SetEchoLevel(platform::LogLevel::Warning);
+            audio_ = platform::OpenOpenALAudio(serviceLog_);
+            break;
+        case Stage::Engine:
+            name = "engine";
+            done = MakeEngine();
+            break;
+        case Stage::Canvas:
+            name = "canvas";
+            done = OpenCanvas();
+            break;
+        case Stage::Art:
+            // The screens' pictures and font, drawn once for the run; the first scene uses them.
+            name = "art";
+            content_->Art(engine_->log());
+            break;
+        case Stage::Renderer:
+            name = "renderer";
+            done = MakeRenderer();
+            break;
+        case Stage::FirstScene:
+            name = "first scene";
+            if (!OpenFirstScene()) return true;  // again next frame
+            break;
+        case Stage::Running:
+            return true;
+    }
+    rollway_measure_stage(name, startMs);
+    if (!done) return Fail();
+    stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+    return true;
+}
+
+bool WebGame::Fail() {
+    std::fprintf(stderr, "[error] rollway: cannot start: %s\n", error_.c_str());
+    rollway_page_failed(error_.c_str());
+    return false;
+}
+
+bool WebGame::LoadContent() {
+    content_ = LoadGameContent(DefaultContentDirectory(), error_);
+    if (!content_) return false;
     // ?configUrl= sets the banner configuration's address for this visit (http or https only).
     char configUrl[1024];
     if (rollway_query_text("configUrl", configUrl, sizeof configUrl)) {
         const std::string_view url(configUrl);
         if (url.starts_with("http://") || url.starts_with("https://")) {
-            content->ads.configUrl = url;
+            content_->ads.configUrl = url;
         } else {
             std::fprintf(stderr,
                          "[warning] rollway: ?configUrl= is not an http or https address\n");
         }
     }
+    return true;
+}
 
-    // The store and the sound device report into a log that outlives the engine.
-    platform::Log serviceLog;
-    serviceLog.SetEcho(true);
-    serviceLog.SetEchoLevel(platform::LogLevel::Warning);
-
+bool WebGame::MakeEngine() {
     platform::EngineConfig config;
-    const auto seed = static_cast<std::uint64_t>(rollway_query_number("seed", 1));
-    config.seed = seed;
+    seed_ = static_cast<std::uint64_t>(rollway_query_number("seed", 1));
+    config.seed = seed_;
     config.dataFolder = "/data";
     std::error_code folderError;
     std::filesystem::create_directories(config.dataFolder, folderError);  // for the screenshot
-    SceneOptions sceneOptions;
-    sceneOptions.autopilot = rollway_query_number("autoplay", 0) != 0;
-    config.scenes = MakeGameScenes(*content, sceneOptions);
-    config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog);
-    config.audio = platform::OpenOpenALAudio(serviceLog);
+    sceneOptions_.autopilot = rollway_query_number("autoplay", 0) != 0;
+    config.scenes = MakeGameScenes(*content_, sceneOptions_);
+    config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog_);
+    config.audio = std::move(audio_);
     config.reachability = std::make_unique<platform::NavigatorReachability>();
     config.http = std::make_unique<platform::FetchHttpClient>();
     config.share = std::make_unique<platform::WebShareBackend>();
-    platform::Engine engine(std::move(config));
-    engine.log().SetEcho(true);
-    engine.log().SetEchoLevel(platform::LogLevel::Warning);
-    engine.sharing().SetApp(content->app.Identity());
+    engine_ = std::make_unique<platform::Engine>(std::move(config));
+    engine_->log().SetEcho(true);
+    engine_->log().SetEchoLevel(platform::LogLevel::Warning);
+    engine_->sharing().SetApp(content_->app.Identity());
+    return true;
+}
 
-    std::unique_ptr<platform::WebCanvas> canvas =
-        platform::WebCanvas::Open("#canvas", engine.input(), error);
-    if (!canvas) {
-        std::fprintf(stderr, "[error] rollway: %s\n", error.c_str());
-        rollway_page_failed(error.c_str());
-        return 1;
-    }
-    std::printf("rollway: %s, seed %llu\n", canvas->contextDescription().c_str(),
-                static_cast<unsigned long long>(seed));
+bool WebGame::OpenCanvas() {
+    canvas_ = platform::WebCanvas::Open("#canvas", engine_->input(), error_);
+    if (!canvas_) return false;
+    std::printf("rollway: %s, seed %llu\n", canvas_->contextDescription().c_str(),
+                static_cast<unsigned long long>(seed_));
+    return true;
+}
 
-    platform::Font labelFont;
-    const bool haveLabelFont =
-        labelFont.Load(content->directory / "fonts" / "GameFont.ttf", engine.log());
-    platform::WebRunner runner(engine, *canvas, haveLabelFont ? &labelFont : nullptr);
-    if (!runner.Prepare(error)) {
-        std::fprintf(stderr, "[error] rollway: %s\n", error.c_str());
-        rollway_page_failed(error.c_str());
-        return 1;
-    }
+bool WebGame::MakeRenderer() {
+    // The labels in the world use the screens' font, baked once with the art.
+    runner_ = std::make_unique<platform::WebRunner>(*engine_, *canvas_,
+                                                    &content_->Art(engine_->log()).font);
+    return runner_->Prepare(error_);
+}
+
+bool WebGame::OpenFirstScene() {
     // The splash opens the game; autopilot runs (?autoplay=1) and ?skipSplash=1 skip it.
-    const bool skipSplash = sceneOptions.autopilot || rollway_query_number("skipSplash", 0) != 0;
-    engine.scenes().LoadNow(
-        *engine.scenes().registry().Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash));
-    platform::RouteBackButtonTo(engine);
+    skipSplash_ = sceneOptions_.autopilot || rollway_query_number("skipSplash", 0) != 0;
+    if (skipSplash_ && !LaterFilesSettled()) return false;
+    engine_->scenes().LoadNow(*engine_->scenes().registry().Find(skipSplash_ ? SceneIndex::Gameplay
+                                                                             : SceneIndex::Splash));
+    splashOpenedAt_ = engine_->time().timeAsDouble();
+    platform::RouteBackButtonTo(*engine_);
+    app_.engine = engine_.get();
+    app_.runner = runner_.get();
+    rollway_install_query(&app_);
+    return true;
+}
 
-    WebApp app;
-    app.engine = &engine;
-    app.runner = &runner;
-    rollway_install_query(&app);
-    runner.Run();
+bool WebGame::LaterFilesSettled() {
+    if (laterSettled_) return true;
+    char reason[256] = {};
+    const int state = rollway_take_later_files(reason, sizeof reason);
+    if (state == 0) return false;
+    if (state == 2) {
+        std::fprintf(stderr, "[warning] rollway: playing without sound: %s\n", reason);
+    }
+    laterSettled_ = true;
+    return true;
+}
+
+bool WebGame::HoldForLaterFiles() {
+    if (laterSettled_ || LaterFilesSettled() || skipSplash_) return false;
+    // Within the last few steps of the splash (a frame may take up to four).
+    const double closing = SplashScreen::kWait - 2 * platform::WebRunner::kMaxFrameDelta;
+    return engine_->activeScene().name() == "Splash" &&
+           engine_->time().timeAsDouble() - splashOpenedAt_ >= closing;
+}
+
+int main() {
+    WebGame game;
+    // 0 frames a second: the browser's animation frames pace the loop. The call does not return,
+    // and main's stack, where the game lives, is kept.
+    emscripten_set_main_loop_arg(WebGame::Frame, &game, 0, EM_TRUE);
 }

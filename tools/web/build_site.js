@@ -1,9 +1,10 @@
 #!/usr/bin/env node
-// Assembles the web site from the module's build: copies the module and the page, draws the
-// icons, writes the file list for the page's progress bar and the service worker, names every
-// file the page asks for with the build's version (so a host may keep them for good), writes a
-// gzip and a brotli copy of each file that shrinks (tools/serve sends them), and prints each
-// file's size and the gzip totals against the download budget.
+// Assembles the web site from the module's build: copies the module and the page, packs what
+// the page fetches after the first frame, draws the icons, writes the file list for the page's
+// progress bar and the service worker, names every file the page asks for with the build's
+// version (so a host may keep them for good), writes a gzip and a brotli copy of each file that
+// shrinks (tools/serve sends them), and prints each file's size and the gzip totals against the
+// download budget.
 //   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR
 "use strict";
 const crypto = require("crypto");
@@ -32,6 +33,28 @@ function put(name, bytes) {
 for (const name of ["rollway.js", "rollway.wasm", "rollway.data"]) {
   put(name, fs.readFileSync(path.join(objDir, name)));
 }
+// The pack the page fetches after the first frame: every file under OBJ_DIR/later, one after
+// another, at the module path below "later" (the index goes into site.js).
+const laterRoot = path.join(objDir, "later");
+const laterFiles = {};
+const laterParts = [];
+let laterSize = 0;
+(function walk(dir) {
+  if (!fs.existsSync(dir)) return;
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const file = path.join(dir, entry.name);
+    if (entry.isDirectory()) {
+      walk(file);
+      continue;
+    }
+    const bytes = fs.readFileSync(file);
+    laterFiles["/" + path.relative(laterRoot, file).split(path.sep).join("/")] = [laterSize, bytes.length];
+    laterParts.push(bytes);
+    laterSize += bytes.length;
+  }
+})(laterRoot);
+const kLater = "rollway-later.data";
+if (laterParts.length) put(kLater, Buffer.concat(laterParts));
 for (const name of ["page.js", "manifest.webmanifest"]) {
   put(name, fs.readFileSync(path.join(sourceDir, "web", name)));
 }
@@ -49,7 +72,7 @@ const sizes = {};
 for (const name of ["rollway.wasm", "rollway.data"]) sizes[name] = files.get(name).length;
 put("site.js", Buffer.from(
   "// Written by the build: this build's version and the sizes the loading bar counts.\n" +
-  "window.rollwaySite = " + JSON.stringify({ version, files: sizes }) + ";\n"));
+  "window.rollwaySite = " + JSON.stringify({ version, files: sizes, later: laterParts.length ? { name: kLater, files: laterFiles } : null }) + ";\n"));
 // The page's own references, versioned: src="page.js" becomes src="page.js?v=<version>".
 const linked = ["site.js", "page.js", "manifest.webmanifest", "icon-192.png"];
 let html = page;
@@ -76,13 +99,15 @@ for (const [name, bytes] of [...files]) {
   if (br.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".br"), br);
 }
 
-let raw = 0, gzipped = 0, firstStart = 0;
+let raw = 0, gzipped = 0, firstStart = 0, later = 0;
 const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
-  const gz = zlib.gzipSync(bytes, { level: 6 }).length;
+  // What tools/serve sends: the precompressed copy where there is one.
+  const gz = fs.existsSync(path.join(siteDir, name + ".gz")) ? fs.statSync(path.join(siteDir, name + ".gz")).size : bytes.length;
   const br = fs.existsSync(path.join(siteDir, name + ".br")) ? fs.statSync(path.join(siteDir, name + ".br")).size : bytes.length;
   raw += bytes.length;
   gzipped += gz;
-  if (!name.endsWith(".png")) firstStart += gz;
+  if (name === kLater) later += gz;
+  else if (!name.endsWith(".png")) firstStart += gz;
   return [name, bytes.length, gz, br];
 });
 const kb = (n) => (n / 1000).toFixed(1).padStart(8) + " KB";
@@ -90,6 +115,7 @@ console.log("web build " + version + " in " + siteDir);
 console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11) + "  brotli".padStart(11));
 for (const [name, size, gz, br] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz) + kb(br));
 console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
-console.log("  a first start (all but the icons): " + kb(firstStart).trim() + " gzip");
+console.log("  a first start (all but the icons and " + kLater + "): " + kb(firstStart).trim() + " gzip");
+console.log("  after the first frame (" + kLater + ", the sounds): " + kb(later).trim() + " gzip");
 const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
 console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);

@@ -1,7 +1,6 @@
 #include "platform/backends/web/WebRunner.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <GLES3/gl3.h>
 #include <emscripten/em_js.h>
@@ -146,16 +145,6 @@ bool WebRunner::Prepare(std::string& error) {
     engine_.SetFrameDrawer(renderer_.get());
     contextGeneration_ = canvas_.contextGeneration();
     return true;
-}
-
-void WebRunner::Run() {
-    // 0 frames a second: the browser's animation frames pace the loop.
-    emscripten_set_main_loop_arg(Frame, this, 0, EM_TRUE);
-    std::abort();  // not reached: the call above never returns
-}
-
-void WebRunner::Frame(void* self) {
-    static_cast<WebRunner*>(self)->Step();
 }
 
 void WebRunner::Step() {

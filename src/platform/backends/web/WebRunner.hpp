@@ -44,9 +44,8 @@ class WebRunner final : public FrameCaptureSink {
 
     // Makes the renderer; false, with the reason, when the context cannot serve it.
     bool Prepare(std::string& error);
-    // Hands the loop to the browser and does not return; this object and everything it points
-    // to stay alive, since the caller's stack is kept as it is.
-    [[noreturn]] void Run();
+    // One animation frame of the game: the page's frame loop calls it once the game has started.
+    void Step();
 
     const WebFrameStats& stats() const { return stats_; }
 
@@ -55,8 +54,6 @@ class WebRunner final : public FrameCaptureSink {
     void CaptureDrawn(const std::filesystem::path& file, int width, int height) override;
 
   private:
-    static void Frame(void* self);
-    void Step();
     // After a frame: the screen's wake lock and a screen capture the game asked for.
     void FrameDuties();
     // Hands a capture's pixels over once the GPU has copied them.
