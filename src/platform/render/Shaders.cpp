@@ -308,7 +308,10 @@ in vec4 vColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    vec4 color = vColor * texture(uTexture, vUv);
+    // Blending a clear texel changes nothing; most of a glyph's or an icon's square is clear.
+    if (color.a == 0.0) discard;
+    fragColor = color;
 }
 )";
 
