@@ -29,6 +29,10 @@
         fetchLater().then(keepOfflineCopy);
       }));
     },
+    // The game made its audio context, within a touch: let it play at once where it may.
+    audioOpened() {
+      unlockAudio();
+    },
     // The files fetched after the first frame, once: null while on their way, then
     // { files: { path: [offset, size] }, bytes } or { failed: reason }.
     takeLater() {
