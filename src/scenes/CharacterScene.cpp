@@ -84,11 +84,14 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     // vertical field of view keeps the row's; the gameplay scene's banner stays up here.
     auto& layout = canvas.AddComponent<platform::Canvas>();
     layout.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    // On a landscape screen the headings move up over the row, which the camera shows smaller.
+    layout.landscapeReferenceResolution = {1920, 1080};
     layout.keepClearOfBanner = true;
 
     auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 130,
                                       screens::kInk, IconKind::Home);
     back.onClick.Subscribe([&scroller] { scroller.BackBtn(); });
+    screens::InLandscape(back.gameObject(), {0, 1}, {130, -130}, 1.15f);
 
     GameObject& coins = Node(canvas, "Coins", {1, 1}, {-180, -130}, {280, 110});
     Panel(coins, art, Hex(0x000000, 0.22f), false);
@@ -100,12 +103,15 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
 
     GameObject& title = Node(canvas, "Title", {0.5f, 1}, {0, -300}, {900, 140});
     Label(title, art, "Characters", 110, screens::kWhite, 6);
+    screens::InLandscape(title, {0.5f, 1}, {0, -100});
 
     // Under the title: who is in the centre and what it costs.
     GameObject& name = Node(canvas, "Name", {0.5f, 1}, {0, -450}, {860, 130});
     scroller.characterNameTxt = &Label(name, art, "", 96, screens::kWhite, 6);
+    screens::InLandscape(name, {0.5f, 1}, {0, -237});
 
     GameObject& price = Node(canvas, "Price", {0.5f, 1}, {0, -570}, {300, 100});
+    screens::InLandscape(price, {0.5f, 1}, {0, -362});
     Panel(price, art, Hex(0x000000, 0.22f), false);
     GameObject& priceIcon = Node(price, "Icon", {0, 0.5f}, {58, 0}, {76, 76});
     Picture(priceIcon, art.Icon(IconKind::Coin), screens::kGold);

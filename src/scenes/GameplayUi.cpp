@@ -1,4 +1,5 @@
-// The gameplay scene's screens as authored: a 1080×1920 portrait canvas with the in-game
+// The gameplay scene's screens as authored: a 1080×1920 portrait canvas (1920×1080 on a
+// landscape screen, where the screens spread to the sides of the track) with the in-game
 // display, the title and game-over screen, the revive offer, the pause countdown, the level
 // fade and the coin-reward panel. Shapes and icons are drawn by code, so no image files ship.
 
@@ -32,6 +33,7 @@ using platform::Vector2;
 namespace {
 
 using screens::Hex;
+using screens::InLandscape;
 using screens::kBlue;
 using screens::kCream;
 using screens::kGold;
@@ -52,6 +54,20 @@ constexpr float kHeadingX = -235;
 constexpr float kHeadingWidth = 520;
 constexpr float kCardX = 280;
 
+// On a landscape screen the track runs up the middle: the button column stands at the left edge,
+// the screenshot card left of the track, the big button and the reward row on the right, the
+// headings above the track's far end.
+constexpr Vector2 kLeft{0, 0.5f};
+constexpr Vector2 kRight{1, 0.5f};
+constexpr Vector2 kTop{0.5f, 1};
+constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr float kColumnX = 130;            // the button column's centre from the left edge
+constexpr float kCardFromLeft = 480;       // the screenshot card's centre from the left edge
+constexpr float kBigButtonX = -340;        // the play and restart button from the right edge
+constexpr float kRewardRowY = -340;        // the reward row below the middle
+constexpr float kHeadingsY = -200;         // title and heading centres below the top
+constexpr float kRoundButtonGrow = 1.15f;  // the corner buttons, a little larger for a thumb
+
 using Kit = GameArt;
 
 // A round button with an icon; every press also plays the button sound.
@@ -69,9 +85,10 @@ platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit,
 // A wide rounded button with a text.
 platform::Button& PillButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
                              Vector2 anchor, Vector2 position, Vector2 size, Color color,
-                             std::string_view text, std::function<void()> onClick) {
-    auto& button =
-        screens::PillButton(parent, kit, std::move(name), anchor, position, size, color, text);
+                             std::string_view text, std::function<void()> onClick,
+                             Vector2 touch = {}, float raise = 0) {
+    auto& button = screens::PillButton(parent, kit, std::move(name), anchor, position, size, color,
+                                       text, touch, raise);
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
@@ -100,6 +117,9 @@ void BuildHud(GameObject& canvas, UIManager& ui, const Kit& kit) {
     ui.unPauseBtn = &RoundButton(hud, ui, kit, "UnPauseBtn", {0, 1}, {120, -130}, 130, kTeal,
                                  IconKind::Play, [&ui] { ui.UnPauseBtn(); })
                          .gameObject();
+    for (GameObject* b : {ui.pauseBtn, ui.unPauseBtn}) {
+        InLandscape(*b, {0, 1}, {130, -130}, kRoundButtonGrow);
+    }
 }
 
 void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
@@ -107,11 +127,13 @@ void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
     Picture(revive, kit.solid, Hex(0x000000, 0.55f), true);
     ui.reviveUI = &revive;
     GameObject& card = Node(revive, "Card", {0.5f, 0.5f}, {0, 60}, {820, 980});
+    InLandscape(card, kCentre, {0, 20}, {1200, 780});  // the countdown beside the skip button
     Panel(card, kit, kCream);
     GameObject& title = Node(card, "Title", {0.5f, 1}, {0, -120}, {700, 130});
     Label(title, kit, "Continue?", 96, kInk, 0);
 
     GameObject& ring = Node(card, "Countdown", {0.5f, 0.5f}, {0, 10}, {460, 460});
+    InLandscape(ring, kCentre, {-250, -60});
     Picture(ring, kit.ring, Hex(0x000000, 0.08f));
     GameObject& fill = Stretched(ring, "Fill");
     auto& cover = Picture(fill, kit.ring, kOrange);
@@ -122,11 +144,13 @@ void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
     RoundButton(ring, ui, kit, "ReviveBtn", {0.5f, 0.5f}, {0, 0}, 300, kOrange, IconKind::Video,
                 [&ui] { ui.ReviveBtn(); });
 
-    PillButton(card, ui, kit, "SkipBtn", {0.5f, 0}, {0, 130}, {460, 120}, Hex(0x9AA0B5),
-               "No thanks", [&ui] { ui.SkipBtn(); });
+    auto& skip = PillButton(card, ui, kit, "SkipBtn", {0.5f, 0}, {0, 130}, {460, 120},
+                            Hex(0x9AA0B5), "No thanks", [&ui] { ui.SkipBtn(); });
+    InLandscape(skip.gameObject(), kCentre, {300, -60}, 1.2f);
 }
 
-// A group of round buttons in a row, slid in and out by its animator.
+// A group of round buttons in a row, slid in and out by its animator: `row` fills its place and
+// moves by the animator's offsets from it.
 platform::Animator& ButtonRow(GameObject& row, const std::string& show, const std::string& hide,
                               Vector2 shown, Vector2 hidden) {
     auto& anim = row.AddComponent<platform::Animator>();
@@ -146,6 +170,7 @@ void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     GameObject& holder = Stretched(end, "SharePreviewHolder");
     auto& preview = holder.AddComponent<SharePreview>();
     GameObject& card = Node(holder, "ScreenshotCard", {0.5f, 1}, {kCardX, -500}, {360, 600});
+    InLandscape(card, kLeft, {kCardFromLeft, 60});
     card.transform().SetLocalEulerAngles({0, 0, -4});
     GameObject& shadow = Node(card, "Shadow", {0.5f, 0.5f}, {0, -12}, {360, 600});
     Panel(shadow, kit, Hex(0x000000, 0.2f), false);
@@ -155,10 +180,15 @@ void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     preview.picture->raycastTarget = false;
     preview.card = &card;
     preview.shownWith = ui.shareBtn;
+    // Slim on the card's edge; its touch area reaches past the pill, mostly into the card.
+    constexpr float kRaise = 12;
     preview.postButton =
-        &PillButton(holder, ui, kit, "FacebookBtn", {0.5f, 1}, {kCardX, -772}, {300, 96},
-                    Hex(0x1877F2), "Facebook", [&ui] { ui.FacebookShareBtn(); })
+        &PillButton(
+             holder, ui, kit, "FacebookBtn", {0.5f, 1}, {kCardX, -772}, {300, 96}, Hex(0x1877F2),
+             "Facebook", [&ui] { ui.FacebookShareBtn(); }, {300, 128}, kRaise)
              .gameObject();
+    InLandscape(*preview.postButton, kLeft, {kCardFromLeft, 60 - 272 + kRaise * kRoundButtonGrow},
+                kRoundButtonGrow);
 }
 
 void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSettings& app) {
@@ -171,6 +201,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     ui.gameOverDim = &dim;
 
     GameObject& title = Node(end, "Title", {0.5f, 1}, {0, -420}, {900, 300});
+    InLandscape(title, kTop, {0, kHeadingsY}, 0.9f);
     ui.gameNameTxt = &Panel(title, kit, kOrange, false);
     GameObject& titleText = Node(title, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
     Label(titleText, kit, "ROLLWAY", 170, kWhite, 8);
@@ -180,6 +211,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     // The game-over heading takes the title's place, beside the screenshot card.
     GameObject& heading =
         Node(end, "GameOverHeading", {0.5f, 1}, {kHeadingX, -440}, {kHeadingWidth, 300});
+    InLandscape(heading, kTop, {0, kHeadingsY});
     Panel(heading, kit, kInk, false);
     GameObject& headingText =
         Node(heading, "Text", {0.5f, 0.5f}, {0, 40}, {kHeadingWidth - 50, 130});
@@ -211,8 +243,12 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     ui.restartBtn = &RoundButton(end, ui, kit, "RestartBtn", {0.5f, 0.5f}, {0, -40}, 340, kOrange,
                                  IconKind::Restart, [&ui] { ui.RestartBtn(0.5f); })
                          .gameObject();
+    for (GameObject* big : {ui.playBtn, ui.restartBtn}) {
+        InLandscape(*big, kRight, {kBigButtonX, 10});
+    }
 
     GameObject& restartFrom = Node(end, "RestartLevel", {0.5f, 0.5f}, {0, -262}, {800, 76});
+    InLandscape(restartFrom, kRight, {kBigButtonX, -200}, {640, 70});
     ui.restartLevelTxt = &Label(restartFrom, kit, "Restart from level 1", 54, kWhite, 4);
 
     // The reward row under the big button.
@@ -220,6 +256,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
         end, ui, kit, "DailyRewardBtn", {0.5f, 0.5f}, {-300, -420}, 200, kGold, IconKind::Gift,
         [&ui] { ui.DailyRewardBtn(); }, WhenDisabled::GreyedOut);
     ui.dailyRewardBtn = &daily;
+    InLandscape(daily.gameObject(), kRight, {kBigButtonX - 240, kRewardRowY});
     GameObject& dailyText = Node(daily.gameObject(), "Text", {0.5f, 0}, {0, -50}, {320, 80});
     ui.dailyRewardText = &Label(dailyText, kit, "Grap", 52);
     ui.shareBtn = &RoundButton(end, ui, kit, "ShareBtn", {0.5f, 0.5f}, {0, -420}, 200, kBlue,
@@ -228,29 +265,46 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     ui.freeCoinsBtn = &RoundButton(end, ui, kit, "FreeCoinsBtn", {0.5f, 0.5f}, {300, -420}, 200,
                                    kOrange, IconKind::Video, [&ui] { ui.FreeCoinsBtn(); })
                            .gameObject();
+    InLandscape(*ui.shareBtn, kRight, {kBigButtonX, kRewardRowY});
+    InLandscape(*ui.freeCoinsBtn, kRight, {kBigButtonX + 240, kRewardRowY});
 
-    // Services and settings share the bottom row; one slides out as the other slides in.
-    // A hidden row waits beyond the side of the widest window.
+    // Services and settings share the bottom row (the left edge's column on a landscape
+    // screen); one slides out as the other slides in. A hidden row waits beyond the side of the
+    // widest window.
     constexpr float kOffSide = 3200;
-    GameObject& services = Node(end, "Services", {0.5f, 0}, {0, 190}, {900, 180});
+    // The rows' places; each row fills its place and slides from it.
+    GameObject& servicesPlace = Node(end, "ServicesPlace", {0.5f, 0}, {0, 190}, {900, 180});
+    InLandscape(servicesPlace, kLeft, {kColumnX, 0}, {180, 900});
+    GameObject& settingsPlace = Node(end, "SettingsPlace", {0.5f, 0}, {0, 190}, {900, 180});
+    InLandscape(settingsPlace, kLeft, {kColumnX, 0}, {180, 900});
+    GameObject& services = Stretched(servicesPlace, "Services");
     ui.servicesAnim =
-        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 190}, {kOffSide, 190});
-    RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-330, 0}, 160, kInk, IconKind::Gear,
-                [&ui] { ui.SettingBtn(); });
-    RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {-110, 0}, 160, kInk,
-                IconKind::Heart, [&ui] { ui.CharacterBtn(); });
-    RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {110, 0}, 160, kInk, IconKind::Star,
-                [&ui] { ui.RateAppBtn(); });
+        &ButtonRow(services, ui.servicesBtns_Show, ui.servicesBtns_Hide, {0, 0}, {kOffSide, 0});
+    // Along the row, or down the column.
+    InLandscape(RoundButton(services, ui, kit, "SettingBtn", {0.5f, 0.5f}, {-330, 0}, 160, kInk,
+                            IconKind::Gear, [&ui] { ui.SettingBtn(); })
+                    .gameObject(),
+                kCentre, {0, 330});
+    InLandscape(RoundButton(services, ui, kit, "CharacterBtn", {0.5f, 0.5f}, {-110, 0}, 160, kInk,
+                            IconKind::Heart, [&ui] { ui.CharacterBtn(); })
+                    .gameObject(),
+                kCentre, {0, 110});
+    InLandscape(RoundButton(services, ui, kit, "RateBtn", {0.5f, 0.5f}, {110, 0}, 160, kInk,
+                            IconKind::Star, [&ui] { ui.RateAppBtn(); })
+                    .gameObject(),
+                kCentre, {0, -110});
     // Tells a friend about the game: the store link as a text share.
     GameObject& invite = Node(services, "InviteBtn", {0.5f, 0.5f}, {330, 0}, {160, 160});
+    InLandscape(invite, kCentre, {0, -330});
     auto& textShare = invite.AddComponent<ShareButton>();
     textShare.body = app.AppUrl();
     RoundButton(invite, ui, kit, "Button", {0.5f, 0.5f}, {0, 0}, 160, kInk, IconKind::Share,
                 [&textShare] { textShare.OnAndroidTextSharingClick(); });
 
-    GameObject& settings = Node(end, "Settings", {0.5f, 0}, {-kOffSide, 190}, {900, 180});
+    GameObject& settings = Stretched(settingsPlace, "Settings");
     ui.settingAnim =
-        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 190}, {-kOffSide, 190});
+        &ButtonRow(settings, ui.settingBtns_Show, ui.settingBtns_Hide, {0, 0}, {-kOffSide, 0});
+    settings.GetComponent<platform::RectTransform>()->anchoredPosition = {-kOffSide, 0};  // hidden
     ui.soundOnBtn = &RoundButton(settings, ui, kit, "SoundOnBtn", {0.5f, 0.5f}, {-260, 0}, 160,
                                  kTeal, IconKind::Speaker, [&ui] { ui.ToggleSound(); })
                          .gameObject();
@@ -263,8 +317,11 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     ui.musicOffBtn = &RoundButton(settings, ui, kit, "MusicOffBtn", {0.5f, 0.5f}, {0, 0}, 160,
                                   Hex(0x9AA0B5), IconKind::MusicOff, [&ui] { ui.ToggleMusic(); })
                           .gameObject();
-    RoundButton(settings, ui, kit, "BackBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk, IconKind::Close,
-                [&ui] { ui.BackBtn(); });
+    auto& back = RoundButton(settings, ui, kit, "BackBtn", {0.5f, 0.5f}, {260, 0}, 160, kInk,
+                             IconKind::Close, [&ui] { ui.BackBtn(); });
+    for (GameObject* b : {ui.soundOnBtn, ui.soundOffBtn}) InLandscape(*b, kCentre, {0, 220});
+    for (GameObject* b : {ui.musicOnBtn, ui.musicOffBtn}) InLandscape(*b, kCentre, {0, 0});
+    InLandscape(back.gameObject(), kCentre, {0, -220});
 
     GameObject& preview = Node(end, "SharePreview", {0.5f, 0.5f}, {0, 0}, {540, 960});
     ui.shareImage = &preview.AddComponent<platform::RawImage>();
@@ -307,6 +364,7 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     auto& shareNote = notes.AddComponent<ShareNote>();
     // Along the top, left of the wallet: clear of every screen's heading and buttons.
     GameObject& pill = Node(notes, "Note", {0.5f, 1}, {-90, -130}, {520, 110});
+    InLandscape(pill, {1, 1}, {-300, -260});  // under the wallet, clear of the headings
     Panel(pill, kit, Hex(0x2D3047, 0.92f), false);
     GameObject& noteText = Stretched(pill, "Text");
     shareNote.label = &Label(noteText, kit, "Copied to clipboard", 50, kWhite, 0);
@@ -350,6 +408,7 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     // Every screen holds from wide landscape windows to tall phones.
     auto& canvas = canvasObject.AddComponent<platform::Canvas>();
     canvas.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    canvas.landscapeReferenceResolution = {1920, 1080};
     canvas.keepClearOfBanner = true;
     const Kit& kit = content.Art(scene.engine().log());
 

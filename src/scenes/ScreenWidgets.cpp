@@ -1,5 +1,7 @@
 #include "scenes/ScreenWidgets.hpp"
 
+#include <algorithm>
+
 #include "platform/ui/RectTransform.hpp"
 
 using platform::GameObject;
@@ -21,6 +23,15 @@ GameObject& Stretched(GameObject& parent, std::string name) {
     GameObject& o = parent.CreateChild(std::move(name));
     platform::RectTransform::Require(o).Stretch();
     return o;
+}
+
+void InLandscape(GameObject& o, Vector2 anchor, Vector2 position, Vector2 size, float scale) {
+    platform::RectTransform::Require(o).SetLandscape(anchor, position, size, scale);
+}
+
+void InLandscape(GameObject& o, Vector2 anchor, Vector2 position, float scale) {
+    auto& rt = platform::RectTransform::Require(o);
+    rt.SetLandscape(anchor, position, rt.sizeDelta, scale);
 }
 
 platform::Image& Picture(GameObject& o, const platform::Texture* sprite, platform::Color color,
@@ -81,13 +92,19 @@ platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::strin
 
 platform::Button& PillButton(GameObject& parent, const GameArt& art, std::string name,
                              Vector2 anchor, Vector2 position, Vector2 size, platform::Color color,
-                             std::string_view text) {
-    GameObject& o = Node(parent, std::move(name), anchor, position, size);
-    Panel(o, art, color);
-    GameObject& label = Stretched(o, "Label");
+                             std::string_view text, Vector2 touch, float raise) {
+    const bool padded = touch.x > size.x || touch.y > size.y;
+    const Vector2 area{std::max(size.x, touch.x), std::max(size.y, touch.y)};
+    if (!padded) raise = 0;
+    GameObject& o =
+        Node(parent, std::move(name), anchor, position + Vector2{0, raise}, padded ? area : size);
+    GameObject& face = padded ? Node(o, "Face", {0.5f, 0.5f}, {0, -raise}, size) : o;
+    auto& panel = Panel(face, art, color);
+    GameObject& label = Stretched(face, "Label");
     Label(label, art, text, size.y * 0.45f);
     auto& button = o.AddComponent<platform::Button>();
     button.pressedScale = 0.95f;
+    if (padded) button.targetGraphic = &panel;
     return button;
 }
 

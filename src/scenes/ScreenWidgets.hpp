@@ -36,6 +36,12 @@ platform::GameObject& Node(platform::GameObject& parent, std::string name, platf
                            platform::Vector2 position, platform::Vector2 size);
 // A child filling its parent's rectangle.
 platform::GameObject& Stretched(platform::GameObject& parent, std::string name);
+// Where `o` sits instead on a landscape screen: anchored at `anchor` of its parent, at
+// `position`, of `size` (or the size it has), it and its children scaled by `scale`.
+void InLandscape(platform::GameObject& o, platform::Vector2 anchor, platform::Vector2 position,
+                 platform::Vector2 size, float scale = 1);
+void InLandscape(platform::GameObject& o, platform::Vector2 anchor, platform::Vector2 position,
+                 float scale = 1);
 
 platform::Image& Picture(platform::GameObject& o, const platform::Texture* sprite,
                          platform::Color color, bool hits = false);
@@ -53,9 +59,11 @@ platform::Button& RoundButton(platform::GameObject& parent, const GameArt& art, 
                               platform::Vector2 anchor, platform::Vector2 position, float size,
                               platform::Color color, platform::IconKind icon,
                               WhenDisabled disabledLook = WhenDisabled::Dimmed);
-// A wide rounded button with a text.
+// A wide rounded button with a text. A `touch` area larger than `size` takes the finger around a
+// slim button, its centre `raise` units above the pill's (the pill stays at `position`).
 platform::Button& PillButton(platform::GameObject& parent, const GameArt& art, std::string name,
                              platform::Vector2 anchor, platform::Vector2 position,
-                             platform::Vector2 size, platform::Color color, std::string_view text);
+                             platform::Vector2 size, platform::Color color, std::string_view text,
+                             platform::Vector2 touch = {}, float raise = 0);
 
 }  // namespace screens

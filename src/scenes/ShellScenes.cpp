@@ -25,13 +25,15 @@ GameObject& SkyCanvas(platform::Scene& scene) {
     GameObject& canvas = scene.CreateObject("Canvas");
     auto& layout = canvas.AddComponent<platform::Canvas>();
     layout.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
+    layout.landscapeReferenceResolution = {1920, 1080};
     layout.keepClearOfBanner = true;
     return canvas;
 }
 
-// The game's mark: its name on the orange banner.
-void Banner(GameObject& canvas, const GameArt& kit, float y) {
+// The game's mark: its name on the orange banner, at `y` (`landscapeY` on a landscape screen).
+void Banner(GameObject& canvas, const GameArt& kit, float y, float landscapeY) {
     GameObject& banner = Node(canvas, "Banner", {0.5f, 0.5f}, {0, y}, {900, 300});
+    InLandscape(banner, {0.5f, 0.5f}, {0, landscapeY}, 0.9f);
     Panel(banner, kit, kOrange, false);
     GameObject& name = Node(banner, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
     Label(name, kit, "ROLLWAY", 170, kWhite, 8);
@@ -44,12 +46,14 @@ void Banner(GameObject& canvas, const GameArt& kit, float y) {
 void BuildSplashScene(platform::Scene& scene, const GameContent& content) {
     const GameArt& kit = content.Art(scene.engine().log());
     GameObject& canvas = SkyCanvas(scene);
-    Banner(canvas, kit, 420);
+    Banner(canvas, kit, 420, 220);
 
     // A ball rolling on the spot: a white ball with teal wedges, spun by Rotatimg.
     GameObject& shadow = Node(canvas, "BallShadow", {0.5f, 0.5f}, {0, -420}, {330, 60});
+    InLandscape(shadow, {0.5f, 0.5f}, {0, -400});
     Picture(shadow, kit.circle, Hex(0x000000, 0.14f));
     GameObject& ball = Node(canvas, "Ball", {0.5f, 0.5f}, {0, -230}, {340, 340});
+    InLandscape(ball, {0.5f, 0.5f}, {0, -200});
     Picture(ball, kit.circle, kWhite);
     GameObject& wedges = Stretched(ball, "Wedges");
     Picture(wedges, kit.sunburst, kTeal);
@@ -63,8 +67,9 @@ void BuildSplashScene(platform::Scene& scene, const GameContent& content) {
 void BuildQuitScene(platform::Scene& scene, const GameContent& content) {
     const GameArt& kit = content.Art(scene.engine().log());
     GameObject& canvas = SkyCanvas(scene);
-    Banner(canvas, kit, 260);
+    Banner(canvas, kit, 260, 160);
     GameObject& thanks = Node(canvas, "Thanks", {0.5f, 0.5f}, {0, -120}, {900, 140});
+    InLandscape(thanks, {0.5f, 0.5f}, {0, -140});
     Label(thanks, kit, "Thanks for playing", 90, kInk, 0);
     scene.CreateObject("ReloadExit").AddComponent<ReloadExit>();
 }

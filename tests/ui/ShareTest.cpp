@@ -350,6 +350,30 @@ TEST(ShareAddresses, TheFeedPostButtonOpensTheFeedDialog) {
     EXPECT_EQ(s.recorded().opened[0], s.share().FacebookAddress());
 }
 
+// The pill is slimmer than a finger: a tap just off it, on its touch area, presses it; one on the
+// card further up does not.
+TEST(ShareAddresses, TheFeedPostButtonTakesATapJustOffItsPill) {
+    ShareRun s(/*draws=*/false);
+    s.h().engine().screen().width = 1080;  // a phone's pixels, not the small capture's
+    s.h().engine().screen().height = 2400;
+    s.DieAndReachGameOverScreen();
+    s.Step();
+    const platform::GameObject* post = s.h().scene().Find("FacebookBtn");
+    ASSERT_TRUE(post && post->activeInHierarchy());
+    const platform::GameObject* face = s.h().scene().Find("Face");
+    ASSERT_NE(face, nullptr);
+    const platform::Rect touch = post->GetComponent<platform::RectTransform>()->screenRect();
+    const platform::Rect pill = face->GetComponent<platform::RectTransform>()->screenRect();
+    ASSERT_GT(touch.yMax(), pill.yMax() + 8);
+    s.h().input().Tap(pill.center().x, touch.yMax() + 30);
+    s.Step();
+    EXPECT_TRUE(s.recorded().opened.empty()) << "the card above is not the button";
+    s.h().input().Tap(pill.center().x, (touch.yMax() + pill.yMax()) * 0.5f);
+    s.Step();
+    ASSERT_EQ(s.recorded().opened.size(), 1u);
+    EXPECT_EQ(s.recorded().opened[0], s.share().FacebookAddress());
+}
+
 // --- The text share button -------------------------------------------------------------------
 
 TEST(ShareButtonText, TheInviteButtonSharesTheStoreLinkAtTheEndOfTheFrame) {

@@ -15,6 +15,10 @@ class Screen {
 
     int width = 1080;
     int height = 1920;
+    // Screen pixels per CSS pixel, the unit a finger and an eye are measured in: the canvas's
+    // backing-store ratio on the web, the window's content scale on a desktop (1 when it reports
+    // none, a window pixel then being a CSS pixel).
+    float cssPixelScale = 1;
 
     // How long the display may stay idle before it dims, in seconds; kNeverSleep keeps it awake
     // (a backend that can suspends the screen saver), kSystemSetting leaves it to the system.

@@ -69,14 +69,18 @@ Rect Canvas::screenArea() const {
     return {0, band, whole.width, whole.height - band};
 }
 
+bool Canvas::landscape() const {
+    const Rect area = screenArea();
+    return landscapeReferenceResolution.x > 0 && landscapeReferenceResolution.y > 0 &&
+           area.width > area.height;
+}
+
 float Canvas::scaleFactor() const {
     const Rect area = screenArea();
-    if (area.width <= 0 || area.height <= 0 || referenceResolution.x <= 0 ||
-        referenceResolution.y <= 0) {
-        return 1;
-    }
-    const float byWidth = area.width / referenceResolution.x;
-    const float byHeight = area.height / referenceResolution.y;
+    const Vector2 reference = landscape() ? landscapeReferenceResolution : referenceResolution;
+    if (area.width <= 0 || area.height <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+    const float byWidth = area.width / reference.x;
+    const float byHeight = area.height / reference.y;
     if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
     return std::exp2(Lerp(std::log2(byWidth), std::log2(byHeight), matchWidthOrHeight));
 }
@@ -91,7 +95,7 @@ UiPlacement Canvas::rootPlacement() const {
     const Rect area = screenArea();
     const float k = scaleFactor();
     return {Affine2::Translate(area.min()) * Affine2::Scale(k),
-            Rect{0, 0, area.width / k, area.height / k}};
+            Rect{0, 0, area.width / k, area.height / k}, landscape()};
 }
 
 void Canvas::CollectCanvases(Engine& engine, std::vector<Canvas*>& out) {

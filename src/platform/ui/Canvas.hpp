@@ -34,6 +34,9 @@ class Canvas : public Behaviour, public Drawable {
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
     Vector2 referenceResolution{1080, 1920};
+    // When set (both sides above 0), a screen area wider than tall is matched to this one instead
+    // and the tree lays out in its objects' landscape layouts.
+    Vector2 landscapeReferenceResolution{0, 0};
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;  // canvases draw in increasing order; later ones are on top
@@ -54,6 +57,8 @@ class Canvas : public Behaviour, public Drawable {
     float scaleFactor() const;
     // The canvas in canvas units.
     Vector2 size() const;
+    // Laid out in landscape now (see landscapeReferenceResolution).
+    bool landscape() const;
     // The part of the screen the canvas lays out in, in pixels.
     Rect screenArea() const;
     // The root rectangle (origin bottom-left, canvas units) and its map to pixels.

@@ -32,14 +32,21 @@ Affine2 UiLocalLinear(const Transform& transform, float extraScale) {
 
 UiPlacement RectTransform::Place(const UiPlacement& parent, const RectTransform& child,
                                  float extraScale) {
+    const bool wide = parent.landscape && child.landscape;
+    const Vector2 anchorMin = wide ? child.landscape->anchorMin : child.anchorMin;
+    const Vector2 anchorMax = wide ? child.landscape->anchorMax : child.anchorMax;
+    const Vector2 pivot = wide ? child.landscape->pivot : child.pivot;
+    const Vector2 position = wide ? child.landscape->anchoredPosition : child.anchoredPosition;
+    const Vector2 sizeDelta = wide ? child.landscape->sizeDelta : child.sizeDelta;
+    const float scale = wide ? extraScale * child.landscape->scale : extraScale;
     const Rect& p = parent.rect;
-    Vector2 aMin = p.min() + Scale(child.anchorMin, p.size());
-    Vector2 aMax = p.min() + Scale(child.anchorMax, p.size());
-    Vector2 size = (aMax - aMin) + child.sizeDelta;
-    Vector2 pivotAt = Lerp(aMin, aMax, child.pivot) + child.anchoredPosition;
-    Affine2 local = Affine2::Translate(pivotAt) * UiLocalLinear(child.transform(), extraScale);
-    return {parent.toScreen * local,
-            Rect{-child.pivot.x * size.x, -child.pivot.y * size.y, size.x, size.y}};
+    Vector2 aMin = p.min() + Scale(anchorMin, p.size());
+    Vector2 aMax = p.min() + Scale(anchorMax, p.size());
+    Vector2 size = (aMax - aMin) + sizeDelta;
+    Vector2 pivotAt = Lerp(aMin, aMax, pivot) + position;
+    Affine2 local = Affine2::Translate(pivotAt) * UiLocalLinear(child.transform(), scale);
+    return {parent.toScreen * local, Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y},
+            parent.landscape};
 }
 
 UiPlacement RectTransform::PlacementOf(const GameObject& object) {
@@ -109,6 +116,12 @@ Vector2 RectTransform::offsetMax() const {
 void RectTransform::SetOffsets(Vector2 min, Vector2 max) {
     sizeDelta = max - min;
     anchoredPosition = min + Scale(sizeDelta, pivot);
+}
+
+RectLayout& RectTransform::SetLandscape(Vector2 anchor, Vector2 position, Vector2 size,
+                                        float scale) {
+    landscape = RectLayout{anchor, anchor, pivot, position, size, scale};
+    return *landscape;
 }
 
 }  // namespace platform

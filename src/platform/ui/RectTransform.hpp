@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/core/GameObject.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/ui/UiGeometry.hpp"
@@ -13,10 +15,24 @@ class Graphic;
 class RectTransform;
 
 // Where a UI node sits: `toScreen` maps the node's local canvas units (origin at its pivot) to
-// screen pixels; `rect` is the node's rectangle in those local units.
+// screen pixels; `rect` is the node's rectangle in those local units. `landscape`: the tree is
+// laid out in its landscape layouts (its canvas is wider than tall and has a landscape
+// reference).
 struct UiPlacement {
     Affine2 toScreen;
     Rect rect;
+    bool landscape = false;
+};
+
+// Where a rectangle sits in its parent (the RectTransform's fields below), and a uniform scale of
+// it and its children about its pivot on top of the transform's own.
+struct RectLayout {
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition;
+    Vector2 sizeDelta{100, 100};
+    float scale = 1;
 };
 
 // The layout of a UI object inside its parent's rectangle. The object's Transform still holds
@@ -35,6 +51,9 @@ class RectTransform : public Component {
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition;
     Vector2 sizeDelta{100, 100};
+    // Where the object sits instead while its canvas lays out in landscape; none keeps the
+    // fields above in both shapes (an animator moving the object moves those).
+    std::optional<RectLayout> landscape;
 
     // The rectangle in local units, its origin at the pivot. On a Canvas's own object: the whole
     // canvas, origin at its bottom-left.
@@ -56,6 +75,9 @@ class RectTransform : public Component {
     Vector2 offsetMin() const;
     Vector2 offsetMax() const;
     void SetOffsets(Vector2 min, Vector2 max);
+    // A landscape layout anchored at one point of the parent, with this pivot; returned for
+    // further changes.
+    RectLayout& SetLandscape(Vector2 anchor, Vector2 position, Vector2 size, float scale = 1);
 
     // The UI components on this object, registered by themselves (no lookups while drawing).
     Graphic* graphic() const { return graphic_; }

@@ -211,5 +211,53 @@ TEST(CanvasLayout, ObjectsWithoutRectTransformPassTheirParentRectThrough) {
     ExpectRect(rt->screenRect(), {980, 0, 100, 100});
 }
 
+// A canvas with a landscape reference matches a wide screen to it and lays its objects out in
+// their landscape layouts there; a tall screen keeps the portrait ones, and an object without a
+// landscape layout sits the same in both.
+TEST(CanvasLayout, AWideScreenTakesTheLandscapeReferenceAndLayouts) {
+    Canvas* canvas = nullptr;
+    RectTransform* moved = nullptr;
+    RectTransform* kept = nullptr;
+    RectTransform* child = nullptr;
+    SceneHarness h = UiHarness([&](Scene& s) {
+        GameObject& root = s.CreateObject("canvas");
+        canvas = &root.AddComponent<Canvas>();
+        canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+        canvas->landscapeReferenceResolution = {1920, 1080};
+        moved = &AddRect(root, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -200}, {400, 200});
+        moved->SetLandscape({1, 0.5f}, {-300, 0}, {300, 100}, 2);
+        child = &AddRect(moved->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+        kept = &AddRect(root, {0, 0}, {0, 0}, {0, 0}, {50, 50}, {100, 100});
+    });
+    struct Case {
+        int width, height;
+        bool landscape;
+        float scale;
+        Rect moved, child, kept;
+    };
+    const Case cases[] = {
+        {540, 960, false, 0.5f, {170, 810, 200, 100}, {170, 810, 5, 5}, {25, 25, 50, 50}},
+        {960, 540, true, 0.5f, {660, 220, 300, 100}, {660, 220, 10, 10}, {25, 25, 50, 50}},
+        // As wide as tall is not wide: the portrait layout, matched to the portrait reference.
+        {960, 960, false, 0.5f, {380, 810, 200, 100}, {380, 810, 5, 5}, {25, 25, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        h.engine().screen().width = c.width;
+        h.engine().screen().height = c.height;
+        EXPECT_EQ(canvas->landscape(), c.landscape);
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f);
+        ExpectRect(moved->screenRect(), c.moved);
+        ExpectRect(child->screenRect(), c.child);
+        ExpectRect(kept->screenRect(), c.kept);
+    }
+    // Without a landscape reference a wide screen keeps the portrait layouts.
+    canvas->landscapeReferenceResolution = {0, 0};
+    h.engine().screen().width = 960;
+    h.engine().screen().height = 540;
+    EXPECT_FALSE(canvas->landscape());
+    EXPECT_NEAR(moved->screenRect().height, 200 * canvas->scaleFactor(), kEps);
+}
+
 }  // namespace
 }  // namespace platform

@@ -140,6 +140,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         }
         engine.screen().width = window->framebufferWidth();
         engine.screen().height = window->framebufferHeight();
+        engine.screen().cssPixelScale = window->cssPixelScale();
         // The game pauses a run while the player is away from the window.
         if (window->timesLeft() != timesLeftSeen) {
             timesLeftSeen = window->timesLeft();

@@ -195,6 +195,16 @@ bool Window::closeRequested() const {
     return glfwWindowShouldClose(handle_) == GLFW_TRUE;
 }
 
+float Window::cssPixelScale() const {
+    float contentX = 1, contentY = 1;
+    glfwGetWindowContentScale(handle_, &contentX, &contentY);
+    const float perWindowUnit =
+        windowWidth_ > 0 ? static_cast<float>(framebufferWidth_) / static_cast<float>(windowWidth_)
+                         : 1.0f;
+    const float scale = std::max(contentX, perWindowUnit);
+    return scale > 0 ? scale : 1.0f;
+}
+
 void Window::ToPixels(double x, double y, float& px, float& py) const {
     const double sx = windowWidth_ > 0 ? static_cast<double>(framebufferWidth_) / windowWidth_ : 1;
     const double sy =

@@ -48,6 +48,10 @@ class Window {
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     int framebufferWidth() const { return framebufferWidth_; }
     int framebufferHeight() const { return framebufferHeight_; }
+    // Framebuffer pixels per CSS pixel: the window's content scale, or the framebuffer's pixels
+    // per window unit where that is larger (a high-DPI screen that reports no scale); 1 when the
+    // window reports neither, a window pixel then counting as a CSS pixel.
+    float cssPixelScale() const;
     // What the context turned out to be, for the start-up line.
     const std::string& contextDescription() const { return description_; }
 

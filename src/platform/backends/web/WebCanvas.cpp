@@ -8,6 +8,8 @@
 #include <GLES3/gl3.h>
 #include <emscripten/em_js.h>
 
+#include "platform/core/PixelRatio.hpp"
+
 namespace platform {
 
 namespace {
@@ -138,9 +140,7 @@ void WebCanvas::FitToPage() {
     rollway_canvas_box(selector_.c_str(), box);
     left_ = box[0];
     top_ = box[1];
-    double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
-    const double area = box[2] * box[3];
-    if (area * ratio * ratio > kPixelBudget) ratio = std::max(1.0, std::sqrt(kPixelBudget / area));
+    const double ratio = CanvasPixelRatio(box[2], box[3], emscripten_get_device_pixel_ratio());
     if (box[2] == cssWidth_ && box[3] == cssHeight_ && ratio == ratio_) return;
     cssWidth_ = box[2];
     cssHeight_ = box[3];

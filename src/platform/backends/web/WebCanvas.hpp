@@ -16,10 +16,6 @@ namespace platform {
 // left.
 class WebCanvas {
   public:
-    static constexpr double kMaxPixelRatio = 3.0;
-    // A phone's GPU pays for every pixel it fills: a full 412 x 915 screen at 2.6 fits, a denser
-    // or bigger one draws this many and is scaled up a little by the browser.
-    static constexpr double kPixelBudget = 2.6e6;
     // The page's element around the canvas whose touches and presses steer the game.
     static constexpr const char* kStageSelector = "#stage";
 
@@ -34,6 +30,8 @@ class WebCanvas {
     void FitToPage();
     int width() const { return width_; }
     int height() const { return height_; }
+    // Backing-store pixels per CSS pixel.
+    double pixelRatio() const { return ratio_; }
     const std::string& selector() const { return selector_; }
     const std::string& contextDescription() const { return description_; }
     bool contextLost() const { return contextLost_; }

@@ -165,6 +165,7 @@ void WebRunner::Step() {
     if (screen.width > 0 && landscape != (screen.width > screen.height)) ++screen.timesLeft;
     screen.width = canvas_.width();
     screen.height = canvas_.height();
+    screen.cssPixelScale = static_cast<float>(canvas_.pixelRatio());
     const int away = rollway_page_away();
     const int timesHidden = away >> 1;
     if (timesHidden != timesHidden_) {
