@@ -66,6 +66,8 @@ int RunDesktop(platform::Engine& engine, const Options& options,
         std::printf("rollway: last frame: %d meshes drawn, %d culled, %d triangles, %d particles\n",
                     result.lastStats.meshesDrawn, result.lastStats.meshesCulled,
                     result.lastStats.triangles, result.lastStats.particles);
+        std::printf("rollway: uploads over the run: %ld meshes, %ld textures\n", result.meshUploads,
+                    result.textureUploads);
         if (result.slowestCaptureFrameMs >= 0) {
             std::printf("rollway: slowest frame while a screen capture was taken %.1f ms\n",
                         result.slowestCaptureFrameMs);

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "AllocationCounter.hpp"
 #include "FrameLoop.hpp"
 #include "game/GameManager.hpp"
@@ -83,16 +85,49 @@ void BM_ThousandSequences(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSequences);
 
-// A pass-level reload: from the request to the new scene's first frame.
-void BM_LevelReload(benchmark::State& state) {
-    platform::SceneHarness h(MakeGameScenes(Content()), BareSimulation());
+// A level reload as the game makes one after a pass or for a retry: from the request to the new
+// scene's first frame, warmed by earlier reloads so only what every reload costs is left.
+// "allocs/reload" counts those two frames; "allocs after" the next ten seconds on the title
+// screen, where the new level fills its pools.
+void LevelReload(benchmark::State& state, platform::SceneHarness::Options options) {
+    platform::SceneHarness h(MakeGameScenes(Content()), std::move(options));
     h.Load("Gameplay");
     h.Step(2);
+    for (int i = 0; i < 3; ++i) {
+        h.engine().scenes().LoadScene("Gameplay");
+        h.StepSeconds(10);
+    }
+    std::size_t reloadAllocations = 0;
+    std::size_t afterAllocations = 0;
+    std::int64_t reloads = 0;
     for (auto _ : state) {
+        const std::size_t before = HeapAllocations();
+        const auto start = std::chrono::steady_clock::now();
         h.engine().scenes().LoadScene("Gameplay");
         h.Step(2);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const std::size_t loaded = HeapAllocations();
+        h.StepSeconds(10);
+        afterAllocations += HeapAllocations() - loaded;
+        reloadAllocations += loaded - before;
+        ++reloads;
     }
+    const auto n = static_cast<double>(reloads);
+    state.counters["allocs/reload"] = static_cast<double>(reloadAllocations) / n;
+    state.counters["allocs after"] = static_cast<double>(afterAllocations) / n;
 }
-BENCHMARK(BM_LevelReload);
+
+// As on a screen: the UI's triangles are built each drawn frame.
+void BM_LevelReload(benchmark::State& state) {
+    LevelReload(state, platform::SceneHarness::Options{});
+}
+BENCHMARK(BM_LevelReload)->UseManualTime()->Iterations(200);
+
+// The headless simulation alone (the report's and the autopilot's runs).
+void BM_LevelReloadHeadless(benchmark::State& state) {
+    LevelReload(state, BareSimulation());
+}
+BENCHMARK(BM_LevelReloadHeadless)->UseManualTime()->Iterations(200);
 
 }  // namespace

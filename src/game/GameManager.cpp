@@ -72,8 +72,8 @@ void GameManager::ChooseLevelRecord() {
                              "; the track stays empty");
         return;
     }
-    currentLevelData_ = *record;
-    const LevelData& level = currentLevelData_;
+    currentLevelData_ = record;
+    const LevelData& level = *currentLevelData_;
 
     // The draws keep this order: count, ground colour, obstacle colour, speed.
     platform::Random& random = engine().random();
@@ -113,9 +113,9 @@ void GameManager::BringLevelIntoTable() {
 }
 
 void GameManager::WarnAboutStillObstacles() {
-    const ObstacleData& o = currentLevelData_.ObstacleData;
+    const ObstacleData& o = currentLevelData_->ObstacleData;
     if (o.MovingObstacleFrequency <= 0) return;
-    if (currentLevelData_.ObstacleMovingTypes.empty() || o.MinObstacleMovingSpeed <= 0 ||
+    if (currentLevelData_->ObstacleMovingTypes.empty() || o.MinObstacleMovingSpeed <= 0 ||
         o.MaxObstacleMovingSpeed <= 0) {
         engine().log().Warning("level ", CurrentLevel,
                                ": sliding obstacles need curves and a positive speed; they stand "
@@ -176,7 +176,7 @@ void GameManager::ChoosePoolTargets() {
     const auto pieces =
         static_cast<std::size_t>(std::max(0, emptyPlatformNumber + firstPlatformNumber) + 1);
     const std::size_t trials = pieces * cells;
-    const LevelData& level = currentLevelData_;
+    const LevelData& level = *currentLevelData_;
     poolTargets_.obstacles = BinomialCeiling(trials, level.ObstacleData.ObstacleFrequency);
     poolTargets_.coins = BinomialCeiling(trials, level.CoinFrequency);
     poolTargets_.magnets = BinomialCeiling(trials, level.MagnetFrequency);
@@ -319,7 +319,7 @@ void GameManager::CreateNextPlatform() {
     piece.gameObject().SetActive(true);
     piece.transform().SetPosition(nextPlatformPos);
 
-    const LevelData& level = currentLevelData_;
+    const LevelData& level = *currentLevelData_;
     platform::Random& random = engine().random();
     if (random.Value() <= level.PlatformSpaceData.SpacingPlatformFrequency && spaceCount >= 2) {
         // A gap; the piece behind it stays bare.

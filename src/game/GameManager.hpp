@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,9 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     std::int32_t emptyPlatformNumber = 3;
     std::int32_t firstPlatformNumber = 6;
     float uIFadingTime = 1;
-    std::vector<std::int32_t> savedLevels;
-    std::vector<LevelData> levelsData;
+    // The content's table, which outlives every scene: read, not copied, at each load.
+    std::span<const std::int32_t> savedLevels;
+    std::span<const LevelData> levelsData;
     EndPlatformController* endPlatformControl = nullptr;
     platform::GameObject* platformPrefab = nullptr;
     platform::GameObject* obstaclePrefab = nullptr;
@@ -93,7 +95,7 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
 
     ::GameState GameState() const { return gameState; }
     void SetGameState(::GameState state);
-    const LevelData& CurrentLevelData() const { return currentLevelData_; }
+    const LevelData& CurrentLevelData() const { return *currentLevelData_; }
     float ReviveWaitTime() const { return reviveWaitTime_; }
     bool IsRevived() const { return isRevived_; }
     // Speed and turn time drawn for the ball from the level record.
@@ -156,7 +158,9 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     void WarmRoutineFrames();
 
     ::GameState gameState = ::GameState::GameOver;
-    LevelData currentLevelData_;
+    // What a level without a record plays: nothing.
+    static inline const LevelData kNoLevelRecord{};
+    const LevelData* currentLevelData_ = &kNoLevelRecord;
     float reviveWaitTime_ = 0;
     bool isRevived_ = false;
     float ballSpeed_ = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-const LevelData* FindLevelRecord(const std::vector<LevelData>& table, std::int32_t level) {
+const LevelData* FindLevelRecord(std::span<const LevelData> table, std::int32_t level) {
     // Lower index wins where ranges overlap.
     for (const LevelData& record : table) {
         if (record.Covers(level)) return &record;
@@ -11,7 +11,7 @@ const LevelData* FindLevelRecord(const std::vector<LevelData>& table, std::int32
     return nullptr;
 }
 
-std::optional<std::int32_t> NearestCoveredLevel(const std::vector<LevelData>& table,
+std::optional<std::int32_t> NearestCoveredLevel(std::span<const LevelData> table,
                                                 std::int32_t level) {
     std::optional<std::int32_t> best;
     std::int64_t bestDistance = 0;

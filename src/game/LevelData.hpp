@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/math/Math.hpp"
@@ -48,8 +49,8 @@ struct LevelData {
 };
 
 // The first record whose range holds `level`, or null.
-const LevelData* FindLevelRecord(const std::vector<LevelData>& table, std::int32_t level);
+const LevelData* FindLevelRecord(std::span<const LevelData> table, std::int32_t level);
 // The level closest to `level` that some record covers (`level` itself when covered), or
 // nothing when the table covers no level at all.
-std::optional<std::int32_t> NearestCoveredLevel(const std::vector<LevelData>& table,
+std::optional<std::int32_t> NearestCoveredLevel(std::span<const LevelData> table,
                                                 std::int32_t level);

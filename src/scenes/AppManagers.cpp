@@ -3,6 +3,7 @@
 // kept awake from whichever scene opens first.
 
 #include <string>
+#include <string_view>
 
 #include "characters/CharacterManager.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -68,17 +69,27 @@ void BuildCharacterManager(Scene& scene, const GameContent& content) {
 }  // namespace
 
 void BuildAppManagers(Scene& scene, const GameContent& content) {
-    GameObject& coins = scene.CreateObject("CoinManager");
-    coins.AddComponent<Quillmoor::CoinManager>();
-    // On the wallet's object, which only the first scene's copy keeps: it starts once.
-    coins.AddComponent<KeepScreenAwake>();
-    scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
-    auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
-    share.appUrl = content.app.AppUrl();
-    share.titterAddress = content.app.tweetComposer;
-    share.fbAppID = content.app.facebookAppId;
-    share.pictureUrl = content.app.feedPicture;
-    share.feedDialogAddress = content.app.feedDialog;
-    BuildSoundManager(scene, content);
-    BuildCharacterManager(scene, content);
+    // A manager kept from an earlier scene is not built again: the copy would only remove
+    // itself, and a reload would make and drop the whole roster each time.
+    const Scene& kept = scene.engine().scenes().persistentScene();
+    auto missing = [&kept](std::string_view name) { return kept.Find(name) == nullptr; };
+    if (missing("CoinManager")) {
+        GameObject& coins = scene.CreateObject("CoinManager");
+        coins.AddComponent<Quillmoor::CoinManager>();
+        // On the wallet's object, which only the first scene's copy keeps: it starts once.
+        coins.AddComponent<KeepScreenAwake>();
+    }
+    if (missing("DailyRewardManager")) {
+        scene.CreateObject("DailyRewardManager").AddComponent<Quillmoor::DailyRewardManager>();
+    }
+    if (missing("ShareManager")) {
+        auto& share = scene.CreateObject("ShareManager").AddComponent<Quillmoor::ShareManager>();
+        share.appUrl = content.app.AppUrl();
+        share.titterAddress = content.app.tweetComposer;
+        share.fbAppID = content.app.facebookAppId;
+        share.pictureUrl = content.app.feedPicture;
+        share.feedDialogAddress = content.app.feedDialog;
+    }
+    if (missing("SoundManager")) BuildSoundManager(scene, content);
+    if (missing("CharacterManager")) BuildCharacterManager(scene, content);
 }

@@ -14,6 +14,8 @@
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 
+struct TrackMeshes;
+
 // Authored data the scene builders read, loaded once at start-up.
 struct GameContent {
     std::filesystem::path directory;
@@ -29,6 +31,9 @@ struct GameContent {
 
     // The art atlas both are cut from, read on first use and let go once both are made.
     mutable std::shared_ptr<const ArtAtlas> atlas;
+
+    // The gameplay scene's meshes, made at its first load and kept for the run.
+    mutable std::shared_ptr<const TrackMeshes> trackMeshes;
 
     const GameArt& Art(platform::Log& log) const;
     const CharacterLooks& Looks(platform::Log& log) const;

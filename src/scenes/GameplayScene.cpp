@@ -83,7 +83,42 @@ struct Look {
     Mesh* banner;
 };
 
-Look MakeLook(Scene& scene) {
+}  // namespace
+
+// The track's meshes: they never change, so they are made at the first load and kept for the
+// run; every reload shows the same ones (and a renderer keeps them on the GPU).
+struct TrackMeshes {
+    std::unique_ptr<Mesh> cell, base, block, coinDisc, horseshoe, tip, sphere, endBase, endCells,
+        finishLine, post, banner;
+};
+
+namespace {
+
+const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
+    if (content.trackMeshes) return *content.trackMeshes;
+    auto m = std::make_shared<TrackMeshes>();
+    m->cell = Shifted(platform::MakeRoundedBox("cell", {1.9f, kCellHeight, 3.9f}, 0.12f, 2),
+                      {0, -kCellHeight * 0.5f, 0});
+    m->base = platform::MakeCube("base", {6.3f, 0.4f, kPieceLength});
+    m->block =
+        Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0});
+    m->coinDisc = platform::MakeCylinder("coin", 0.35f, 0.08f, 24);
+    m->horseshoe = platform::MakeTorus("horseshoe", 0.3f, 0.1f, 16, 8, 180);
+    m->tip = platform::MakeCube("tip", {0.2f, 0.16f, 0.2f});
+    m->sphere = platform::MakeSphere("ball", 0.5f, 16, 24);
+    m->endBase = platform::MakeCube("endBase", {6.3f, 0.4f, 40});
+    m->endCells =
+        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 39.9f}, 0.12f, 2),
+                {0, -kCellHeight * 0.5f, 0});
+    m->finishLine = platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f});
+    m->post = platform::MakeCylinder("post", 0.18f, 4.2f, 16);
+    m->banner = platform::MakeRoundedBox("banner", {7.2f, 1.2f, 0.4f}, 0.15f, 2);
+    content.trackMeshes = m;
+    return *m;
+}
+
+// Materials are the scene's own: a level recolours the ground and the obstacles.
+Look MakeLook(Scene& scene, const GameContent& content) {
     Look l{};
     l.ground = &scene.CreateMaterial("Ground", Hex(0x9FD8F2));
     l.edge = &scene.CreateMaterial("Edge", Hex(0x4A5A78));
@@ -96,23 +131,19 @@ Look MakeLook(Scene& scene) {
     l.wall = &scene.CreateMaterial("EndWall", Hex(0xFFF3B0));
     l.label = &scene.CreateMaterial("Label", Hex(0x3D405B));
 
-    l.cell = &scene.AddMesh(
-        Shifted(platform::MakeRoundedBox("cell", {1.9f, kCellHeight, 3.9f}, 0.12f, 2),
-                {0, -kCellHeight * 0.5f, 0}));
-    l.base = &scene.AddMesh(platform::MakeCube("base", {6.3f, 0.4f, kPieceLength}));
-    l.block = &scene.AddMesh(
-        Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0}));
-    l.coinDisc = &scene.AddMesh(platform::MakeCylinder("coin", 0.35f, 0.08f, 24));
-    l.horseshoe = &scene.AddMesh(platform::MakeTorus("horseshoe", 0.3f, 0.1f, 16, 8, 180));
-    l.tip = &scene.AddMesh(platform::MakeCube("tip", {0.2f, 0.16f, 0.2f}));
-    l.sphere = &scene.AddMesh(platform::MakeSphere("ball", 0.5f, 16, 24));
-    l.endBase = &scene.AddMesh(platform::MakeCube("endBase", {6.3f, 0.4f, 40}));
-    l.endCells = &scene.AddMesh(
-        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 39.9f}, 0.12f, 2),
-                {0, -kCellHeight * 0.5f, 0}));
-    l.finishLine = &scene.AddMesh(platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f}));
-    l.post = &scene.AddMesh(platform::MakeCylinder("post", 0.18f, 4.2f, 16));
-    l.banner = &scene.AddMesh(platform::MakeRoundedBox("banner", {7.2f, 1.2f, 0.4f}, 0.15f, 2));
+    const TrackMeshes& m = MakeTrackMeshes(content);
+    l.cell = m.cell.get();
+    l.base = m.base.get();
+    l.block = m.block.get();
+    l.coinDisc = m.coinDisc.get();
+    l.horseshoe = m.horseshoe.get();
+    l.tip = m.tip.get();
+    l.sphere = m.sphere.get();
+    l.endBase = m.endBase.get();
+    l.endCells = m.endCells.get();
+    l.finishLine = m.finishLine.get();
+    l.post = m.post.get();
+    l.banner = m.banner.get();
     return l;
 }
 
@@ -292,7 +323,7 @@ PlayerController& BuildBall(Scene& scene, const Look& l) {
 
 void BuildGameplayScene(Scene& scene, const GameContent& content, const SceneOptions& options) {
     BuildAppManagers(scene, content);
-    Look look = MakeLook(scene);
+    Look look = MakeLook(scene, content);
 
     PlayerController& ball = BuildBall(scene, look);
 

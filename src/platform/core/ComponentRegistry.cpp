@@ -30,15 +30,24 @@ void ComponentRegistry::Register(Behaviour& b, int order) {
 void ComponentRegistry::EndBuild() {
     if (--buildDepth_ > 0) return;
     while (!buildQueue_.empty()) {
-        std::vector<Behaviour*> queue;
-        queue.swap(buildQueue_);
-        std::stable_sort(queue.begin(), queue.end(), [](Behaviour* a, Behaviour* b) {
-            return a->executionOrder_ < b->executionOrder_;
+        // The batch is taken out and the spare list takes its place, so components registered
+        // by the batch's callbacks queue up apart; the two lists keep their capacity (a build
+        // inside a callback takes a fresh one).
+        std::vector<Behaviour*> queue = std::move(buildQueue_);
+        buildQueue_ = std::move(spareQueue_);
+        buildQueue_.clear();
+        // Serials follow the queue's order, so this is stable without std::stable_sort's buffer.
+        std::sort(queue.begin(), queue.end(), [](const Behaviour* a, const Behaviour* b) {
+            return a->executionOrder_ != b->executionOrder_
+                       ? a->executionOrder_ < b->executionOrder_
+                       : a->serial_ < b->serial_;
         });
         for (Behaviour* b : queue) b->batchPending_ = false;
         for (Behaviour* b : queue) {
             if (!b->destroyed_ && b->gameObject().activeInHierarchy()) Activate(*b);
         }
+        queue.clear();
+        spareQueue_ = std::move(queue);
     }
 }
 

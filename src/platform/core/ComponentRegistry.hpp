@@ -55,6 +55,7 @@ class ComponentRegistry {
     std::vector<Entry> newEntries_;  // joined at the next start pass
     std::vector<Entry> merged_;      // where the next merge is built
     std::vector<Behaviour*> buildQueue_;
+    std::vector<Behaviour*> spareQueue_;  // the last batch's list, for the next one
     std::uint64_t nextSerial_ = 1;
     std::size_t live_ = 0;
     int buildDepth_ = 0;

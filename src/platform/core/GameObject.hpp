@@ -204,8 +204,8 @@ class GameObject {
     // Adds a child object, built in place.
     GameObject& CreateChild(std::string name);
 
-    // Set on template objects: how copies are built.
-    const Builder& builder() const { return builder_; }
+    // Set on template objects and their copies: how copies are built.
+    const Builder* builder() const { return builder_.get(); }
 
   private:
     friend class Scene;
@@ -238,7 +238,8 @@ class GameObject {
     bool destroyed_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    Builder builder_;
+    // Shared by a template and its copies: a copy then takes no copy of what the builder holds.
+    std::shared_ptr<const Builder> builder_;
 };
 
 }  // namespace platform

@@ -38,9 +38,9 @@ GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder)
 GameObject& Scene::CreateTemplate(std::string name, GameObject::Builder builder,
                                   GameObject& parent) {
     GameObject& templ = parent.CreateChild(std::move(name));
-    templ.builder_ = std::move(builder);
+    templ.builder_ = std::make_shared<const GameObject::Builder>(std::move(builder));
     engine_->components().BeginBuild();
-    templ.builder_(templ);
+    if (*templ.builder_) (*templ.builder_)(templ);
     engine_->components().EndBuild();  // inactive: nothing awakes
     return templ;
 }
@@ -49,7 +49,7 @@ GameObject& Scene::Instantiate(const GameObject& templ, Vector3 position, Quater
     GameObject& copy = CreateObject(templ.name());
     copy.builder_ = templ.builder_;
     engine_->components().BeginBuild();
-    if (copy.builder_) copy.builder_(copy);
+    if (copy.builder_ && *copy.builder_) (*copy.builder_)(copy);
     copy.transform().SetLocalPosition(position);
     copy.transform().SetLocalRotation(rotation);
     copy.SetActive(templ.activeSelf());
@@ -59,8 +59,10 @@ GameObject& Scene::Instantiate(const GameObject& templ, Vector3 position, Quater
 
 void Scene::Destroy(GameObject& object) {
     if (object.destroyed_) return;
-    // Callbacks first, while the hierarchy is still whole.
-    std::vector<GameObject*> subtree;
+    // Callbacks first, while the hierarchy is still whole. The kept list is taken (a Destroy
+    // from a callback makes its own) and given back at the end.
+    std::vector<GameObject*> subtree = std::move(destroying_);
+    subtree.clear();
     auto collect = [&subtree](auto& self, GameObject& o) -> void {
         subtree.push_back(&o);
         for (Transform* child : o.transform().children_) self(self, child->gameObject());
@@ -84,6 +86,8 @@ void Scene::Destroy(GameObject& object) {
         o->transform().parent_ = nullptr;
         engine_->Bury(o->scene_->Release(*o));
     }
+    subtree.clear();
+    destroying_ = std::move(subtree);
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
@@ -106,6 +110,14 @@ void Scene::DestroyAll() {
         Destroy(root);
     }
     templateRoot_ = nullptr;
+}
+
+void Scene::Reopen(std::string_view name, int buildIndex) {
+    DestroyAll();
+    materials_.clear();
+    meshes_.clear();
+    name_.assign(name);
+    buildIndex_ = buildIndex;
 }
 
 GameObject* Scene::Find(std::string_view name) const {
@@ -198,8 +210,8 @@ void SceneManager::ApplyPendingLoad() {
 }
 
 void SceneManager::LoadNow(const SceneRegistry::Entry& entry) {
-    active_->DestroyAll();
-    active_ = std::make_unique<Scene>(*engine_, entry.name, entry.buildIndex);
+    // The same scene object takes the next scene: its lists keep their storage.
+    active_->Reopen(entry.name, entry.buildIndex);
     active_->loadSerial_ = nextLoadSerial_++;
     engine_->components().BeginBuild();
     if (entry.build) entry.build(*active_);

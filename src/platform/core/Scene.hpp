@@ -73,6 +73,8 @@ class Scene {
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject& object);
     void DestroyAll();
+    // Empties the scene for the next one loaded into it, keeping the lists' storage.
+    void Reopen(std::string_view name, int buildIndex);
 
     Engine* engine_;
     std::string name_;
@@ -82,6 +84,7 @@ class Scene {
     GameObject* templateRoot_ = nullptr;
     std::vector<std::unique_ptr<Material>> materials_;
     std::vector<std::unique_ptr<Mesh>> meshes_;
+    std::vector<GameObject*> destroying_;  // Destroy's list, kept for the next one
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

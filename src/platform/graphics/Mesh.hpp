@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/ResourceId.hpp"
 #include "platform/math/Math.hpp"
 
 namespace platform {
@@ -21,6 +22,8 @@ class Mesh {
     Mesh(std::string name, Bounds bounds) : name_(std::move(name)), bounds_(bounds) {}
 
     const std::string& name() const { return name_; }
+    // Never another mesh's, even one at this address after this one has gone.
+    std::uint64_t id() const { return id_.value(); }
     const Bounds& bounds() const { return bounds_; }
     // Distance from the bounds' centre to the farthest vertex (0 for a mesh known by its box).
     float boundingRadius() const { return boundingRadius_; }
@@ -39,6 +42,7 @@ class Mesh {
     Bounds bounds_;
     float boundingRadius_ = 0;
     bool faceted_ = false;
+    ResourceId id_;
 };
 
 }  // namespace platform

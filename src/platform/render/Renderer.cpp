@@ -53,10 +53,7 @@ struct GpuMesh {
     bool faceted = false;
     // In upload order: a sort key that is the same on every run, unlike the address.
     std::uint32_t serial = 0;
-    // What was uploaded, to notice a different mesh at a reused address.
-    const void* source = nullptr;
-    std::size_t vertexCount = 0;
-    std::size_t sourceIndexCount = 0;
+    std::uint64_t lastUsed = 0;  // frame
 };
 
 struct GpuTexture {
@@ -154,6 +151,11 @@ struct ProgramInfo {
 constexpr GLenum kFrontFace = GL_CW;
 constexpr GLenum kMirroredFrontFace = GL_CCW;
 
+// GPU copies of meshes and textures not drawn for five minutes are let go, looked for every ten
+// seconds.
+constexpr std::uint64_t kKeepFrames = 5 * 60 * 60;
+constexpr std::uint64_t kForgetCheckFrames = 600;
+
 enum EffectMode : GLint { kTextured = 0, kRound = 1, kRibbon = 2 };
 
 // The sky's grid: rows at these heights (in half screens) above and below the horizon, closest
@@ -221,9 +223,12 @@ struct Renderer::Impl final : DrawContext {
     StreamBuffer uiVertices;
     StreamBuffer uiIndices;
 
-    std::unordered_map<const Mesh*, GpuMesh> meshes;
-    std::unordered_map<const Texture*, GpuTexture> textures;
+    // By the mesh's and the texture's ids, which no later one takes: a copy stays on the GPU
+    // across scene loads for as long as it is drawn.
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::uint64_t lastSceneSerial = 0;
+    std::uint64_t sceneStart = 0;  // the frame the active scene was first drawn
     std::uint64_t frame = 0;
     std::uint32_t meshSerials = 0;
     std::uint32_t textureSerials = 0;
@@ -301,7 +306,7 @@ struct Renderer::Impl final : DrawContext {
                   Color color) override;
     void DrawUi(const UiDrawList& list, int layer, std::uint64_t order) override;
     void SetSkyUniforms(const ProgramInfo& p, const Camera& camera, Vector3 cameraPosition);
-    void EvictUnusedTextures();
+    void ForgetUnused();
 };
 
 bool Renderer::Impl::Init(std::string& error) {
@@ -391,19 +396,14 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     const std::vector<Vertex>& vertices = mesh.vertices();
     const std::vector<std::uint32_t>& indices = mesh.indices();
     if (vertices.empty() || indices.empty()) return nullptr;
-    auto it = meshes.find(&mesh);
+    // A mesh does not change once made.
+    auto it = meshes.find(mesh.id());
     if (it != meshes.end()) {
-        const GpuMesh& cached = it->second;
-        if (cached.source == vertices.data() && cached.vertexCount == vertices.size() &&
-            cached.sourceIndexCount == indices.size()) {
-            return &cached;
-        }
-        meshes.erase(it);
+        it->second.lastUsed = frame;
+        return &it->second;
     }
     GpuMesh gpu;
-    gpu.source = vertices.data();
-    gpu.vertexCount = vertices.size();
-    gpu.sourceIndexCount = indices.size();
+    gpu.lastUsed = frame;
     gpu.indexCount = static_cast<GLsizei>(indices.size());
     gpu.faceted = mesh.faceted();
     gpu.serial = ++meshSerials;
@@ -443,7 +443,7 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     SetInstanceAttributes(0);
     glBindVertexArray(0);
     ++stats.meshUploads;
-    return &meshes.emplace(&mesh, std::move(gpu)).first->second;
+    return &meshes.emplace(mesh.id(), std::move(gpu)).first->second;
 }
 
 GLuint Renderer::Impl::TextureFor(const Texture* texture) {
@@ -452,7 +452,7 @@ GLuint Renderer::Impl::TextureFor(const Texture* texture) {
                                    static_cast<std::size_t>(texture->height) * 4) {
         return white.get();
     }
-    GpuTexture& gpu = textures[texture];
+    GpuTexture& gpu = textures[texture->id.value()];
     gpu.lastUsed = frame;
     if (gpu.texture && gpu.version == texture->version && gpu.source == texture->rgba.data() &&
         gpu.width == texture->width && gpu.height == texture->height &&
@@ -480,18 +480,20 @@ GLuint Renderer::Impl::TextureFor(const Texture* texture) {
 
 std::uint32_t Renderer::Impl::TextureKey(const Texture* texture) {
     if (!texture) return 0;
-    GpuTexture& gpu = textures[texture];
+    GpuTexture& gpu = textures[texture->id.value()];
     if (gpu.serial == 0) gpu.serial = ++textureSerials;
     gpu.lastUsed = frame;
     return gpu.serial;
 }
 
-void Renderer::Impl::EvictUnusedTextures() {
-    // Textures die with their widgets; a copy unused for a while is let go.
-    constexpr std::uint64_t kKeepFrames = 600;
-    if (frame % kKeepFrames != 0) return;
-    std::erase_if(textures,
-                  [&](const auto& entry) { return frame - entry.second.lastUsed > kKeepFrames; });
+void Renderer::Impl::ForgetUnused() {
+    // Meshes and textures die with their scenes and widgets, and an id never comes back, so a
+    // copy not drawn for a long while is let go: a scene that runs for hours gathers none.
+    // What a scene shows only now and then (the finish, the game-over screen) stays meanwhile.
+    if (frame % kForgetCheckFrames != 0) return;
+    auto stale = [this](const auto& entry) { return frame - entry.second.lastUsed > kKeepFrames; };
+    std::erase_if(meshes, stale);
+    std::erase_if(textures, stale);
 }
 
 void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj) {
@@ -798,10 +800,13 @@ bool Renderer::Impl::BeginFrame(Engine& engine) {
     height = screen->height;
     if (width <= 0 || height <= 0) return false;
 
-    // Meshes belong to scenes; a newly loaded active scene means the old meshes may be gone.
+    // At a scene load, what the last scene never drew is let go (most of it went with that
+    // scene); what it drew stays for the next one, so a reload of a level uploads nothing again.
     if (engine.activeScene().loadSerial() != lastSceneSerial) {
-        meshes.clear();
-        textures.clear();
+        auto unused = [this](const auto& entry) { return entry.second.lastUsed < sceneStart; };
+        std::erase_if(meshes, unused);
+        std::erase_if(textures, unused);
+        sceneStart = frame;
         lastSceneSerial = engine.activeScene().loadSerial();
     }
     glViewport(0, 0, width, height);
@@ -985,7 +990,7 @@ void Renderer::Impl::Draw(Engine& engine) {
     DrawUi();
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    EvictUnusedTextures();
+    ForgetUnused();
     drewFrame = true;
 }
 

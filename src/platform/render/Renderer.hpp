@@ -55,9 +55,9 @@ class FrameCaptureSink {
 };
 
 // Draws the engine's world and UI with OpenGL ES 3.0 (WebGL 2 compatible): lit meshes,
-// particles, trails, 3D text, then the UI canvases. Mesh data is uploaded once and kept until
-// the active scene changes. A backend sets it as the engine's FrameDrawer; the GL context must
-// be current whenever it is used and must outlive it.
+// particles, trails, 3D text, then the UI canvases. Meshes and textures are uploaded once and
+// kept while they are drawn, across scene loads. A backend sets it as the engine's FrameDrawer; the
+// GL context must be current whenever it is used and must outlive it.
 class Renderer final : public FrameDrawer {
   public:
     // Null, with the reason in `error`, when shaders or buffers cannot be made.

@@ -173,6 +173,8 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         const SteadyClock::time_point stepped = SteadyClock::now();
         ++result.frames;
         result.lastStats = renderer->stats();
+        result.meshUploads += result.lastStats.meshUploads;
+        result.textureUploads += result.lastStats.textureUploads;
 
         if (wantShot && result.frames == frames) {
             if (!CaptureScreenshot(*renderer, config.screenshot, pixels, error)) return false;
