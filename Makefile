@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: play test setup build-dev build-release bench curve atlas format clean web play-web
+.PHONY: play test setup build-dev build-release bench curve atlas format clean web play-web test-web
 
 setup:
 	@tools/setup
@@ -28,6 +28,11 @@ web: setup
 
 play-web: web
 	tools/serve build/web 8080
+
+# The browser tests alone, in one engine (ENGINE=chromium, firefox or webkit) or in all three.
+ENGINE ?= chromium firefox webkit
+test-web: setup
+	tests/web/run build $(ENGINE)
 
 # The benchmarks, then a desktop frame under Xvfb against a window that only clears.
 bench: build-release

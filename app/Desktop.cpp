@@ -10,6 +10,7 @@
 #include "Runs.hpp"
 #include "platform/backends/desktop/DesktopRunner.hpp"
 #include "platform/ui/Font.hpp"
+#include "scenes/GameContent.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::filesystem::path LabelFontPath(const std::filesystem::path& contentDir) {
 
 }  // namespace
 
-int RunDesktop(platform::Engine& engine, const Options& options,
+int RunDesktop(platform::Engine& engine, const Options& options, const GameContent& content,
                std::chrono::steady_clock::time_point launch) {
     platform::DesktopRunConfig config;
     config.launch = launch;
@@ -41,8 +42,14 @@ int RunDesktop(platform::Engine& engine, const Options& options,
     config.screenshot = options.screenshot;
     config.fixedStep = options.fixedStep;
     if (!options.screenshot.empty() && options.frames < 0) config.frames = kDefaultScreenshotFrames;
+    // The screens' font is usually the same file, baked already: baking it twice was a tenth
+    // of a launch.
+    const std::filesystem::path labelFontPath = LabelFontPath(options.contentDir);
+    const platform::Font& screensFont = content.Art(engine.log()).font;
     platform::Font labelFont;
-    if (labelFont.Load(LabelFontPath(options.contentDir), engine.log())) {
+    if (screensFont.loaded() && labelFontPath == options.contentDir / "fonts" / "GameFont.ttf") {
+        config.labelFont = &screensFont;
+    } else if (labelFont.Load(labelFontPath, engine.log())) {
         config.labelFont = &labelFont;
     }
 

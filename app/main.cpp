@@ -171,5 +171,6 @@ int main(int argc, char** argv) {
     if (!options.scene.empty() && !FindScene(scenes, options.scene, first)) return 2;
     engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options) : RunDesktop(engine, options, launch);
+    return options.headless ? RunHeadless(engine, options)
+                            : RunDesktop(engine, options, *content, launch);
 }

@@ -5,6 +5,7 @@
 // The painters are deterministic, so the same sources give the same atlas byte for byte; a test
 // paints again and compares with the shipped one.
 
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -17,13 +18,58 @@
 #include <vector>
 
 #include "characters/CharacterRoster.hpp"
-#include "platform/graphics/Image.hpp"
 #include "scenes/ArtAtlas.hpp"
 #include "scenes/ArtPainting.hpp"
 
 namespace {
 
 constexpr int kPageWidth = 1024;
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& data) {
+    PutWord(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutWord(out, static_cast<std::uint32_t>(
+                     crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// RGBA rows with no filter, deflated at zlib's best: the art's flat areas pack smaller so than
+// with per-row filters, and a start decodes unfiltered rows fastest.
+bool EncodePage(int width, int height, const std::vector<std::uint8_t>& rgba,
+                std::vector<std::uint8_t>& png) {
+    std::vector<std::uint8_t> rows;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                    rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) !=
+        Z_OK) {
+        return false;
+    }
+    packed.resize(packedSize);
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.assign(std::begin(kSignature), std::end(kSignature));
+    std::vector<std::uint8_t> header;
+    PutWord(header, static_cast<std::uint32_t>(width));
+    PutWord(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(),
+                  {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, no interlace
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return true;
+}
 
 struct Placed {
     const AtlasPicture* picture;
@@ -101,8 +147,17 @@ int main(int argc, char** argv) {
     regions += "  ]\n}\n";
 
     std::filesystem::create_directories((content / kAtlasPage).parent_path());
-    if (!platform::WritePng(content / kAtlasPage, kPageWidth, height, page, error)) {
-        std::fprintf(stderr, "make_atlas: %s\n", error.c_str());
+    std::vector<std::uint8_t> png;
+    if (!EncodePage(kPageWidth, height, page, png)) {
+        std::fprintf(stderr, "make_atlas: cannot compress the page\n");
+        return 1;
+    }
+    std::ofstream pageOut(content / kAtlasPage, std::ios::binary);
+    pageOut.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
+    if (!pageOut.flush()) {
+        std::fprintf(stderr, "make_atlas: cannot write %s\n",
+                     (content / kAtlasPage).string().c_str());
         return 1;
     }
     std::ofstream out(content / kAtlasRegions, std::ios::binary);

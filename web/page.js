@@ -71,7 +71,10 @@
     for (const context of audioContexts) {
       if (context.state !== "running") {
         waiting = true;
-        context.resume().catch(() => {});
+        // Started by this gesture: sound may come back after a hidden spell without another.
+        context.resume().then(() => {
+          if (context.state === "running") audioUnlocked = true;
+        }).catch(() => {});
       }
     }
     if (!waiting && audioContexts.length > 0) {

@@ -94,7 +94,7 @@ std::string Structure(platform::Engine& engine) {
         while (!stack.empty()) {
             platform::GameObject& o = stack.back()->gameObject();
             stack.pop_back();
-            out << o.name() << " parts " << o.components().size();
+            out << o.name() << " tag " << o.tag() << " parts " << o.components().size();
             if (auto* text = o.GetComponent<platform::Text>())
                 out << " text '" << text->text << "'";
             if (auto* filter = o.GetComponent<platform::MeshFilter>(); filter && filter->mesh) {

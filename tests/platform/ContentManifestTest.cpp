@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/store/Sha256.hpp"
 #include "scenes/GameContent.hpp"
+#include "support/Program.hpp"
 
 namespace {
 
@@ -31,9 +35,61 @@ TEST(Sha256, MatchesTheStandardsTestVectors) {
         {std::string(1'000'000, 'a'),
          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
+    std::vector<std::vector<std::uint8_t>> inputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.size());
         EXPECT_EQ(platform::Sha256Hex(Bytes(c.input)), c.digest);
+        inputs.push_back(Bytes(c.input));
+    }
+    // Side by side in lanes: more messages than lanes, of every length above, in two orders (a
+    // lane that finishes early takes the next message while the others go on).
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        std::vector<std::span<const std::uint8_t>> messages(inputs.begin(), inputs.end());
+        std::vector<const char*> expected;
+        for (const Case& c : cases) expected.push_back(c.digest);
+        if (reversed) {
+            std::reverse(messages.begin(), messages.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+        const std::vector<std::string> digests = platform::Sha256HexEach(messages);
+        ASSERT_EQ(digests.size(), expected.size());
+        for (std::size_t i = 0; i < digests.size(); ++i) EXPECT_EQ(digests[i], expected[i]) << i;
+    }
+    EXPECT_TRUE(platform::Sha256HexEach({}).empty());
+}
+
+// Files are hashed together after they are read, yet the first problem in the manifest's order
+// is the one named.
+TEST(ContentManifest, TheFirstDamagedOrMissingFileInTheManifestIsNamed) {
+    TempFolder folder("manifest");
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+    std::vector<platform::ContentManifestEntry> entries;
+    for (const std::string& name : names) {
+        const std::string text(100 + name[0], name[0]);
+        std::ofstream(folder.path() / name) << text;
+        entries.push_back({name, text.size(), platform::Sha256Hex(Bytes(text))});
+    }
+    std::string error;
+    EXPECT_TRUE(platform::CheckContent(folder.path(), entries, error)) << error;
+
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> changed, removed;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"changed early, missing later", {1}, {3}, "b.txt: its contents are not what shipped"},
+        {"missing early, changed later", {4}, {2}, "c.txt: does not exist"},
+        {"the last changed", {4}, {}, "e.txt: its contents are not what shipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<platform::ContentManifestEntry> listed = entries;
+        for (std::size_t i : c.changed) listed[i].sha256 = std::string(64, '0');
+        for (std::size_t i : c.removed) listed[i].path = "gone-" + listed[i].path;
+        EXPECT_FALSE(platform::CheckContent(folder.path(), listed, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }
 

@@ -1,4 +1,5 @@
-// The web build in Debian's Chromium, driven as a phone is: real touch events on the page.
+// The web build in each browser engine (engines.js), driven as a phone is: real touch events on
+// the page where the engine's driver has them, the mouse where not.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -6,92 +7,148 @@ const path = require("path");
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const {
-  site, startServer, launch, openPhone, state, waitForState, frames, tap, swipe, canvasBox, decodePng,
-  commonestColourShare,
+  site, root, launchEngine, startServer, state, waitFor, waitForState, frames, tap, swipe, canvasBox, visible,
+  textOf, waitForVisible, problems, decodePng, commonestColourShare,
 } = require("./support.js");
 
-let server, browser;
+let server, engine;
 test.before(async () => {
   server = await startServer();
-  browser = await launch();
+  engine = await launchEngine();
 });
 test.after(async () => {
-  if (browser) await browser.close();
+  if (engine) await engine.close();
   if (server) await server.stop();
 });
 
 // Loads the page and waits past the splash for the title screen.
 async function openGame(phone, query = "") {
-  await phone.page.goto(server.url + query);
-  await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
-  await frames(phone.page, 10);
-  return state(phone.page);
+  await phone.goto(server.url + query);
+  // Generous but bounded: a busy machine has kept WebKit's first frame back for over 20 s.
+  await waitForState(phone, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen", 90000);
+  await frames(phone, 10);
+  return state(phone);
 }
 
 // The play button sits in the middle of the title screen, a little below the centre.
 async function tapPlay(phone) {
-  const box = await canvasBox(phone.page);
-  await tap(phone.page, phone.cdp, box.x + box.width * 0.5, box.y + box.height * 0.52);
-  return waitForState(phone.page, (s) => s.state === "Playing", "the run to start after tapping play");
+  const box = await canvasBox(phone);
+  await tap(phone, box.x + box.width * 0.5, box.y + box.height * 0.52);
+  return waitForState(phone, (s) => s.state === "Playing", "the run to start after tapping play");
 }
 
-test("the page loads without errors and draws the title screen", async () => {
-  const phone = await openPhone(browser);
+// The canvas's pixels per CSS pixel: the device pixel ratio between 1 and 3, lowered to keep the
+// backing store within 2.6 million pixels.
+function backingScale(ratio, box) {
+  const r = Math.min(3, Math.max(1, ratio));
+  const area = box.width * box.height;
+  return area * r * r > 2.6e6 ? Math.max(1, Math.sqrt(2.6e6 / area)) : r;
+}
+
+test("the page loads without errors and draws the title screen", async (t) => {
+  const phone = await engine.openPhone();
   try {
     const s = await openGame(phone);
     assert.equal(s.state, "Prepare");
-    // The backing store follows the canvas at the device pixel ratio (2.6 here).
-    const box = await canvasBox(phone.page);
-    assert.equal(s.width, Math.round(box.width * 2.6));
-    assert.equal(s.height, Math.round(box.height * 2.6));
-    const picture = decodePng(await phone.page.screenshot());
+    // The backing store follows the canvas at the device pixel ratio (2.6 here), as far as the
+    // game's pixel budget goes.
+    const box = await canvasBox(phone);
+    const ratio = await phone.evaluate(() => window.devicePixelRatio);
+    if (engine.lacks.deviceScale) t.diagnostic(engine.lacks.deviceScale);
+    assert.equal(s.width, Math.round(box.width * backingScale(ratio, box)));
+    assert.equal(s.height, Math.round(box.height * backingScale(ratio, box)));
+    const picture = decodePng(await phone.screenshot());
     assert.ok(commonestColourShare(picture) < 0.5, "the screen is not one flat colour");
-    const loading = await phone.page.isVisible("#loading");
+    const loading = await visible(phone, "#loading");
     assert.equal(loading, false, "the loading panel is gone");
 
     // Turned sideways: the canvas becomes a portrait column and its backing store follows.
-    await phone.page.setViewportSize({ width: 915, height: 412 });
-    const turned = await canvasBox(phone.page);
+    await phone.setViewport(915, 412);
+    const turned = await canvasBox(phone);
     assert.ok(turned.width < turned.height, "a portrait column on a landscape screen");
-    const after = await waitForState(phone.page, (x) => x.height === Math.round(turned.height * 2.6), "the canvas to follow the rotation");
-    assert.equal(after.width, Math.round(turned.width * 2.6));
-    assert.deepEqual(phone.problems, []);
+    const scale = backingScale(ratio, turned);
+    const after = await waitForState(phone, (x) => x.height === Math.round(turned.height * scale), "the canvas to follow the rotation");
+    assert.equal(after.width, Math.round(turned.width * scale));
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
 test("a tap on play starts the run; a swipe up jumps and a swipe left changes lane", async () => {
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
     await openGame(phone);
     const playing = await tapPlay(phone);
     assert.equal(playing.lane, 0);
     assert.ok(playing.ballY < 0.1, "the ball rolls on the track");
-    await frames(phone.page, 10);
+    await frames(phone, 10);
 
-    const box = await canvasBox(phone.page);
+    const box = await canvasBox(phone);
     const middle = { x: box.x + box.width * 0.5, y: box.y + box.height * 0.7 };
-    await swipe(phone.page, phone.cdp, middle, { x: middle.x, y: middle.y - 200 });
-    const jumped = await waitForState(phone.page, (s) => s.ballY > 0.5 || s.state !== "Playing", "the jump");
+    await swipe(phone, middle, { x: middle.x, y: middle.y - 200 });
+    const jumped = await waitForState(phone, (s) => s.ballY > 0.5 || s.state !== "Playing", "the jump");
     assert.ok(jumped.ballY > 0.5, "the ball left the track: " + JSON.stringify(jumped));
     assert.equal(jumped.lane, 0);
-    await waitForState(phone.page, (s) => s.ballY < 0.1 || s.state !== "Playing", "the landing");
+    await waitForState(phone, (s) => s.ballY < 0.1 || s.state !== "Playing", "the landing");
 
-    await swipe(phone.page, phone.cdp, middle, { x: middle.x - 150, y: middle.y });
-    const moved = await waitForState(phone.page, (s) => s.lane !== 0 || s.state !== "Playing", "the lane change");
+    await swipe(phone, middle, { x: middle.x - 150, y: middle.y });
+    const moved = await waitForState(phone, (s) => s.lane !== 0 || s.state !== "Playing", "the lane change");
     assert.equal(moved.lane, -1, JSON.stringify(moved));
-    assert.deepEqual(phone.problems, []);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
+  }
+});
+
+test("sound starts with the first tap, not before it where the engine holds sound until a gesture", async (t) => {
+  const phone = await engine.openPhone();
+  try {
+    // Every Web Audio context the page makes, kept where the test can see it.
+    await phone.addInitScript(() => {
+      const Native = window.AudioContext || window.webkitAudioContext;
+      window.testAudio = [];
+      window.testAudioNative = Native;
+      if (!Native) return;
+      const Recorded = class extends Native {
+        constructor(options) {
+          super(options);
+          window.testAudio.push(this);
+        }
+      };
+      window.AudioContext = Recorded;
+      window.webkitAudioContext = Recorded;
+    });
+    await openGame(phone);
+    const states = () => phone.evaluate(() => window.testAudio.map((c) => c.state));
+    const before = await states();
+    assert.ok(before.length > 0, "the game made an audio context");
+    // A fresh context with nothing touched yet shows whether this engine holds sound back.
+    const held = await phone.evaluate(() => {
+      const probe = new window.testAudioNative();
+      const state = probe.state;
+      probe.close();
+      return state !== "running";
+    });
+    if (held) {
+      assert.ok(before.every((x) => x !== "running"), "no sound before the first tap: " + before);
+    } else {
+      t.diagnostic("this engine lets sound start without a gesture: nothing to hold before the tap");
+    }
+    await tapPlay(phone);
+    await waitFor(phone, () => window.testAudio.every((c) => c.state === "running"), null, "the sound to start after the tap")
+      .catch(async (e) => assert.fail(e.message + ": " + (await states())));
+    assert.deepEqual(await problems(phone), []);
+  } finally {
+    await phone.close();
   }
 });
 
 test("progress and coins survive a reload", async () => {
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
     // A player who has reached level 6 with 40 coins, as stored by an earlier visit.
-    await phone.page.addInitScript(() => {
+    await phone.addInitScript(() => {
       if (sessionStorage.getItem("test-seeded")) return;
       sessionStorage.setItem("test-seeded", "1");
       localStorage.setItem("rollway/MaxPassedLevel", "i:6");
@@ -104,37 +161,37 @@ test("progress and coins survive a reload", async () => {
     // Level 6's middle lane has a coin before anything can stop the ball: play until it is
     // picked up, so what the reload finds is what the game wrote, then reload.
     await tapPlay(phone);
-    const after = await waitForState(phone.page, (s) => s.coins > 40 || s.state !== "Playing", "a coin or the end of the run", 30000);
+    const after = await waitForState(phone, (s) => s.coins > 40 || s.state !== "Playing", "a coin or the end of the run", 30000);
     assert.ok(after.coins > 40, "a coin was picked up: " + JSON.stringify(after));
     const again = await openGame(phone);
     assert.equal(again.coins, after.coins);
     assert.ok(again.level >= 6);
-    assert.deepEqual(phone.problems, []);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
 test("after one visit the game starts with the network cut", { timeout: 60000 }, async () => {
   const own = await startServer();
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
-    await phone.page.goto(own.url);
-    await waitForState(phone.page, (s) => s.frame > 10, "the first visit");
+    await phone.goto(own.url);
+    await waitForState(phone, (s) => s.frame > 10, "the first visit");
     // The offline copy is complete once the worker is active and controls the page.
-    await phone.page.evaluate(async () => {
+    await phone.evaluate(async () => {
       await navigator.serviceWorker.ready;
       if (!navigator.serviceWorker.controller) {
         await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
       }
     });
     await own.stop();
-    await phone.context.setOffline(true);
-    await phone.page.reload();
-    await waitForState(phone.page, (x) => x.scene === "Gameplay" && x.state === "Prepare", "the game to start offline");
-    assert.deepEqual(phone.problems, []);
+    await phone.setOffline(true);
+    await phone.reload();
+    await waitForState(phone, (x) => x.scene === "Gameplay" && x.state === "Prepare", "the game to start offline");
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
     await own.stop();
   }
 });
@@ -143,12 +200,12 @@ test("a new build on the server replaces the offline copy", { timeout: 90000 }, 
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), "rollway-site-"));
   fs.cpSync(site, copy, { recursive: true });
   const own = await startServer(copy);
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
-    await phone.page.goto(own.url);
-    await waitForState(phone.page, (s) => s.frame > 10, "the first visit");
-    await phone.page.evaluate(() => navigator.serviceWorker.ready);
-    const first = await phone.page.evaluate(() => caches.keys());
+    await phone.goto(own.url);
+    await waitForState(phone, (s) => s.frame > 10, "the first visit");
+    await phone.evaluate(() => navigator.serviceWorker.ready);
+    const first = await phone.evaluate(() => caches.keys());
     assert.equal(first.length, 1);
 
     // The next build: another worker version and a changed page.
@@ -157,8 +214,8 @@ test("a new build on the server replaces the offline copy", { timeout: 90000 }, 
     const page = path.join(copy, "index.html");
     fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("<title>", '<meta name="build" content="next">\n<title>'));
 
-    await phone.page.reload();
-    const keys = await phone.page.evaluate(async () => {
+    await phone.reload();
+    const keys = await phone.evaluate(async () => {
       for (let i = 0; i < 200; ++i) {
         const names = await caches.keys();
         if (names.length === 1 && names[0] === "rollway-next") return names;
@@ -167,92 +224,135 @@ test("a new build on the server replaces the offline copy", { timeout: 90000 }, 
       return caches.keys();
     });
     assert.deepEqual(keys, ["rollway-next"], "the new build's cache replaced the old one");
-    await phone.page.reload();
-    assert.equal(await phone.page.getAttribute('meta[name="build"]', "content"), "next");
-    await waitForState(phone.page, (s) => s.frame > 10, "the new build to run");
-    assert.deepEqual(phone.problems, []);
+    await phone.reload();
+    assert.equal(await waitFor(phone, () => document.querySelector('meta[name="build"]') && document.querySelector('meta[name="build"]').content, null, "the new page"), "next");
+    await waitForState(phone, (s) => s.frame > 10, "the new build to run");
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
     await own.stop();
     fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 
 test("without WebGL 2 the page says so", async () => {
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
-    await phone.page.addInitScript(() => {
+    await phone.addInitScript(() => {
       const original = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === "webgl2" ? null : original.call(this, kind, ...rest);
       };
     });
-    await phone.page.goto(server.url);
-    await phone.page.waitForSelector("#problem:not([hidden])", { timeout: 10000 });
-    const text = await phone.page.textContent("#problem-text");
+    await phone.goto(server.url);
+    await waitForVisible(phone, "#problem");
+    const text = await textOf(phone, "#problem-text");
     assert.match(text, /WebGL 2/);
-    assert.equal(await phone.page.isVisible("#loading"), false);
-    assert.equal(await phone.page.evaluate(() => typeof window.rollway), "undefined");
+    assert.equal(await visible(phone, "#loading"), false);
+    assert.equal(await phone.evaluate(() => typeof window.rollway), "undefined");
   } finally {
-    await phone.context.close();
+    await phone.close();
+  }
+});
+
+// What phones' browsers may lack, as they have it: an iPhone has no full-screen API, Firefox no
+// wake lock, desktop browsers no share sheet. The page says what is missing and plays on.
+test("what the browser lacks is said in the log and the game plays on; the layout needs no full-screen API", async (t) => {
+  const phone = await engine.openPhone();
+  try {
+    await phone.addInitScript(() => {
+      delete Element.prototype.requestFullscreen;
+      delete Element.prototype.webkitRequestFullscreen;
+      Object.defineProperty(Document.prototype, "fullscreenEnabled", { get: () => false });
+    });
+    await openGame(phone);
+    const offers = await phone.evaluate(() => ({
+      wakeLock: "wakeLock" in navigator,
+      share: typeof navigator.share === "function",
+      shareFiles: typeof navigator.canShare === "function" &&
+                  navigator.canShare({ files: [new File([new Uint8Array(8)], "a.png", { type: "image/png" })] }),
+      clipboard: !!(navigator.clipboard && navigator.clipboard.writeText),
+      touchEvents: "ontouchstart" in window,
+      webgl2: !!document.createElement("canvas").getContext("webgl2"),
+    }));
+    t.diagnostic(engine.name + " offers " + JSON.stringify(offers));
+    const warnings = (await phone.log()).filter((m) => m.type === "warning").map((m) => m.text);
+    if (!offers.wakeLock) assert.ok(warnings.some((w) => /no wake lock/.test(w)), "the missing wake lock is logged: " + warnings);
+
+    // A phone held upright: the canvas covers the page.
+    const box = await canvasBox(phone);
+    const page = await phone.evaluate(() => [innerWidth, innerHeight]);
+    if (page[0] / page[1] <= 3 / 4) {
+      assert.deepEqual([Math.round(box.x), Math.round(box.y), Math.round(box.width), Math.round(box.height)], [0, 0, page[0], page[1]]);
+    }
+    // Plays on: a run starts.
+    await tapPlay(phone);
+    await frames(phone, 30);
+    assert.deepEqual(await problems(phone), []);
+  } finally {
+    await phone.close();
   }
 });
 
 // The yes/no dialog's buttons: the card sits just above the middle of the screen, the buttons
 // along its foot, in the screen layout's units (1080 x 1920, scaled to fit the canvas).
 async function dialogButton(phone, which) {
-  const box = await canvasBox(phone.page);
+  const box = await canvasBox(phone);
   const unit = Math.min(box.width / 1080, box.height / 1920);
   const side = which === "yes" ? -1 : 1;
   return { x: box.x + box.width / 2 + side * 195 * unit, y: box.y + box.height / 2 + 100 * unit };
 }
 async function tapDialog(phone, which) {
   const at = await dialogButton(phone, which);
-  await tap(phone.page, phone.cdp, at.x, at.y);
+  await tap(phone, at.x, at.y);
 }
 
-test("the back button on the title asks to quit; yes leaves a Thanks for playing page", async () => {
-  const phone = await openPhone(browser);
+test("the back button on the title asks to quit; yes leaves a Thanks for playing page", async (t) => {
+  const phone = await engine.openPhone();
   try {
     const title = await openGame(phone);
     assert.equal(title.timeScale, 1);
-    const address = phone.page.url();
+    if (engine.lacks.backBeforeTouch) {
+      t.diagnostic(engine.lacks.backBeforeTouch);
+      await phone.press("Shift");
+    }
+    const address = await phone.url();
 
     // The browser's back button, as the player presses it: the dialog, the game held, the page kept.
-    await phone.page.goBack();
-    const asked = await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    await phone.back();
+    const asked = await waitForState(phone, (s) => s.timeScale === 0, "the quit dialog");
     assert.equal(asked.scene, "Gameplay");
     assert.equal(asked.state, "Prepare");
-    assert.equal(phone.page.url(), address);
+    assert.equal(await phone.url(), address);
     // Pressed again while the dialog is open: still asking, still on the page.
-    await phone.page.goBack();
-    await frames(phone.page, 10);
-    assert.equal((await state(phone.page)).timeScale, 0);
-    assert.equal(phone.page.url(), address);
+    await phone.back();
+    await frames(phone, 10);
+    assert.equal((await state(phone)).timeScale, 0);
+    assert.equal(await phone.url(), address);
 
     await tapDialog(phone, "no");
-    await waitForState(phone.page, (s) => s.timeScale === 1, "the dialog to close on no");
+    await waitForState(phone, (s) => s.timeScale === 1, "the dialog to close on no");
     // Escape is the back key too.
-    await phone.page.keyboard.press("Escape");
-    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog from Escape");
+    await phone.press("Escape");
+    await waitForState(phone, (s) => s.timeScale === 0, "the quit dialog from Escape");
 
     await tapDialog(phone, "yes");
-    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
-    assert.equal(await phone.page.textContent("#goodbye"), "Thanks for playing");
-    assert.equal(await phone.page.isVisible("#canvas"), false);
+    await waitForVisible(phone, "#goodbye");
+    assert.equal(await textOf(phone, "#goodbye"), "Thanks for playing");
+    assert.equal(await visible(phone, "#canvas"), false);
     // The game is over: the back button is the browser's again, at the page's own entry.
-    await phone.page.waitForFunction(() => history.state === null);
-    assert.deepEqual(phone.problems, []);
+    await waitFor(phone, () => history.state === null, null, "the page's own history entry");
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
 test("the screen is kept awake from the splash on, asked again when the page is back in view, let go on quitting", async () => {
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
     // The browser's wake lock, recorded: each request, and the page's visibility under our control.
-    await phone.page.addInitScript(() => {
+    await phone.addInitScript(() => {
       const record = (window.wakeLocks = { requests: [], held: null, hidden: false });
       Object.defineProperty(Document.prototype, "visibilityState", { get: () => (record.hidden ? "hidden" : "visible") });
       Object.defineProperty(Document.prototype, "hidden", { get: () => record.hidden });
@@ -277,36 +377,37 @@ test("the screen is kept awake from the splash on, asked again when the page is 
         document.dispatchEvent(new Event("visibilitychange"));
       };
     });
-    await phone.page.goto(server.url);
-    await phone.page.waitForFunction(() => window.wakeLocks.requests.length > 0, null, { timeout: 20000 });
-    assert.equal((await state(phone.page)).scene, "Splash");
-    await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
-    const wake = () => phone.page.evaluate(() => ({ requests: window.wakeLocks.requests.slice(), held: !!window.wakeLocks.held }));
+    await phone.goto(server.url);
+    await waitFor(phone, () => window.wakeLocks.requests.length > 0, null, "the first wake lock request", 20000);
+    assert.equal((await state(phone)).scene, "Splash");
+    await waitForState(phone, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
+    const wake = () => phone.evaluate(() => ({ requests: window.wakeLocks.requests.slice(), held: !!window.wakeLocks.held }));
     assert.deepEqual(await wake(), { requests: ["screen"], held: true });
 
-    await phone.page.evaluate(() => window.setPageHidden(true));
-    await frames(phone.page, 5);
+    await phone.evaluate(() => window.setPageHidden(true));
+    await frames(phone, 5);
     assert.deepEqual(await wake(), { requests: ["screen"], held: false }, "nothing is asked while hidden");
-    await phone.page.evaluate(() => window.setPageHidden(false));
-    await phone.page.waitForFunction(() => window.wakeLocks.held !== null, null, { timeout: 10000 });
+    await phone.evaluate(() => window.setPageHidden(false));
+    await waitFor(phone, () => window.wakeLocks.held !== null, null, "the wake lock asked again", 10000);
     assert.deepEqual(await wake(), { requests: ["screen", "screen"], held: true });
 
     // Quitting lets the screen sleep again.
-    await phone.page.keyboard.press("Escape");
-    await waitForState(phone.page, (s) => s.timeScale === 0, "the quit dialog");
+    await phone.press("Escape");
+    await waitForState(phone, (s) => s.timeScale === 0, "the quit dialog");
     await tapDialog(phone, "yes");
-    await phone.page.waitForSelector("#goodbye", { timeout: 20000 });
-    await phone.page.waitForFunction(() => window.wakeLocks.held === null, null, { timeout: 10000 });
-    assert.deepEqual(phone.problems, []);
+    await waitForVisible(phone, "#goodbye");
+    await waitFor(phone, () => window.wakeLocks.held === null, null, "the wake lock let go", 10000);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
-// The browser's share sheet, clipboard and new tabs, recorded. With `sheet` false the browser
-// has no share sheet, as most desktop browsers.
-function recordSharing(page, sheet) {
-  return page.addInitScript((withSheet) => {
+// The browser's share sheet, clipboard and new tabs, recorded. `sheet`: "files", a share sheet
+// that takes files (a phone's); "text", one whose canShare refuses files (as some browsers');
+// null, no share sheet, as most desktop browsers.
+function recordSharing(phone, sheet) {
+  return phone.addInitScript((withSheet) => {
     const shared = (window.shared = { sheets: [], copied: [], opened: [] });
     const sheetValue = withSheet
       ? async (data) => {
@@ -319,7 +420,8 @@ function recordSharing(page, sheet) {
         }
       : undefined;
     Object.defineProperty(Navigator.prototype, "share", { configurable: true, value: sheetValue });
-    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: withSheet ? () => true : undefined });
+    const canShare = withSheet ? (data) => withSheet === "files" || !(data && data.files && data.files.length) : undefined;
+    Object.defineProperty(Navigator.prototype, "canShare", { configurable: true, value: canShare });
     Object.defineProperty(Navigator.prototype, "clipboard", {
       configurable: true,
       get: () => ({ writeText: async (text) => { shared.copied.push(text); } }),
@@ -334,8 +436,8 @@ function recordSharing(page, sheet) {
 // A point given in the screen layout's units from the middle (up is positive), or from the
 // foot with `fromFoot`, of the canvas above the band a shown banner takes.
 async function layoutPoint(phone, x, y, fromFoot = false) {
-  const box = await canvasBox(phone.page);
-  const s = await state(phone.page);
+  const box = await canvasBox(phone);
+  const s = await state(phone);
   const height = box.height - (s.bannerBand * box.height) / s.height;
   const unit = Math.min(box.width / 1080, height / 1920);
   const base = fromFoot ? box.y + height : box.y + height / 2;
@@ -343,32 +445,34 @@ async function layoutPoint(phone, x, y, fromFoot = false) {
 }
 async function tapLayout(phone, x, y, fromFoot = false) {
   const at = await layoutPoint(phone, x, y, fromFoot);
-  await tap(phone.page, phone.cdp, at.x, at.y);
+  await tap(phone, at.x, at.y);
 }
 
 const appSettings = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "content", "app.json"), "utf8"));
 const storePage = appSettings.storeAppPage + appSettings.packageIdentifier;
 
-for (const sheet of [true, false]) {
-  test(`sharing ${sheet ? "through the browser's share sheet" : "without a share sheet copies the text"}; the store page opens in a new tab`, { timeout: 120000 }, async () => {
-    const phone = await openPhone(browser);
+const sheets = {
+  files: "through a share sheet that takes files",
+  text: "through a share sheet that takes no files leaves the screenshot out",
+  none: "without a share sheet copies the text",
+};
+for (const sheet of ["files", "text", null]) {
+  test(`sharing ${sheets[sheet || "none"]}; the store page opens in a new tab`, { timeout: 240000 }, async () => {
+    const phone = await engine.openPhone();
     // The sharing and address lines the game warns with, if it does.
-    const warnings = [];
-    phone.page.on("console", (m) => {
-      if (m.type() === "warning" && /share|open address/.test(m.text())) warnings.push(m.text());
-    });
+    const warnings = async () => (await phone.log()).filter((m) => m.type === "warning" && /share|open address/.test(m.text)).map((m) => m.text);
     try {
-      await recordSharing(phone.page, sheet);
+      await recordSharing(phone, sheet);
       await openGame(phone);
-      const shared = () => phone.page.evaluate(() => window.shared);
+      const shared = () => phone.evaluate(() => window.shared);
       // The banner lifts the screens when it arrives; a busy machine may be slow to load it.
-      await waitForState(phone.page, (s) => s.bannerBand > 0, "the banner");
+      await waitForState(phone, (s) => s.bannerBand > 0, "the banner");
       // The title's bottom row: rate (the star) and tell a friend (the share sign).
       await tapLayout(phone, 110, 190, true);
-      await phone.page.waitForFunction(() => window.shared.opened.length > 0, null, { timeout: 10000 });
+      await waitFor(phone, () => window.shared.opened.length > 0, null, "the store page opened", 10000);
       assert.deepEqual((await shared()).opened, [{ url: storePage, target: "_blank", features: "noopener,noreferrer" }]);
       await tapLayout(phone, 330, 190, true);
-      await phone.page.waitForFunction(() => window.shared.sheets.length + window.shared.copied.length > 0, null, { timeout: 10000 });
+      await waitFor(phone, () => window.shared.sheets.length + window.shared.copied.length > 0, null, "the share sheet or the clipboard", 10000);
       let seen = await shared();
       if (sheet) {
         assert.equal(seen.sheets.length, 1);
@@ -377,41 +481,46 @@ for (const sheet of [true, false]) {
         assert.deepEqual(seen.copied, []);
       } else {
         assert.deepEqual(seen.copied, [storePage]);
-        assert.deepEqual(phone.problems, []);
-        assert.deepEqual(warnings, []);
+        assert.deepEqual(await problems(phone), []);
+        assert.deepEqual(await warnings(), []);
         return;
       }
 
       // A run into the first obstacle, the ad after it closed, no revive: the game-over share
       // sends the screenshot of the death with its text.
       await tapPlay(phone);
-      await waitForState(phone.page, (s) => s.state !== "Playing", "the run to end", 60000);
-      await waitForState(phone.page, (s) => s.fullScreenAd === 1, "the full-screen ad after the death");
-      for (let i = 0; i < 100 && (await state(phone.page)).fullScreenAd; ++i) {
+      await waitForState(phone, (s) => s.state !== "Playing", "the run to end", 60000);
+      await waitForState(phone, (s) => s.fullScreenAd === 1, "the full-screen ad after the death");
+      for (let i = 0; i < 100 && (await state(phone)).fullScreenAd; ++i) {
         // The close box, top right, answers once the ad's countdown is over.
-        const box = await canvasBox(phone.page);
+        const box = await canvasBox(phone);
         const side = 0.11 * Math.min(box.width, box.height);
-        await tap(phone.page, phone.cdp, box.x + box.width - 0.8 * side, box.y + 0.8 * side);
-        await frames(phone.page, 10);
+        await tap(phone, box.x + box.width - 0.8 * side, box.y + 0.8 * side);
+        await frames(phone, 10);
       }
-      assert.equal((await state(phone.page)).state, "Revive");
+      assert.equal((await state(phone)).state, "Revive");
       await tapLayout(phone, 0, -300);  // "No thanks"
-      await waitForState(phone.page, (s) => s.state === "GameOver", "the game-over screen");
-      await frames(phone.page, 90);  // the buttons pop in
+      await waitForState(phone, (s) => s.state === "GameOver", "the game-over screen");
+      await frames(phone, 90);  // the buttons pop in
       await tapLayout(phone, 0, -420);  // the share button
-      await phone.page.waitForFunction(() => window.shared.sheets.length > 1, null, { timeout: 10000 });
+      await waitFor(phone, () => window.shared.sheets.length > 1, null, "the game-over share", 10000);
       seen = await shared();
       const last = seen.sheets[1];
       assert.ok(last.text.includes(storePage), last.text);
+      if (sheet === "text") {
+        assert.deepEqual(last.files, [], "canShare refused the file: the text alone");
+        assert.deepEqual(await problems(phone), []);
+        return;
+      }
       assert.equal(last.files.length, 1, JSON.stringify(last));
       assert.equal(last.files[0].name, "screenshot.png");
       assert.equal(last.files[0].type, "image/png");
       assert.deepEqual(last.files[0].head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
       assert.ok(last.files[0].size > 10000, "a picture of the screen, not an empty one");
-      assert.deepEqual(phone.problems, []);
-      assert.deepEqual(warnings, []);
+      assert.deepEqual(await problems(phone), []);
+      assert.deepEqual(await warnings(), []);
     } finally {
-      await phone.context.close();
+      await phone.close();
     }
   });
 }

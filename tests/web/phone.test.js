@@ -1,6 +1,7 @@
 // The web build played as a phone player plays it: a 412 x 915 page at device scale 2.6 with
-// touch, hidden and shown, turned sideways, on a first visit; no stalls, nothing that moves
-// under the finger, one download.
+// touch (the mouse where the engine's driver has no touch), hidden and shown, turned sideways,
+// on a first visit; no stalls, nothing that moves under the finger, one download. Every case
+// runs in each engine (engines.js); one its driver cannot run says why.
 "use strict";
 const fs = require("fs");
 const http = require("http");
@@ -9,33 +10,34 @@ const zlib = require("zlib");
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const {
-  site, startServer, launch, openPhone, state, waitForState, frames, touch, tap, swipe, canvasBox, decodePng,
+  site, launchEngine, startServer, state, waitFor, waitForState, frames, tap, swipe, canvasBox, problems, decodePng,
 } = require("./support.js");
 
-let server, browser;
+let server, engine;
 test.before(async () => {
   server = await startServer();
-  browser = await launch();
+  engine = await launchEngine();
 });
 test.after(async () => {
-  if (browser) await browser.close();
+  if (engine) await engine.close();
   if (server) await server.stop();
 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function openGame(phone, query = "", base = server.url) {
-  await phone.page.goto(base + query);
-  await waitForState(phone.page, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen");
-  await frames(phone.page, 10);
-  return state(phone.page);
+  await phone.goto(base + query);
+  // Generous but bounded: a busy machine has kept WebKit's first frame back for over 20 s.
+  await waitForState(phone, (s) => s.scene === "Gameplay" && s.state === "Prepare", "the title screen", 90000);
+  await frames(phone, 10);
+  return state(phone);
 }
 
 // A point given in the screen layout's units (1080 x 1920, scaled to fit) from the middle of
 // the canvas, or from its foot with `fromFoot`, above the band kept for the banner.
 async function layoutPoint(phone, x, y, fromFoot = false) {
-  const box = await canvasBox(phone.page);
-  const s = await state(phone.page);
+  const box = await canvasBox(phone);
+  const s = await state(phone);
   const height = box.height - (s.layoutBand * box.height) / s.height;
   const unit = Math.min(box.width / 1080, height / 1920);
   const base = fromFoot ? box.y + height : box.y + height / 2;
@@ -43,15 +45,15 @@ async function layoutPoint(phone, x, y, fromFoot = false) {
 }
 
 async function tapPlay(phone) {
-  const box = await canvasBox(phone.page);
-  await tap(phone.page, phone.cdp, box.x + box.width * 0.5, box.y + box.height * 0.52);
-  return waitForState(phone.page, (s) => s.state === "Playing", "the run to start after tapping play");
+  const box = await canvasBox(phone);
+  await tap(phone, box.x + box.width * 0.5, box.y + box.height * 0.52);
+  return waitForState(phone, (s) => s.state === "Playing", "the run to start after tapping play");
 }
 
 // The page's visibility under the test's control, as a browser reports a switch of apps or a
 // locked phone; the audio contexts the page makes, recorded.
-function controlVisibility(page) {
-  return page.addInitScript(() => {
+function controlVisibility(phone) {
+  return phone.addInitScript(() => {
     const record = (window.pageVisibility = { hidden: false, contexts: [] });
     Object.defineProperty(Document.prototype, "visibilityState", { get: () => (record.hidden ? "hidden" : "visible") });
     Object.defineProperty(Document.prototype, "hidden", { get: () => record.hidden });
@@ -59,68 +61,74 @@ function controlVisibility(page) {
       record.hidden = hidden;
       document.dispatchEvent(new Event("visibilitychange"));
     };
-    const Native = window.AudioContext;
+    const Native = window.AudioContext || window.webkitAudioContext;
     if (Native) {
-      window.AudioContext = class extends Native {
+      const Recorded = class extends Native {
         constructor(options) {
           super(options);
           record.contexts.push(this);
         }
       };
+      window.AudioContext = Recorded;
+      window.webkitAudioContext = Recorded;
     }
     window.audioStates = () => record.contexts.map((c) => c.state);
   });
 }
 
-test("a death takes a frame like any other: the browser encodes the screen capture", { timeout: 120000 }, async () => {
-  const phone = await openPhone(browser);
+test("a death takes a frame like any other: the browser encodes the screen capture", { timeout: 180000 }, async (t) => {
+  const phone = await engine.openPhone();
   try {
     await openGame(phone);
     await tapPlay(phone);
     // Nobody steers: the ball meets the first obstacle or gap, and the game captures the screen.
-    const dead = await waitForState(phone.page, (s) => s.captureStepMs >= 0, "the death's screen capture", 90000);
+    const dead = await waitForState(phone, (s) => s.captureStepMs >= 0, "the death's screen capture", 90000);
+    t.diagnostic(engine.name + ": death frame " + dead.captureStepMs + " ms, median frame " + dead.medianStepMs + " ms");
+    assert.deepEqual(await problems(phone), []);
+    if (engine.lacks.frameTime) {
+      t.skip("the capture is taken, its frame's time not judged: " + engine.lacks.frameTime);
+      return;
+    }
     assert.ok(dead.captureStepMs < 50, "the death frame took " + dead.captureStepMs + " ms");
-    console.log("death frame " + dead.captureStepMs + " ms, median frame " + dead.medianStepMs + " ms");
-    assert.deepEqual(phone.problems, []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
-test("a run pauses while the page is hidden and comes back through the countdown; sound waits with it", { timeout: 120000 }, async () => {
-  const phone = await openPhone(browser);
+test("a run pauses while the page is hidden and comes back through the countdown; sound waits with it", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
   try {
-    await controlVisibility(phone.page);
+    await controlVisibility(phone);
     await openGame(phone);
     await tapPlay(phone);
-    await frames(phone.page, 5);
-    const audible = await phone.page.evaluate(() => window.audioStates());
+    await frames(phone, 5);
+    const audible = await phone.evaluate(() => window.audioStates());
     assert.ok(audible.length > 0, "the game made an audio context");
 
-    await phone.page.evaluate(() => window.setPageHidden(true));
-    const paused = await waitForState(phone.page, (s) => s.state !== "Playing", "the pause");
+    await phone.evaluate(() => window.setPageHidden(true));
+    const paused = await waitForState(phone, (s) => s.state !== "Playing", "the pause");
     assert.equal(paused.state, "Pause");
-    await phone.page.waitForFunction(() => window.audioStates().every((s) => s !== "running"), null, { timeout: 10000 });
-    await frames(phone.page, 60);
-    assert.equal((await state(phone.page)).state, "Pause", "still paused while hidden");
-    const lane = (await state(phone.page)).lane;
+    await waitFor(phone, () => window.audioStates().every((s) => s !== "running"), null, "the sound to be held", 10000);
+    await frames(phone, 60);
+    assert.equal((await state(phone)).state, "Pause", "still paused while hidden");
+    const lane = (await state(phone)).lane;
 
-    await phone.page.evaluate(() => window.setPageHidden(false));
-    const back = await state(phone.page);
-    await frames(phone.page, 20);
-    assert.equal((await state(phone.page)).state, "Pause", "the countdown comes first");
-    const resumed = await waitForState(phone.page, (s) => s.state !== "Pause", "the run to resume", 60000);
+    await phone.evaluate(() => window.setPageHidden(false));
+    const back = await state(phone);
+    await frames(phone, 20);
+    assert.equal((await state(phone)).state, "Pause", "the countdown comes first");
+    const resumed = await waitForState(phone, (s) => s.state !== "Pause", "the run to resume", 60000);
     assert.equal(resumed.state, "Playing");
     // Three and a bit seconds of countdown, at most a fifteenth of a second a frame.
     assert.ok(resumed.frame - back.frame >= 45, "resumed after " + (resumed.frame - back.frame) + " frames");
     assert.equal(resumed.lane, lane);
-    await phone.page.waitForFunction((before) => {
+    await waitFor(phone, (before) => {
       const now = window.audioStates();
       return now.every((s, i) => s === before[i]);
-    }, audible, { timeout: 10000 });
-    assert.deepEqual(phone.problems, []);
+    }, audible, "the sound to come back as it was", 10000);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
@@ -145,7 +153,13 @@ async function countingProxy(target) {
     request.pipe(upstream);
   });
   await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
-  return { url: "http://127.0.0.1:" + proxy.address().port + "/", seen, stop: () => new Promise((resolve) => proxy.close(resolve)) };
+  return {
+    url: "http://127.0.0.1:" + proxy.address().port + "/", seen,
+    stop: () => new Promise((resolve) => {
+      proxy.closeAllConnections();
+      proxy.close(resolve);
+    }),
+  };
 }
 
 // The site's files gzip-compressed, as the build reports its size.
@@ -158,13 +172,13 @@ function gzipSiteSize() {
   return total;
 }
 
-test("a first visit moves each file over the wire once, compressed", { timeout: 90000 }, async () => {
+test("a first visit moves each file over the wire once, compressed", { timeout: 180000 }, async (t) => {
   const proxy = await countingProxy(server.url);
-  const phone = await openPhone(browser);
+  const phone = await engine.openPhone();
   try {
-    await phone.page.goto(proxy.url);
-    await waitForState(phone.page, (s) => s.frame > 10, "the first visit");
-    await phone.page.evaluate(async () => {
+    await phone.goto(proxy.url);
+    await waitForState(phone, (s) => s.frame > 10, "the first visit", 90000);
+    await phone.evaluate(async () => {
       await navigator.serviceWorker.ready;
       if (!navigator.serviceWorker.controller) {
         await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
@@ -176,37 +190,38 @@ test("a first visit moves each file over the wire once, compressed", { timeout: 
       const name = new URL(r.path, proxy.url).pathname;
       if (r.status === 200) byFile.set(name, (byFile.get(name) || 0) + 1);
     }
-    // The module, its code and its content come once. (The driver turns the browser's HTTP
-    // cache off, so the worker fetches the page's own few kilobytes again, which a browser
-    // would revalidate or take from its cache.)
+    // The module, its code and its content come once. (A driver that watches requests turns
+    // the browser's HTTP cache off, so the worker fetches the page's own few kilobytes again,
+    // which a browser would revalidate or take from its cache.)
     for (const name of ["/rollway.wasm", "/rollway.data", "/rollway.js"]) assert.equal(byFile.get(name), 1, name);
     for (const [name, count] of byFile) assert.ok(count <= 2, name + " came " + count + " times");
     const wire = proxy.seen.reduce((n, r) => n + r.bytes, 0);
     const gzip = gzipSiteSize();
-    console.log("first visit: " + wire + " bytes on the wire for a " + gzip + " byte gzip site");
+    t.diagnostic(engine.name + ": first visit " + wire + " bytes on the wire for a " + gzip + " byte gzip site");
     assert.ok(wire <= gzip * 1.05, wire + " bytes on the wire, the gzip site is " + gzip);
-    assert.deepEqual(phone.problems, []);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
     await proxy.stop();
   }
 });
 
-test("on a landscape page a swipe on the bar beside the game changes lane", async () => {
-  const phone = await openPhone(browser, { viewport: { width: 915, height: 412 } });
+test("on a landscape page a swipe on the bar beside the game changes lane", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
   try {
+    await phone.setViewport(915, 412);
     await openGame(phone);
-    const box = await canvasBox(phone.page);
+    const box = await canvasBox(phone);
     assert.ok(box.x > 200, "a bar beside the game: " + JSON.stringify(box));
     await tapPlay(phone);
-    await frames(phone.page, 10);
+    await frames(phone, 10);
     const from = { x: box.x - 60, y: 300 };
-    await swipe(phone.page, phone.cdp, from, { x: from.x - 120, y: from.y });
-    const moved = await waitForState(phone.page, (s) => s.lane !== 0 || s.state !== "Playing", "the lane change");
+    await swipe(phone, from, { x: from.x - 120, y: from.y });
+    const moved = await waitForState(phone, (s) => s.lane !== 0 || s.state !== "Playing", "the lane change");
     assert.equal(moved.lane, -1, JSON.stringify(moved));
-    assert.deepEqual(phone.problems, []);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
@@ -223,79 +238,94 @@ function rowDifference(a, b, top, bottom) {
   return sum / Math.max(1, n);
 }
 
-test("the title's bottom row stays where it is when the banner arrives", { timeout: 60000 }, async () => {
-  const phone = await openPhone(browser);
+// The banner's configuration server on its own loopback port, answering once the test lets it.
+async function heldConfigServer() {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const body = JSON.stringify({ U_bannerGameID: "rollway-test-game", U_bannerid: "Banner" });
+  const config = http.createServer(async (request, response) => {
+    await held;
+    response.writeHead(200, { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" });
+    response.end(body);
+  });
+  await new Promise((resolve) => config.listen(0, "127.0.0.1", resolve));
+  return {
+    url: "http://127.0.0.1:" + config.address().port + "/Zephyrine.php", release,
+    stop: () => new Promise((resolve) => {
+      release();
+      config.closeAllConnections();
+      config.close(resolve);
+    }),
+  };
+}
+
+test("the title's bottom row stays where it is when the banner arrives", { timeout: 180000 }, async () => {
+  const config = await heldConfigServer();
+  const phone = await engine.openPhone();
   try {
-    // The banner's configuration comes when the test lets it, once the title has settled.
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    await phone.context.route("https://config.test/**", async (route) => {
-      await held;
-      await route.fulfill({ status: 200, contentType: "application/json", headers: { "Access-Control-Allow-Origin": "*" },
-                            body: JSON.stringify({ U_bannerGameID: "rollway-test-game", U_bannerid: "Banner" }) });
-    });
-    await openGame(phone, "?configUrl=" + encodeURIComponent("https://config.test/Zephyrine.php"));
-    await frames(phone.page, 30);
+    await openGame(phone, "?configUrl=" + encodeURIComponent(config.url));
+    await frames(phone, 30);
     // (The game waits 10 s for its configuration; a machine too slow to settle the title in
     // that time shows the stored banner before this point.)
-    assert.equal((await state(phone.page)).bannerBand, 0, "no banner yet");
-    const before = decodePng(await phone.page.screenshot());
-    release();
-    const arrived = await waitForState(phone.page, (s) => s.bannerBand > 0, "the banner", 30000);
-    await frames(phone.page, 30);
-    const after = decodePng(await phone.page.screenshot());
+    assert.equal((await state(phone)).bannerBand, 0, "no banner yet");
+    const before = decodePng(await phone.screenshot());
+    config.release();
+    const arrived = await waitForState(phone, (s) => s.bannerBand > 0, "the banner", 30000);
+    await frames(phone, 30);
+    const after = decodePng(await phone.screenshot());
 
     // The row of round buttons at the foot, above the banner's band, in the screenshot's pixels.
-    const box = await canvasBox(phone.page);
-    const scale = before.height / 915;
+    const box = await canvasBox(phone);
+    const scale = before.height / (await phone.evaluate(() => innerHeight));
     assert.equal(arrived.layoutBand, arrived.bannerBand);
     const top = await layoutPoint(phone, 0, 300, true);
     const foot = await layoutPoint(phone, 0, 80, true);
     const difference = rowDifference(before, after, Math.round(top.y * scale), Math.round(foot.y * scale));
     assert.ok(box.height > 0);
     assert.ok(difference < 4, "the bottom row changed by " + difference.toFixed(2) + " on average");
-
-    // And the rate button answers where it was drawn before the banner came.
-    assert.deepEqual(phone.problems, []);
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
+    await config.stop();
   }
 });
 
-test("a short flick moves the character row one character", { timeout: 60000 }, async () => {
-  const phone = await openPhone(browser);
+test("a short flick moves the character row one character", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
   try {
     await openGame(phone);
     const heart = await layoutPoint(phone, -110, 190, true);
-    await tap(phone.page, phone.cdp, heart.x, heart.y);
-    const first = await waitForState(phone.page, (s) => s.scene === "Character" && s.character >= 0, "the character screen");
-    await frames(phone.page, 30);
-    const y = 0.6 * 915;
-    const x = 412 * 0.7;
+    await tap(phone, heart.x, heart.y);
+    const first = await waitForState(phone, (s) => s.scene === "Character" && s.character >= 0, "the character screen");
+    await frames(phone, 30);
+    const page = await phone.evaluate(() => [innerWidth, innerHeight]);
+    const y = 0.6 * page[1];
+    const x = page[0] * 0.7;
     // 120 CSS pixels to the left, quickly.
-    await swipe(phone.page, phone.cdp, { x, y }, { x: x - 120, y }, 4);
-    const moved = await waitForState(phone.page, (s) => s.character !== first.character, "the row to move", 5000);
+    await swipe(phone, { x, y }, { x: x - 120, y }, 4);
+    const moved = await waitForState(phone, (s) => s.character !== first.character, "the row to move", 5000);
     assert.equal(moved.character, first.character + 1);
-    await frames(phone.page, 40);
-    assert.equal((await state(phone.page)).character, first.character + 1, "the snap keeps it");
-    assert.deepEqual(phone.problems, []);
+    await frames(phone, 40);
+    assert.equal((await state(phone)).character, first.character + 1, "the snap keeps it");
+    assert.deepEqual(await problems(phone), []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });
 
-test("a plain start asks for nothing beyond the site and logs no error", async () => {
-  const phone = await openPhone(browser);
-  const elsewhere = [];
-  phone.page.on("request", (r) => {
-    if (new URL(r.url()).hostname !== "127.0.0.1") elsewhere.push(r.url());
-  });
+test("a plain start asks for nothing beyond the site and logs no error", { timeout: 180000 }, async (t) => {
+  const phone = await engine.openPhone();
   try {
     await openGame(phone);
-    await frames(phone.page, 120);
+    await frames(phone, 120);
+    assert.deepEqual(await problems(phone), []);
+    if (engine.lacks.requests) {
+      t.skip("the log alone is checked: " + engine.lacks.requests);
+      return;
+    }
+    const elsewhere = (await phone.requests()).filter((url) => /^https?:/.test(url) && new URL(url).hostname !== "127.0.0.1");
     assert.deepEqual(elsewhere, []);
-    assert.deepEqual(phone.problems, []);
   } finally {
-    await phone.context.close();
+    await phone.close();
   }
 });

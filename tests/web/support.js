@@ -1,28 +1,52 @@
-// Shared pieces of the browser tests: the static server, Debian's Chromium through
-// playwright-core, a phone-shaped page, the game's read-only state, touches sent as real touch
-// events over the DevTools protocol, and a PNG reader for looking at screenshots.
+// Shared pieces of the browser tests: the static server, the engine under test (engines.js),
+// the game's read-only state, touches as a finger makes them (or the mouse where the engine has
+// no touch), and a PNG reader for looking at screenshots.
 "use strict";
-const { spawn, execFileSync } = require("child_process");
+const { spawn } = require("child_process");
 const fs = require("fs");
+const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
-const { chromium } = require("playwright-core");
+const { launchEngine, engineName } = require("./engines.js");
+const injection = require("./injection.js");
 
 const root = path.resolve(__dirname, "..", "..");
 const site = process.env.ROLLWAY_WEB_SITE || path.join(root, "build", "web");
 
-// A phone: 412 x 915 CSS pixels at a device scale of 2.6, touch only.
-const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true };
-
-function findChromium() {
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-    try {
-      return execFileSync("sh", ["-c", "command -v " + name], { encoding: "utf8" }).trim();
-    } catch (e) {
-      // try the next name
-    }
-  }
-  throw new Error("no Chromium on PATH (tools/setup installs Debian's chromium)");
+// In front of tools/serve, a pass-through that puts the test's scripts into the page, for the
+// engine whose driver cannot run them first itself.
+function startInjector(target) {
+  const proxy = http.createServer((request, response) => {
+    const forward = http.request(target + request.url.slice(1), { method: request.method, headers: request.headers }, (answer) => {
+      const html = /^text\/html/.test(answer.headers["content-type"] || "") && injection.current() !== null;
+      if (!html) {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+        return;
+      }
+      const chunks = [];
+      answer.on("data", (c) => chunks.push(c));
+      answer.on("end", () => {
+        // The page as sent (tools/serve compresses it), then as the browser gets it: plain.
+        const sent = Buffer.concat(chunks);
+        const encoding = answer.headers["content-encoding"];
+        const plain = encoding === "br" ? zlib.brotliDecompressSync(sent) : encoding === "gzip" ? zlib.gunzipSync(sent) : sent;
+        const page = Buffer.from(injection.inject(plain.toString("utf8")), "utf8");
+        // Sent on as compressed as it came, so what crosses the wire is what the site sends.
+        const body = encoding === "br" ? zlib.brotliCompressSync(page) : encoding === "gzip" ? zlib.gzipSync(page, { level: 9 }) : page;
+        response.writeHead(answer.statusCode, { ...answer.headers, "content-length": body.length });
+        response.end(request.method === "HEAD" ? undefined : body);
+      });
+    });
+    forward.on("error", () => response.writeHead(502).end());
+    request.pipe(forward);
+  });
+  return new Promise((resolve) => proxy.listen(0, "127.0.0.1", () => {
+    resolve({ url: "http://127.0.0.1:" + proxy.address().port + "/", stop: () => new Promise((done) => {
+      proxy.closeAllConnections();
+      proxy.close(() => done());
+    }) });
+  }));
 }
 
 // The site served on a free loopback port; stop() ends the server.
@@ -38,100 +62,143 @@ async function startServer(dir = site) {
     });
     child.on("exit", (code) => reject(new Error("the server stopped (" + code + ")")));
   });
+  const stopChild = () => new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    child.once("exit", resolve);
+    child.kill();
+  });
+  if (engineName() !== "webkit") return { url, stop: stopChild };
+  const front = await startInjector(url);
+  let stopped = null;
   return {
-    url,
-    stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null || child.signalCode !== null) return resolve();
-      child.once("exit", resolve);
-      child.kill();
-    }),
+    url: front.url,
+    stop: () => stopped || (stopped = Promise.all([front.stop(), stopChild()])),
   };
 }
 
-async function launch(extraArgs = []) {
-  const args = [
-    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-    "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    ...extraArgs,
-  ];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+async function state(phone) {
+  return JSON.parse(await phone.evaluate(() => window.rollway.state()));
 }
 
-// A fresh phone-shaped context (its own storage) with a page that records console errors.
-// The banner's remote configuration, as its server would answer.
-const remoteConfig = JSON.stringify({ U_bannerGameID: "rollway-test-game", U_bannerid: "Banner" });
-
-async function openPhone(browser, options = {}) {
-  const context = await browser.newContext({ ...phone, ...options });
-  // Nothing leaves this machine: the configuration server is played here, anything else that
-  // is not the loopback server is refused.
-  await context.route((url) => url.hostname !== "127.0.0.1", (route) => {
-    if (new URL(route.request().url()).pathname.endsWith("/Zephyrine.php")) {
-      return route.fulfill({ status: 200, contentType: "application/json", body: remoteConfig,
-                             headers: { "Access-Control-Allow-Origin": "*" } });
+// Polls `fn(arg)` in the page until it answers truthy; fails after timeoutMs saying `what`.
+async function waitFor(phone, fn, arg, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await phone.evaluate(fn, arg);
+      if (last) return last;
+    } catch (e) {
+      if (e.hung) throw e;
+      // a navigation under way: ask again
+      last = e.message;
     }
-    return route.abort();
-  });
-  const page = await context.newPage();
-  const problems = [];
-  page.on("console", (m) => {
-    if (m.type() === "error") problems.push("console error: " + m.text());
-  });
-  page.on("pageerror", (e) => problems.push("page error: " + e.message));
-  const cdp = await context.newCDPSession(page);
-  return { context, page, problems, cdp };
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; last answer " + JSON.stringify(last));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
-async function state(page) {
-  return JSON.parse(await page.evaluate(() => window.rollway.state()));
+// Where the page stands and its last warnings and errors, for a failure's message.
+async function lastWarnings(phone) {
+  let said = "";
+  try {
+    const page = await phone.evaluate(() => {
+      const text = (id) => {
+        const e = document.getElementById(id);
+        return e && !e.hidden && getComputedStyle(e).display !== "none" ? e.textContent.trim().slice(0, 200) : null;
+      };
+      const files = performance.getEntriesByType("resource").map((r) => r.name.replace(location.origin, "") + " " + Math.round(r.duration) + " ms");
+      return { url: location.href, ready: document.readyState, loading: text("loading"), problem: text("problem"),
+               worker: !!(navigator.serviceWorker && navigator.serviceWorker.controller), files };
+    });
+    said += "; the page " + JSON.stringify(page);
+  } catch (e) {
+    said += "; the page could not be asked (" + e.message + ")";
+  }
+  try {
+    const lines = (await phone.log()).filter((m) => m.type !== "log" && m.type !== "info" && m.type !== "debug").slice(-8);
+    if (lines.length) said += "; its last warnings: " + lines.map((m) => m.type + ": " + m.text).join(" | ");
+  } catch (e) {
+    // the log is gone with the page
+  }
+  return said;
 }
 
 // Waits until the game's state passes `test`; fails with the last state seen.
-async function waitForState(page, test, what, timeoutMs = 20000) {
+async function waitForState(phone, test, what, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   let last = null;
   for (;;) {
-    last = await page.evaluate(() => (window.rollway ? window.rollway.state() : null));
+    try {
+      last = await phone.evaluate(() => (window.rollway ? window.rollway.state() : null));
+    } catch (e) {
+      if (e.hung) throw e;
+      last = null;  // a navigation under way
+    }
     if (last !== null && test(JSON.parse(last))) return JSON.parse(last);
-    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; last state " + last);
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; last state " + last + await lastWarnings(phone));
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
 
 // Waits for a number of the game's frames to pass (allowing a slow machine five a second).
-async function frames(page, n) {
-  const start = (await state(page)).frame;
-  await waitForState(page, (s) => s.frame >= start + n, n + " frames", Math.max(20000, n * 200));
+async function frames(phone, n) {
+  const start = (await state(phone)).frame;
+  await waitForState(phone, (s) => s.frame >= start + n, n + " frames", Math.max(20000, n * 200));
 }
 
 // Touches in CSS pixels of the page, as a finger would: start, moves, end.
-async function touch(cdp, type, x, y) {
-  await cdp.send("Input.dispatchTouchEvent", {
-    type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
-  });
+async function tap(phone, x, y) {
+  await phone.pointer("touchStart", x, y);
+  await frames(phone, 2);
+  await phone.pointer("touchEnd", x, y);
 }
-async function tap(page, cdp, x, y) {
-  await touch(cdp, "touchStart", x, y);
-  await frames(page, 2);
-  await touch(cdp, "touchEnd", x, y);
-}
-async function swipe(page, cdp, from, to, steps = 6) {
-  await touch(cdp, "touchStart", from.x, from.y);
+async function swipe(phone, from, to, steps = 6) {
+  await phone.pointer("touchStart", from.x, from.y);
   for (let i = 1; i <= steps; ++i) {
-    await frames(page, 1);
-    await touch(cdp, "touchMove", from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
+    await frames(phone, 1);
+    await phone.pointer("touchMove", from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
   }
-  await frames(page, 1);
-  await touch(cdp, "touchEnd", to.x, to.y);
+  await frames(phone, 1);
+  await phone.pointer("touchEnd", to.x, to.y);
 }
 
 // The canvas's box on the page, CSS pixels.
-async function canvasBox(page) {
-  return page.evaluate(() => {
+async function canvasBox(phone) {
+  return phone.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
+}
+
+// Whether an element is shown, and its text.
+function visible(phone, selector) {
+  return phone.evaluate((s) => {
+    const e = document.querySelector(s);
+    if (!e) return false;
+    const r = e.getBoundingClientRect();
+    return getComputedStyle(e).visibility !== "hidden" && r.width > 0 && r.height > 0;
+  }, selector);
+}
+function textOf(phone, selector) {
+  return phone.evaluate((s) => {
+    const e = document.querySelector(s);
+    return e ? e.textContent : null;
+  }, selector);
+}
+function waitForVisible(phone, selector, timeoutMs = 20000) {
+  return waitFor(phone, (s) => {
+    const e = document.querySelector(s);
+    if (!e) return false;
+    const r = e.getBoundingClientRect();
+    return getComputedStyle(e).visibility !== "hidden" && r.width > 0 && r.height > 0;
+  }, selector, selector + " to show", timeoutMs);
+}
+
+// Console errors and uncaught errors the page has logged.
+async function problems(phone) {
+  return (await phone.log()).filter((m) => m.type === "error" || m.type === "pageerror")
+    .map((m) => (m.type === "error" ? "console error: " : "page error: ") + m.text);
 }
 
 // RGBA pixels of a PNG (8-bit RGB or RGBA, not interlaced: what Chromium writes).
@@ -195,6 +262,6 @@ function commonestColourShare({ width, height, rgba }) {
 }
 
 module.exports = {
-  site, phone, startServer, launch, openPhone, state, waitForState, frames, touch, tap, swipe,
-  canvasBox, decodePng, commonestColourShare,
+  site, root, launchEngine, engineName, startServer, state, waitFor, waitForState, frames, tap, swipe, canvasBox,
+  visible, textOf, waitForVisible, problems, decodePng, commonestColourShare,
 };

@@ -86,6 +86,12 @@ void Engine::Step(float unscaledDelta) {
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
     components_->Compact();
+    // The objects' memory outlives their frame; then their components go and the objects are
+    // kept for the next ones made, with the storage of their lists.
+    for (std::size_t i = 0; i < graveyard_.size(); ++i) {
+        graveyard_[i]->ReleaseComponents();
+        spares_.push_back(std::move(graveyard_[i]));
+    }
     graveyard_.clear();
 }
 
@@ -111,6 +117,13 @@ void Engine::DestroyAtEndOfFrame(GameObject& object) {
 
 void Engine::Bury(std::unique_ptr<GameObject> object) {
     if (object) graveyard_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> Engine::TakeSpareObject() {
+    if (spares_.empty()) return nullptr;
+    std::unique_ptr<GameObject> object = std::move(spares_.back());
+    spares_.pop_back();
+    return object;
 }
 
 }  // namespace platform

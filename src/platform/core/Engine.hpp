@@ -93,6 +93,9 @@ class Engine {
 
     // Keeps a destroyed object's memory until the frame's end, for callbacks still on the stack.
     void Bury(std::unique_ptr<GameObject> object);
+    // An object buried in an earlier frame, emptied, for a scene to make a new one from; null
+    // when there is none.
+    std::unique_ptr<GameObject> TakeSpareObject();
     void DropUncapturedFrame();
 
     // Held by pointer so that this header need not see their classes.
@@ -122,6 +125,8 @@ class Engine {
     // scene unload, say) and its memory reused.
     std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    // Objects whose frame has ended: a reload makes its scene from the last one's.
+    std::vector<std::unique_ptr<GameObject>> spares_;
     bool quitRequested_ = false;
     bool uncapturedLogged_ = false;
 };

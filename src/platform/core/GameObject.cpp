@@ -103,6 +103,18 @@ Vector3 Transform::lossyScale() const {
     return lossyScale_;
 }
 
+void Transform::Reset() {
+    parent_ = nullptr;
+    children_.clear();
+    localPosition_ = {};
+    localRotation_ = {};
+    localScale_ = Vector3::One();
+    world_ = {};
+    worldRotation_ = {};
+    lossyScale_ = Vector3::One();
+    worldDirty_ = true;
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
     Vector3 worldPos = position();
@@ -144,6 +156,22 @@ GameObject::GameObject(Scene& scene, std::string name)
       transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+void GameObject::Reuse(Scene& scene, std::string name) {
+    scene_ = &scene;
+    handle_ = scene.engine().objects().Add(*this);
+    name_ = std::move(name);
+    tag_ = "Untagged";
+    activeSelf_ = true;
+    activeInHierarchy_ = true;
+    destroyed_ = false;
+    transform_.Reset();
+}
+
+void GameObject::ReleaseComponents() {
+    components_.clear();
+    builder_.reset();
+}
 
 Engine& GameObject::engine() const {
     return scene_->engine();

@@ -109,6 +109,8 @@ class Transform {
     // A dirty transform has only dirty transforms below it, so marking stops at the first one
     // already marked.
     void MarkWorldDirty();
+    // Back to a new object's transform, keeping the child list's storage.
+    void Reset();
     void UpdateWorld() const;
 
     GameObject* owner_;
@@ -220,6 +222,12 @@ class GameObject {
             return 0;
         }
     }
+
+    // A spare object taken for a new one: as the constructor leaves it, with the storage of its
+    // lists kept. Its components were let go when its frame ended (ReleaseComponents).
+    void Reuse(Scene& scene, std::string name);
+    // After its frame: the components go, the object stays as a spare for the next one made.
+    void ReleaseComponents();
 
     void RegisterBehaviour(Behaviour& behaviour, int order);
     // Puts a drawable component in the engine's draw registry, or takes it out, to match the

@@ -21,7 +21,12 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name) {
-    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    std::unique_ptr<GameObject> object = engine_->TakeSpareObject();
+    if (object) {
+        object->Reuse(*this, std::move(name));
+    } else {
+        object = std::make_unique<GameObject>(*this, std::move(name));
+    }
     GameObject& ref = *object;
     objects_.push_back(std::move(object));
     return ref;

@@ -73,28 +73,44 @@ std::optional<std::vector<ContentManifestEntry>> ParseContentManifest(std::strin
 
 bool CheckContent(const std::filesystem::path& folder,
                   std::span<const ContentManifestEntry> entries, std::string& error) {
-    std::vector<std::uint8_t> bytes;
+    // Read up to the first file that is missing or of the wrong size, then hash what was read
+    // together (several files at once are far cheaper than one after another); the first problem
+    // in the manifest's order is the one named.
+    std::vector<std::vector<std::uint8_t>> files;
+    files.reserve(entries.size());
+    std::string readError;
     for (const ContentManifestEntry& entry : entries) {
         const std::filesystem::path file = folder / entry.path;
         // A little over the listed size is enough to tell a longer file apart.
         // Capped to what a size_t holds (32 bits on wasm); no real content file comes near it.
         const std::uint64_t cap = std::min<std::uint64_t>(entry.size + 1, SIZE_MAX);
-        if (!ReadFileBytes(file, bytes, error, static_cast<std::size_t>(cap))) {
-            if (error.find("more than the") != std::string::npos) {
-                error = file.string() + ": is longer than the " + std::to_string(entry.size) +
-                        " bytes it shipped with";
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFileBytes(file, bytes, readError, static_cast<std::size_t>(cap))) {
+            if (readError.find("more than the") != std::string::npos) {
+                readError = file.string() + ": is longer than the " + std::to_string(entry.size) +
+                            " bytes it shipped with";
             }
-            return false;
+            break;
         }
         if (bytes.size() != entry.size) {
-            error = file.string() + ": is " + std::to_string(bytes.size()) + " bytes, not the " +
-                    std::to_string(entry.size) + " it shipped with";
+            readError = file.string() + ": is " + std::to_string(bytes.size()) +
+                        " bytes, not the " + std::to_string(entry.size) + " it shipped with";
+            break;
+        }
+        files.push_back(std::move(bytes));
+    }
+    const std::vector<std::span<const std::uint8_t>> messages(files.begin(), files.end());
+    const std::vector<std::string> digests = Sha256HexEach(messages);
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        if (digests[i] != entries[i].sha256) {
+            error = (folder / entries[i].path).string() +
+                    ": its contents are not what shipped (SHA-256 differs)";
             return false;
         }
-        if (Sha256Hex(bytes) != entry.sha256) {
-            error = file.string() + ": its contents are not what shipped (SHA-256 differs)";
-            return false;
-        }
+    }
+    if (files.size() < entries.size()) {
+        error = readError;
+        return false;
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "platform/store/Sha256.hpp"
 
+#include <cstdint>
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -54,26 +57,28 @@ void Compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
     h[7] += k;
 }
 
-}  // namespace
+constexpr std::array<std::uint32_t, 8> kInitial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-    std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::size_t whole = bytes.size() / 64 * 64;
-    for (std::size_t at = 0; at < whole; at += 64) Compress(h, bytes.data() + at);
+// A message's last one or two blocks: its tail, a 1 bit, zeros and its length in bits.
+struct Tail {
+    std::array<std::uint8_t, 128> bytes{};
+    std::size_t size = 64;
 
-    // The tail, a 1 bit, zeros and the length in bits fill one or two last blocks.
-    std::array<std::uint8_t, 128> tail{};
-    const std::size_t rest = bytes.size() - whole;
-    for (std::size_t i = 0; i < rest; ++i) tail[i] = bytes[whole + i];
-    tail[rest] = 0x80;
-    const std::size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-    for (int i = 0; i < 8; ++i) {
-        tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    explicit Tail(std::span<const std::uint8_t> message) {
+        const std::size_t whole = message.size() / 64 * 64;
+        const std::size_t rest = message.size() - whole;
+        for (std::size_t i = 0; i < rest; ++i) bytes[i] = message[whole + i];
+        bytes[rest] = 0x80;
+        size = rest < 56 ? 64 : 128;
+        const std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
+        for (int i = 0; i < 8; ++i) {
+            bytes[size - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        }
     }
-    for (std::size_t at = 0; at < tailSize; at += 64) Compress(h, tail.data() + at);
+};
 
+std::string Hex(const std::array<std::uint32_t, 8>& h) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(64);
@@ -81,6 +86,129 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
         for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 15];
     }
     return hex;
+}
+
+// Four messages side by side, one in each lane of a vector: the same rounds as Compress, on
+// vectors (SSE2 on x86-64; plain words where there is no vector unit).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+// Without a vector unit the lanes are four words each, and one message after another is cheaper.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+constexpr bool kVectorUnit = true;
+#else
+constexpr bool kVectorUnit = false;
+#endif
+
+inline Lanes Splat(std::uint32_t v) {
+    return Lanes{v, v, v, v};
+}
+inline Lanes Rotr(Lanes x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+void CompressLanes(std::array<Lanes, 8>& h, const std::array<const std::uint8_t*, kLanes>& blocks) {
+    std::array<Lanes, 64> w;
+    for (int i = 0; i < 16; ++i) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const std::uint8_t* b = blocks[lane] + i * 4;
+            w[i][lane] = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 |
+                         std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]};
+        }
+    }
+    for (int i = 16; i < 64; ++i) {
+        const Lanes s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const Lanes s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    Lanes a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    for (int i = 0; i < 64; ++i) {
+        const Lanes t1 = k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) +
+                         Splat(kRound[i]) + w[i];
+        const Lanes t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
+        k = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += k;
+}
+
+}  // namespace
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+    std::array<std::uint32_t, 8> h = kInitial;
+    const std::size_t whole = bytes.size() / 64 * 64;
+    for (std::size_t at = 0; at < whole; at += 64) Compress(h, bytes.data() + at);
+    const Tail tail(bytes);
+    for (std::size_t at = 0; at < tail.size; at += 64) Compress(h, tail.bytes.data() + at);
+    return Hex(h);
+}
+
+std::vector<std::string> Sha256HexEach(std::span<const std::span<const std::uint8_t>> messages) {
+    std::vector<std::string> digests(messages.size());
+    if constexpr (!kVectorUnit) {
+        for (std::size_t i = 0; i < messages.size(); ++i) digests[i] = Sha256Hex(messages[i]);
+        return digests;
+    }
+    // What each lane is hashing: a message, its next block and its padded tail.
+    struct Lane {
+        std::size_t message = SIZE_MAX;  // none
+        std::size_t block = 0;
+        std::size_t blocks = 0;
+        std::optional<Tail> tail;
+    };
+    std::array<Lane, kLanes> lanes;
+    std::array<Lanes, 8> h{};
+    static constexpr std::array<std::uint8_t, 64> kIdle{};
+    std::size_t next = 0;
+    auto start = [&](int i) {
+        Lane& lane = lanes[i];
+        lane.message = next < messages.size() ? next++ : SIZE_MAX;
+        if (lane.message == SIZE_MAX) return;
+        lane.block = 0;
+        lane.tail.emplace(messages[lane.message]);
+        lane.blocks = messages[lane.message].size() / 64 + lane.tail->size / 64;
+        for (int word = 0; word < 8; ++word) h[word][i] = kInitial[word];
+    };
+    for (int i = 0; i < kLanes; ++i) start(i);
+    while (true) {
+        std::array<const std::uint8_t*, kLanes> blocks{};
+        bool busy = false;
+        for (int i = 0; i < kLanes; ++i) {
+            const Lane& lane = lanes[i];
+            if (lane.message == SIZE_MAX) {
+                blocks[i] = kIdle.data();
+                continue;
+            }
+            busy = true;
+            const std::span<const std::uint8_t> m = messages[lane.message];
+            const std::size_t whole = m.size() / 64;
+            blocks[i] = lane.block < whole ? m.data() + lane.block * 64
+                                           : lane.tail->bytes.data() + (lane.block - whole) * 64;
+        }
+        if (!busy) break;
+        CompressLanes(h, blocks);
+        for (int i = 0; i < kLanes; ++i) {
+            Lane& lane = lanes[i];
+            if (lane.message == SIZE_MAX || ++lane.block < lane.blocks) continue;
+            std::array<std::uint32_t, 8> done{};
+            for (int word = 0; word < 8; ++word) done[word] = h[word][i];
+            digests[lane.message] = Hex(done);
+            start(i);
+        }
+    }
+    return digests;
 }
 
 }  // namespace platform
