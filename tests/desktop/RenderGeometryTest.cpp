@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "platform/core/Behaviour.hpp"
 #include "platform/core/Sequence.hpp"
+#include "platform/graphics/Camera.hpp"
 #include "platform/graphics/MeshRenderer.hpp"
 #include "platform/graphics/TrailRenderer.hpp"
 #include "platform/render/FrameGeometry.hpp"
@@ -211,6 +213,54 @@ struct NoteDrawer final : FrameDrawer {
     std::vector<std::string>* notes = nullptr;
     void DrawFrame(Engine&) override { notes->push_back("draw"); }
 };
+
+// The line below which the sky has its lowest colour all across, for a camera pitched down as
+// the game's is, level, and tilted up, in portrait and landscape: every ray below the line is
+// that low, and just above it some ray is not.
+TEST_F(RenderWorldTest, FlatSkyLineHasOnlyTheLowestSkyBelowIt) {
+    struct Case {
+        float pitch;  // degrees down
+        float aspect;
+        bool cut;  // the screen reaches low enough
+    };
+    const std::array<Case, 6> cases{{{20, 720.0f / 1280, true},
+                                     {35, 1280.0f / 720, true},
+                                     {60, 768.0f / 1024, true},
+                                     {0, 720.0f / 1280, true},
+                                     {0, 1280.0f / 720, false},
+                                     {-30, 720.0f / 1280, false}}};
+    GameObject& eye = scene().CreateObject("eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    eye.transform().SetLocalPosition({0, 6, -8});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " aspect " << c.aspect);
+        eye.transform().SetLocalEulerAngles({c.pitch, 0, 0});
+        const Matrix4 viewProj = camera.ProjectionMatrix(c.aspect) * camera.ViewMatrix();
+        Matrix4 inverse = Matrix4::Identity();
+        ASSERT_TRUE(viewProj.Inverse(inverse));
+        // As the renderer finds it: a point far off level with the camera, ahead.
+        const Vector3 ahead = eye.transform().position() + Vector3{0, 0, 1000};
+        const Vector4 clip = viewProj * Vector4{ahead.x, ahead.y, ahead.z, 1};
+        const float horizon = clip.y / clip.w;
+        const float line = render::FlatSkyLine(inverse, horizon);
+        if (!c.cut) {
+            EXPECT_EQ(line, -1);
+            continue;
+        }
+        ASSERT_GT(line, -1);
+        EXPECT_LE(line, std::min(horizon, 1.0f));
+        for (float y = -1; y <= line; y += 0.05f) {
+            for (float x = -1; x <= 1; x += 0.125f) {
+                EXPECT_LE(render::RayElevation(inverse, x, y), render::kSkyFlatBelow + 1e-4f)
+                    << x << ", " << y;
+            }
+        }
+        if (line >= 1) continue;  // all the screen is that low
+        EXPECT_GT(std::max(render::RayElevation(inverse, -1, line + 0.01f),
+                           render::RayElevation(inverse, 1, line + 0.01f)),
+                  render::kSkyFlatBelow);
+    }
+}
 
 TEST_F(RenderWorldTest, EngineDrawsAfterUpdateAndBeforeEndOfFrame) {
     std::vector<std::string> notes;

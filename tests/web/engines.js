@@ -328,8 +328,11 @@ async function startWebKitDriver(display) {
   let last = "";
   for (let attempt = 0; attempt < 3; ++attempt) {
     const port = await freePort();
+    // JSC_useOMGJIT: Debian's WebKitGTK sometimes runs the module's hot functions wrong once its
+    // optimizing WebAssembly tier takes them over (an out-of-bounds trap while the game starts,
+    // in about one start in twenty; none with that tier off), so the tests run without it.
     const driver = spawn(program, ["--port=" + port], {
-      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, DISPLAY: display }, detached: true,
+      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, DISPLAY: display, JSC_useOMGJIT: "false" }, detached: true,
     });
     let said = "";
     driver.stderr.on("data", (chunk) => {

@@ -62,10 +62,10 @@ test("the page loads without errors and draws the title screen", async (t) => {
     const loading = await visible(phone, "#loading");
     assert.equal(loading, false, "the loading panel is gone");
 
-    // Turned sideways: the canvas becomes a portrait column and its backing store follows.
+    // Turned sideways: the canvas fills the landscape page and its backing store follows.
     await phone.setViewport(915, 412);
     const turned = await canvasBox(phone);
-    assert.ok(turned.width < turned.height, "a portrait column on a landscape screen");
+    assert.ok(turned.width > turned.height, "the game fills a landscape screen: " + JSON.stringify(turned));
     const scale = backingScale(ratio, turned);
     const after = await waitForState(phone, (x) => x.height === Math.round(turned.height * scale), "the canvas to follow the rotation");
     assert.equal(after.width, Math.round(turned.width * scale));

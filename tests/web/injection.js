@@ -21,7 +21,7 @@ const recorder = `(function () {
   const warn = console.warn.bind(console);
   console.error = (...args) => { add("error", args.join(" ")); error(...args); };
   console.warn = (...args) => { add("warning", args.join(" ")); warn(...args); };
-  window.addEventListener("error", (e) => add("pageerror", e.message));
+  window.addEventListener("error", (e) => add("pageerror", e.message + (e.error && e.error.stack ? " at " + e.error.stack : "")));
   window.addEventListener("unhandledrejection", (e) => add("pageerror", String(e.reason)));
   // The game holds still while its WebGL context is lost: say so where a stall is reported.
   window.addEventListener("webglcontextlost", () => add("warning", "the WebGL context was lost"), true);

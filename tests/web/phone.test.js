@@ -206,18 +206,26 @@ test("a first visit moves each file over the wire once, compressed", { timeout: 
   }
 });
 
-test("on a landscape page a swipe on the bar beside the game changes lane", { timeout: 180000 }, async () => {
+// Held sideways the game fills the page and lays its screens out beside the track: the play
+// button stands on the right (a tap there starts the run) and a swipe at the side steers.
+test("on a landscape page the game fills the screen, play beside the track starts the run and a swipe at the side changes lane", { timeout: 180000 }, async () => {
   const phone = await engine.openPhone();
   try {
     await phone.setViewport(915, 412);
-    await openGame(phone);
+    const s = await openGame(phone);
     const box = await canvasBox(phone);
-    assert.ok(box.x > 200, "a bar beside the game: " + JSON.stringify(box));
-    await tapPlay(phone);
+    assert.ok(box.width > 900 && box.height > 400, "the canvas fills the page: " + JSON.stringify(box));
+    // The landscape screens' units: 1920 x 1080 fitted to the area above the banner's band; play
+    // stands 340 units in from the right edge, 10 above the middle, 380 across.
+    const height = box.height - (s.layoutBand * box.height) / s.height;
+    const unit = Math.min(box.width / 1920, height / 1080);
+    assert.ok(160 * unit >= 44, "the smallest title button is " + 160 * unit + " CSS pixels across");
+    await tap(phone, box.x + box.width - 340 * unit, box.y + height / 2 - 10 * unit);
+    await waitForState(phone, (x) => x.state === "Playing", "the run to start after tapping play beside the track");
     await frames(phone, 10);
-    const from = { x: box.x - 60, y: 300 };
+    const from = { x: box.x + 260, y: box.y + box.height * 0.6 };
     await swipe(phone, from, { x: from.x - 120, y: from.y });
-    const moved = await waitForState(phone, (s) => s.lane !== 0 || s.state !== "Playing", "the lane change");
+    const moved = await waitForState(phone, (x) => x.lane !== 0 || x.state !== "Playing", "the lane change");
     assert.equal(moved.lane, -1, JSON.stringify(moved));
     assert.deepEqual(await problems(phone), []);
   } finally {

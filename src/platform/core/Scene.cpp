@@ -96,11 +96,16 @@ void Scene::Destroy(GameObject& object) {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const auto& p) { return p.get() == &object; });
+    // Places before firstLeft_ are empty.
+    auto it = std::find_if(objects_.begin() + static_cast<std::ptrdiff_t>(firstLeft_),
+                           objects_.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
-    objects_.erase(it);
+    if (destroyingAll_) {
+        ++released_;
+    } else {
+        objects_.erase(it);
+    }
     return owned;
 }
 
@@ -110,10 +115,15 @@ void Scene::Adopt(std::unique_ptr<GameObject> object) {
 }
 
 void Scene::DestroyAll() {
-    while (!objects_.empty()) {
-        GameObject& root = objects_.front()->transform().root().gameObject();
-        Destroy(root);
+    // In creation order, as objects made by callbacks meanwhile are too.
+    destroyingAll_ = true;
+    for (firstLeft_ = 0; firstLeft_ < objects_.size(); ++firstLeft_) {
+        if (objects_[firstLeft_]) Destroy(objects_[firstLeft_]->transform().root().gameObject());
     }
+    objects_.clear();
+    released_ = 0;
+    firstLeft_ = 0;
+    destroyingAll_ = false;
     templateRoot_ = nullptr;
 }
 
@@ -127,7 +137,7 @@ void Scene::Reopen(std::string_view name, int buildIndex) {
 
 GameObject* Scene::Find(std::string_view name) const {
     for (const auto& o : objects_) {
-        if (o->activeInHierarchy() && o->name() == name) return o.get();
+        if (o && o->activeInHierarchy() && o->name() == name) return o.get();
     }
     return nullptr;
 }
@@ -135,7 +145,7 @@ GameObject* Scene::Find(std::string_view name) const {
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_) {
-        if (!o->transform().parent()) roots.push_back(o.get());
+        if (o && !o->transform().parent()) roots.push_back(o.get());
     }
     return roots;
 }

@@ -56,11 +56,11 @@ class Scene {
     template <class Visit>
     bool AnyRoot(Visit&& visit) const {
         for (const auto& o : objects_) {
-            if (!o->transform().parent() && visit(*o)) return true;
+            if (o && !o->transform().parent() && visit(*o)) return true;
         }
         return false;
     }
-    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t objectCount() const { return objects_.size() - released_; }
 
     Material& CreateMaterial(std::string name, Color color);
     Mesh& AddMesh(std::unique_ptr<Mesh> mesh);
@@ -80,7 +80,12 @@ class Scene {
     std::string name_;
     int buildIndex_;
     std::uint64_t loadSerial_ = 0;
+    // While the whole scene is being destroyed, released objects leave empty places (counted in
+    // released_) instead of being erased one by one, and the list is cleared at the end.
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::size_t released_ = 0;
+    std::size_t firstLeft_ = 0;  // the places before it are empty
+    bool destroyingAll_ = false;
     GameObject* templateRoot_ = nullptr;
     std::vector<std::unique_ptr<Material>> materials_;
     std::vector<std::unique_ptr<Mesh>> meshes_;

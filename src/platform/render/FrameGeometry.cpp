@@ -1,5 +1,6 @@
 #include "platform/render/FrameGeometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::render {
@@ -96,6 +97,32 @@ void AppendRibbon(std::vector<EffectVertex>& vertices, std::vector<std::uint32_t
         const std::uint32_t a = first + i * 2;
         for (std::uint32_t k : {0u, 1u, 3u, 0u, 3u, 2u}) indices.push_back(a + k);
     }
+}
+
+float RayElevation(const Matrix4& inverse, float x, float y) {
+    const Vector4 n = inverse * Vector4{x, y, -1, 1};
+    const Vector4 f = inverse * Vector4{x, y, 1, 1};
+    if (n.w == 0 || f.w == 0) return 0;
+    const Vector3 d{f.x / f.w - n.x / n.w, f.y / f.w - n.y / n.w, f.z / f.w - n.z / n.w};
+    const float length = d.Magnitude();
+    return length > 0 ? d.y / length : 0;
+}
+
+float FlatSkyLine(const Matrix4& inverse, float horizon) {
+    // The screen's sides are the last to get there: the same height is a shallower ray there.
+    auto flat = [&](float y) {
+        return RayElevation(inverse, -1, y) <= kSkyFlatBelow &&
+               RayElevation(inverse, 1, y) <= kSkyFlatBelow &&
+               RayElevation(inverse, 0, y) <= kSkyFlatBelow;
+    };
+    if (!flat(-1) || horizon <= -1) return -1;
+    float low = -1, high = std::min(horizon, 1.0f);
+    if (flat(high)) return high;  // as far as the screen or the horizon goes
+    for (int i = 0; i < 20; ++i) {
+        const float mid = (low + high) * 0.5f;
+        (flat(mid) ? low : high) = mid;
+    }
+    return low;
 }
 
 }  // namespace platform::render

@@ -45,4 +45,18 @@ void AppendRibbon(std::vector<EffectVertex>& vertices, std::vector<std::uint32_t
                   const TrailRenderer& trail, std::span<const TrailRenderer::Point> points,
                   Vector3 head, float now, Vector3 cameraPosition);
 
+// How far below the horizon (the sine of the angle) the sky's gradient has reached its lowest
+// colour: skyColor in the shaders mixes with sqrt(min(-e * 2.5, 1)). Below that line the sky is
+// one colour, which the clear gives for nothing.
+inline constexpr float kSkyFlatBelow = -0.4f;
+
+// The sine of the angle above the horizon of the view ray through a screen point (-1 to 1 both
+// ways), given the inverse of the view-projection matrix.
+float RayElevation(const Matrix4& inverseViewProjection, float x, float y);
+
+// The screen height (-1 to 1) below which the whole width of the sky has its lowest colour:
+// -1 when no part of the screen is that low, 1 when all of it is. `horizon` is the horizon's
+// screen height ahead.
+float FlatSkyLine(const Matrix4& inverseViewProjection, float horizon);
+
 }  // namespace platform::render

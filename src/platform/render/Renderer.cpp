@@ -284,7 +284,7 @@ struct Renderer::Impl final : DrawContext {
     void DrawWorld(const Camera& camera, const Matrix4& viewProj);
     void DrawOpaque(const Camera& camera, const Matrix4& viewProj);
     void DrawSky(const Camera& camera, const Matrix4& viewProj);
-    GLsizei FillSkyGrid(const Camera& camera, const Matrix4& viewProj);
+    GLsizei FillSkyGrid(const Camera& camera, const Matrix4& viewProj, const Matrix4& inverse);
     void DrawTransparent();
     void DrawEffects(const Camera& camera, const Matrix4& viewProj);
     void DrawUi();
@@ -305,6 +305,10 @@ struct Renderer::Impl final : DrawContext {
     void DrawText(const Matrix4& world, std::string_view text, float lineHeight, TextAlign align,
                   Color color) override;
     void DrawUi(const UiDrawList& list, int layer, std::uint64_t order) override;
+    struct SkyColors {
+        Color zenith, horizon, nadir;
+    };
+    SkyColors SkyColorsFor(const Camera& camera) const;
     void SetSkyUniforms(const ProgramInfo& p, const Camera& camera, Vector3 cameraPosition);
     void ForgetUnused();
 };
@@ -596,15 +600,18 @@ void Renderer::Impl::DrawUi(const UiDrawList& list, int layer, std::uint64_t ord
     }
 }
 
-void Renderer::Impl::SetSkyUniforms(const ProgramInfo& p, const Camera& camera,
-                                    Vector3 cameraPosition) {
+Renderer::Impl::SkyColors Renderer::Impl::SkyColorsFor(const Camera& camera) const {
     const Color background = camera.backgroundColor;
     const Color horizon = Mix(background, Color{1, 1, 1, 1}, settings.horizonWhitening);
-    const Color zenith = background;
-    const Color nadir = Mix(horizon, background, 0.35f);
-    Uniform3(p.skyZenith, zenith);
-    Uniform3(p.skyHorizon, horizon);
-    Uniform3(p.skyNadir, nadir);
+    return {background, horizon, Mix(horizon, background, 0.35f)};
+}
+
+void Renderer::Impl::SetSkyUniforms(const ProgramInfo& p, const Camera& camera,
+                                    Vector3 cameraPosition) {
+    const SkyColors sky = SkyColorsFor(camera);
+    Uniform3(p.skyZenith, sky.zenith);
+    Uniform3(p.skyHorizon, sky.horizon);
+    Uniform3(p.skyNadir, sky.nadir);
     Uniform3(p.cameraPos, cameraPosition);
     if (p.fog >= 0)
         glUniform2f(p.fog, settings.fogStart, std::max(settings.fogEnd, settings.fogStart + 0.01f));
@@ -880,8 +887,9 @@ void Renderer::Impl::OrderRuns() {
 }
 
 void Renderer::Impl::DrawSky(const Camera& camera, const Matrix4& viewProj) {
-    // First, over every pixel, without depth: a whole-screen fill with no depth test is the
-    // cheapest there is, cheaper than testing every pixel after the meshes.
+    // First, over every pixel the clear's colour is not already right for, without depth: a fill
+    // with no depth test is the cheapest there is, cheaper than testing every pixel after the
+    // meshes.
     Matrix4 inverse = Matrix4::Identity();
     viewProj.Inverse(inverse);
     glDisable(GL_DEPTH_TEST);
@@ -892,7 +900,11 @@ void Renderer::Impl::DrawSky(const Camera& camera, const Matrix4& viewProj) {
     SetSkyUniforms(skyProgram, camera, view.position);
     glUniformMatrix4fv(skyProgram.inverseViewProj, 1, GL_FALSE, inverse.data());
     glBindVertexArray(skyVao.get());
-    const GLsizei vertices = FillSkyGrid(camera, viewProj);
+    const GLsizei vertices = FillSkyGrid(camera, viewProj, inverse);
+    if (vertices == 0) {
+        glDepthMask(GL_TRUE);
+        return;  // the clear has drawn all of it
+    }
     skyVertices.Upload(
         GL_ARRAY_BUFFER, skyGrid.data(),
         static_cast<GLsizeiptr>(static_cast<std::size_t>(vertices) * 2 * sizeof(float)));
@@ -902,12 +914,12 @@ void Renderer::Impl::DrawSky(const Camera& camera, const Matrix4& viewProj) {
     ++stats.drawCalls;
 }
 
-GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewProj) {
+GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewProj,
+                                    const Matrix4& inverse) {
     // Where the horizon crosses the screen: a point far off level with the camera, ahead.
     std::array<float, kSkyMaxRows> rows{};
     std::size_t count = 0;
-    rows[count++] = -1;
-    rows[count++] = 1;
+    float bottom = -1;
     const Vector3 forward = camera.transform().forward();
     const Vector3 level{forward.x, 0, forward.z};
     if (level.SqrMagnitude() > 1e-6f) {
@@ -915,8 +927,10 @@ GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewPro
         const Vector4 clip = viewProj * Vector4{far.x, far.y, far.z, 1};
         if (clip.w > 0) {
             const float horizon = clip.y / clip.w;
+            // Below this the clear has drawn the sky already.
+            bottom = render::FlatSkyLine(inverse, horizon);
             auto add = [&](float y) {
-                if (y > -1 && y < 1) rows[count++] = y;
+                if (y > bottom && y < 1) rows[count++] = y;
             };
             add(horizon);
             for (float d : kSkyRows) {
@@ -925,6 +939,9 @@ GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewPro
             }
         }
     }
+    if (bottom >= 1) return 0;
+    rows[count++] = bottom;
+    rows[count++] = 1;
     std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
     std::size_t n = 0;
     auto corner = [&](float x, float y) {
@@ -958,8 +975,11 @@ void Renderer::Impl::DrawTransparent() {
 }
 
 void Renderer::Impl::DrawWorld(const Camera& camera, const Matrix4& viewProj) {
-    // Colour too: tiled GPUs then need not load the last frame.
-    glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+    // Colour too: tiled GPUs then need not load the last frame. The sky's lowest colour, so the
+    // sky need not be drawn where it has reached it (the lower part of the screen, mostly under
+    // the track).
+    const SkyColors sky = SkyColorsFor(camera);
+    glClearColor(sky.nadir.r, sky.nadir.g, sky.nadir.b, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawSky(camera, viewProj);

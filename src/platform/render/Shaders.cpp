@@ -19,7 +19,8 @@ uniform vec3 uCameraPos;
 uniform vec2 uFog; // start and end distance
 vec3 skyColor(vec3 dir) {
     float e = dir.y;
-    // Most of the change within a few degrees of the horizon.
+    // Most of the change within a few degrees of the horizon; flat beyond 0.4 either way (the
+    // renderer's clear gives the lowest colour where the screen is all below that).
     return e >= 0.0 ? mix(uSkyHorizon, uSkyZenith, sqrt(min(e * 2.5, 1.0)))
                     : mix(uSkyHorizon, uSkyNadir, sqrt(min(-e * 2.5, 1.0)));
 }
@@ -307,7 +308,10 @@ in vec4 vColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    vec4 color = vColor * texture(uTexture, vUv);
+    // Blending a clear texel changes nothing; most of a glyph's or an icon's square is clear.
+    if (color.a == 0.0) discard;
+    fragColor = color;
 }
 )";
 
