@@ -5,7 +5,9 @@
 # kerning and without hinting, which the baker ignores: a few percent of the full file. The
 # sounds go as IMA ADPCM, a quarter of their PCM size, which the engine's WAV reader decodes.
 # The pictures (the art atlas) go as PNGs whose rows are stored uncompressed: the site's
-# compression does better on those (brotli by a third) and they decode at once.
+# compression does better on those (brotli by a third) and they decode at once. The JSON files
+# go without their layout, and the level table without its design notes (only the difficulty
+# report reads them), so the start has less to read.
 find_program(ROLLWAY_PYFTSUBSET pyftsubset REQUIRED)
 find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 set(ROLLWAY_WEB_CONTENT ${CMAKE_BINARY_DIR}/content)
@@ -25,9 +27,11 @@ add_custom_command(
             --unicodes=U+0020-007E,U+00A0-00FF --layout-features=kern --legacy-kern --no-hinting
             --output-file=${ROLLWAY_WEB_CONTENT}/fonts/GameFont.ttf
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${ROLLWAY_WEB_CONTENT}
+    COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/compact_json.js ${ROLLWAY_WEB_CONTENT}
+            --drop DesignedMoves
     COMMAND ${CMAKE_COMMAND} -E touch ${ROLLWAY_WEB_CONTENT_STAMP}
     DEPENDS ${ROLLWAY_WEB_CONTENT_INPUTS} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js
-            ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js
+            ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${CMAKE_SOURCE_DIR}/tools/web/compact_json.js
     COMMENT "Staging the web content"
     VERBATIM)
 add_custom_target(rollway_web_content DEPENDS ${ROLLWAY_WEB_CONTENT_STAMP})

@@ -29,6 +29,10 @@
         fetchLater().then(keepOfflineCopy);
       }));
     },
+    // The game made its audio context, within a touch: let it play at once where it may.
+    audioOpened() {
+      unlockAudio();
+    },
     // The files fetched after the first frame, once: null while on their way, then
     // { files: { path: [offset, size] }, bytes } or { failed: reason }.
     takeLater() {
@@ -223,7 +227,8 @@
   }
 
   // The page shows its splash first; the downloads begin once that is on the screen (the first
-  // contentful paint), so the splash never waits for them.
+  // contentful paint), so the splash never waits for them. From the offline copy they begin at
+  // once: nothing then competes with the paint.
   let begun = false;
   function begin() {
     if (begun) return;
@@ -234,16 +239,17 @@
     });
   }
   const paintTiming = window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("paint");
-  if (paintTiming && document.visibilityState !== "hidden") {
+  const offlineCopy = "serviceWorker" in navigator && !!navigator.serviceWorker.controller;
+  if (offlineCopy || document.visibilityState === "hidden") {
+    begin();  // the files come from the offline copy, or a hidden page paints nothing
+  } else if (paintTiming) {
     new PerformanceObserver((list, observer) => {
       if (!list.getEntriesByName("first-contentful-paint").length) return;
       observer.disconnect();
       begin();
     }).observe({ type: "paint", buffered: true });
     setTimeout(begin, 1000);  // in case that paint is never reported
-  } else if (document.visibilityState !== "hidden") {
-    requestAnimationFrame(() => setTimeout(begin, 0));
   } else {
-    begin();  // a hidden page paints nothing
+    requestAnimationFrame(() => setTimeout(begin, 0));
   }
 })();

@@ -15,6 +15,7 @@
 #include "characters/CharacterInfo.hpp"
 #include "characters/CharacterScroller.hpp"
 #include "game/GameSnapshot.hpp"
+#include "platform/audio/DeferredAudio.hpp"
 #include "platform/backends/openal/OpenALAudioDevice.hpp"
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 #include "platform/backends/web/WebCanvas.hpp"
@@ -41,16 +42,16 @@ struct WebApp {
     std::string stateText;
 };
 
-// The game on the page, started in slices: one stage per animation frame, so the page goes on
-// painting its splash and taking input while the game gets ready (no one long task), and
-// then every frame is the game's. Lives on main's stack, which the frame loop keeps.
+// The game on the page, started in slices: one stage per task, so the page goes on painting
+// its splash and taking input while the game gets ready (no one long task), and then every
+// animation frame is the game's. Lives on main's stack, which the frame loop keeps.
 class WebGame {
   public:
     // The page's frame loop: the next stage of the start, or the game's frame.
     static void Frame(void* self);
 
   private:
-    enum class Stage { Content, Audio, Engine, Canvas, Art, Renderer, FirstScene, Running };
+    enum class Stage { Content, Engine, Canvas, Atlas, Art, Renderer, FirstScene, Running };
 
     // False when the game cannot start: the reason is logged and shown on the page.
     bool Advance();
@@ -78,7 +79,6 @@ class WebGame {
     bool skipSplash_ = false;
     bool laterSettled_ = false;
     double splashOpenedAt_ = 0;
-    std::unique_ptr<platform::AudioDevice> audio_;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<platform::WebCanvas> canvas_;
     std::unique_ptr<platform::WebRunner> runner_;
@@ -127,6 +127,19 @@ EM_JS(int, rollway_take_later_files, (char* out, int size), {
         stringToUTF8(String(e.message || e), out, size);
         return 2;
     }
+});
+
+// Opens the sound (rollway_open_audio) at the player's first touch, click or key, inside that
+// gesture, where every browser lets a page's audio start.
+EM_JS(void, rollway_open_audio_on_touch, (void* device), {
+    const kinds = ["touchend", "pointerup", "keydown"];
+    const open = () => {
+        if (document.visibilityState === "hidden") return;
+        for (const kind of kinds) window.removeEventListener(kind, open, true);
+        _rollway_open_audio(device);
+        if (window.rollwayPage && window.rollwayPage.audioOpened) window.rollwayPage.audioOpened();
+    };
+    for (const kind of kinds) window.addEventListener(kind, open, true);
 });
 
 // A stage of the start on the page's performance timeline (the browser's profiler shows it).
@@ -221,8 +234,15 @@ void WebGame::Frame(void* self) {
     auto& game = *static_cast<WebGame*>(self);
     if (game.stage_ == Stage::Running) {
         if (!game.HoldForLaterFiles()) game.runner_->Step();
-    } else if (!game.Advance()) {
+        return;
+    }
+    // The stages follow one another as soon as the page has had its turn (input, a paint when
+    // one is due), not a display frame apart; the game's frames go by the display's.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    if (!game.Advance()) {
         emscripten_cancel_main_loop();
+    } else if (game.stage_ == Stage::Running) {
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     }
 }
 
@@ -235,13 +255,6 @@ bool WebGame::Advance() {
             name = "content";
             done = LoadContent();
             break;
-        case Stage::Audio:
-            // Making the page's audio context takes a while of its own.
-            name = "audio";
-            serviceLog_.SetEcho(true);
-            serviceLog_.SetEchoLevel(platform::LogLevel::Warning);
-            audio_ = platform::OpenOpenALAudio(serviceLog_);
-            break;
         case Stage::Engine:
             name = "engine";
             done = MakeEngine();
@@ -250,8 +263,13 @@ bool WebGame::Advance() {
             name = "canvas";
             done = OpenCanvas();
             break;
+        case Stage::Atlas:
+            // The screens' pictures, cut from the art atlas next; the first scene uses them.
+            name = "atlas";
+            content_->Atlas(engine_->log());
+            break;
         case Stage::Art:
-            // The screens' pictures and font, drawn once for the run; the first scene uses them.
+            // The screens' pictures and font, baked once for the run.
             name = "art";
             content_->Art(engine_->log());
             break;
@@ -296,6 +314,8 @@ bool WebGame::LoadContent() {
 }
 
 bool WebGame::MakeEngine() {
+    serviceLog_.SetEcho(true);
+    serviceLog_.SetEchoLevel(platform::LogLevel::Warning);
     platform::EngineConfig config;
     seed_ = static_cast<std::uint64_t>(rollway_query_number("seed", 1));
     config.seed = seed_;
@@ -305,7 +325,12 @@ bool WebGame::MakeEngine() {
     sceneOptions_.autopilot = rollway_query_number("autoplay", 0) != 0;
     config.scenes = MakeGameScenes(*content_, sceneOptions_);
     config.prefs = std::make_unique<platform::LocalStoragePreferenceStore>(serviceLog_);
-    config.audio = std::move(audio_);
+    // The page's audio context is made at the player's first touch (or key): a browser holds
+    // the sound until then anyway, and making it takes the start a long while.
+    auto audio = std::make_unique<platform::DeferredAudioDevice>(
+        [this] { return platform::OpenOpenALAudio(serviceLog_); });
+    rollway_open_audio_on_touch(audio.get());
+    config.audio = std::move(audio);
     config.reachability = std::make_unique<platform::NavigatorReachability>();
     config.http = std::make_unique<platform::FetchHttpClient>();
     config.share = std::make_unique<platform::WebShareBackend>();
@@ -363,6 +388,11 @@ bool WebGame::HoldForLaterFiles() {
     const double closing = SplashScreen::kWait - 2 * platform::WebRunner::kMaxFrameDelta;
     return engine_->activeScene().name() == "Splash" &&
            engine_->time().timeAsDouble() - splashOpenedAt_ >= closing;
+}
+
+// The page's call at the player's first gesture (see rollway_open_audio_on_touch).
+extern "C" EMSCRIPTEN_KEEPALIVE void rollway_open_audio(void* device) {
+    static_cast<platform::DeferredAudioDevice*>(device)->Open();
 }
 
 int main() {

@@ -31,6 +31,11 @@ std::string Logged(const Parts&... parts) {
 TEST(Log, WritesEachPartAsAStreamWould) {
     const std::string text = "text";
     const std::filesystem::path path = "dir/file.png";
+    // As a run-state property holds its value: behind get() and a conversion.
+    struct Held {
+        int get() const { return 7; }
+        operator int() const { return get(); }
+    };
     struct Case {
         const char* what;
         std::string logged, streamed;
@@ -47,6 +52,7 @@ TEST(Log, WritesEachPartAsAStreamWould) {
         {"bool", Logged(true, false), Streamed(true, false)},
         {"char", Logged('x', ':'), Streamed('x', ':')},
         {"path", Logged(path), Streamed(path)},
+        {"held number", Logged("level ", Held{}), Streamed("level ", Held{})},
         {"mixed", Logged("level ", 3, " at ", 2.5f, "s"), Streamed("level ", 3, " at ", 2.5f, "s")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.logged, c.streamed) << c.what;

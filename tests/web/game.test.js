@@ -101,14 +101,13 @@ test("a tap on play starts the run; a swipe up jumps and a swipe left changes la
   }
 });
 
-test("sound starts with the first tap, not before it where the engine holds sound until a gesture", async (t) => {
+test("sound starts with the first tap, not before it where the engine holds sound until a gesture", async () => {
   const phone = await engine.openPhone();
   try {
     // Every Web Audio context the page makes, kept where the test can see it.
     await phone.addInitScript(() => {
       const Native = window.AudioContext || window.webkitAudioContext;
       window.testAudio = [];
-      window.testAudioNative = Native;
       if (!Native) return;
       const Recorded = class extends Native {
         constructor(options) {
@@ -121,22 +120,11 @@ test("sound starts with the first tap, not before it where the engine holds soun
     });
     await openGame(phone);
     const states = () => phone.evaluate(() => window.testAudio.map((c) => c.state));
+    // The game makes its audio context at the player's first gesture: none before the tap.
     const before = await states();
-    assert.ok(before.length > 0, "the game made an audio context");
-    // A fresh context with nothing touched yet shows whether this engine holds sound back.
-    const held = await phone.evaluate(() => {
-      const probe = new window.testAudioNative();
-      const state = probe.state;
-      probe.close();
-      return state !== "running";
-    });
-    if (held) {
-      assert.ok(before.every((x) => x !== "running"), "no sound before the first tap: " + before);
-    } else {
-      t.diagnostic("this engine lets sound start without a gesture: nothing to hold before the tap");
-    }
+    assert.deepEqual(before, [], "no audio context before the first tap");
     await tapPlay(phone);
-    await waitFor(phone, () => window.testAudio.every((c) => c.state === "running"), null, "the sound to start after the tap")
+    await waitFor(phone, () => window.testAudio.length > 0 && window.testAudio.every((c) => c.state === "running"), null, "the sound to start after the tap")
       .catch(async (e) => assert.fail(e.message + ": " + (await states())));
     assert.deepEqual(await problems(phone), []);
   } finally {

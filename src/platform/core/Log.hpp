@@ -14,6 +14,13 @@ namespace platform {
 
 enum class LogLevel { Info, Warning, Error };
 
+// A value that hands out a number through get() (a run-state property): logged as that number,
+// without a stream (which would link the whole locale machinery into the web module).
+template <class T>
+concept HoldsNumber = requires(const T& t) {
+    requires std::is_arithmetic_v<decltype(t.get())>;
+};
+
 struct LogLine {
     LogLevel level = LogLevel::Info;
     std::string text;
@@ -136,6 +143,8 @@ class Log {
             char digits[64];
             const int n = std::snprintf(digits, sizeof digits, "%g", static_cast<double>(part));
             if (n > 0) AppendText(out, std::string_view(digits, static_cast<std::size_t>(n)));
+        } else if constexpr (HoldsNumber<T>) {
+            Append(out, part.get());
         } else {
             std::ostringstream stream;
             stream << part;

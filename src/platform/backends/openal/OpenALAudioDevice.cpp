@@ -102,6 +102,9 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(Log& log) {
         return nullptr;
     }
     impl->slots = VoiceSlots(made);
+#if !defined(__EMSCRIPTEN__)
+    // (A page's sound is held by the page itself, through its audio context; asking for the
+    // calls by name would link Emscripten's whole table of them into the web module.)
     if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE) {
         impl->pauseDevice =
             reinterpret_cast<Impl::DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
@@ -109,6 +112,7 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(Log& log) {
             reinterpret_cast<Impl::DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
         if (!impl->pauseDevice || !impl->resumeDevice) impl->pauseDevice = nullptr;
     }
+#endif
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     log.Info("audio: OpenAL on '", name ? name : "?", "' with ", made, " voices");
     return std::make_unique<OpenALAudioDevice>(Token{}, std::move(impl));
