@@ -21,23 +21,35 @@ constexpr std::uint32_t Rotr(std::uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
 
-void Compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
-    std::array<std::uint32_t, 64> w{};
-    for (int i = 0; i < 16; ++i) {
-        w[i] = std::uint32_t{block[i * 4]} << 24 | std::uint32_t{block[i * 4 + 1]} << 16 |
-               std::uint32_t{block[i * 4 + 2]} << 8 | std::uint32_t{block[i * 4 + 3]};
-    }
+// Four messages side by side, one in each lane of a vector (SSE2 on x86-64; plain words where there
+// is no vector unit).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+// Without a vector unit the lanes are four words each, and one message after another is cheaper.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+constexpr bool kVectorUnit = true;
+#else
+constexpr bool kVectorUnit = false;
+#endif
+
+inline Lanes Rotr(Lanes x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+// The message schedule and the 64 rounds, on one word or on a vector of words (one message per
+// lane): the same operators serve both, and a plain word added to a vector goes to every lane.
+template <typename Word>
+void Rounds(std::array<Word, 8>& h, std::array<Word, 64>& w) {
     for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        const Word s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const Word s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    Word a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
     for (int i = 0; i < 64; ++i) {
-        const std::uint32_t t1 =
-            k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const std::uint32_t t2 =
-            (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        const Word t1 =
+            k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) + kRound[i] + w[i];
+        const Word t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
         k = g;
         g = f;
         f = e;
@@ -55,6 +67,15 @@ void Compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
     h[5] += f;
     h[6] += g;
     h[7] += k;
+}
+
+void Compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
+    std::array<std::uint32_t, 64> w{};
+    for (int i = 0; i < 16; ++i) {
+        w[i] = std::uint32_t{block[i * 4]} << 24 | std::uint32_t{block[i * 4 + 1]} << 16 |
+               std::uint32_t{block[i * 4 + 2]} << 8 | std::uint32_t{block[i * 4 + 3]};
+    }
+    Rounds(h, w);
 }
 
 constexpr std::array<std::uint32_t, 8> kInitial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -88,24 +109,6 @@ std::string Hex(const std::array<std::uint32_t, 8>& h) {
     return hex;
 }
 
-// Four messages side by side, one in each lane of a vector: the same rounds as Compress, on
-// vectors (SSE2 on x86-64; plain words where there is no vector unit).
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
-// Without a vector unit the lanes are four words each, and one message after another is cheaper.
-#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
-constexpr bool kVectorUnit = true;
-#else
-constexpr bool kVectorUnit = false;
-#endif
-
-inline Lanes Splat(std::uint32_t v) {
-    return Lanes{v, v, v, v};
-}
-inline Lanes Rotr(Lanes x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
-
 void CompressLanes(std::array<Lanes, 8>& h, const std::array<const std::uint8_t*, kLanes>& blocks) {
     std::array<Lanes, 64> w;
     for (int i = 0; i < 16; ++i) {
@@ -115,33 +118,7 @@ void CompressLanes(std::array<Lanes, 8>& h, const std::array<const std::uint8_t*
                          std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]};
         }
     }
-    for (int i = 16; i < 64; ++i) {
-        const Lanes s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const Lanes s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    Lanes a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (int i = 0; i < 64; ++i) {
-        const Lanes t1 = k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) +
-                         Splat(kRound[i]) + w[i];
-        const Lanes t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
-        k = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += k;
+    Rounds(h, w);
 }
 
 }  // namespace
