@@ -9,6 +9,7 @@ const path = require("path");
 const zlib = require("zlib");
 const { launchEngine, engineName } = require("./engines.js");
 const injection = require("./injection.js");
+const { unfilter } = require("../../tools/web/repack_png.js");
 
 const root = path.resolve(__dirname, "..", "..");
 const site = process.env.ROLLWAY_WEB_SITE || path.join(root, "build", "web");
@@ -222,28 +223,13 @@ function decodePng(bytes) {
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const x = raw[y * (stride + 1) + 1 + i];
-      const a = i >= channels ? rows[y * stride + i - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
-      const c = i >= channels && y > 0 ? rows[(y - 1) * stride + i - channels] : 0;
-      let p = 0;
-      if (filter === 1) p = a;
-      else if (filter === 2) p = b;
-      else if (filter === 3) p = (a + b) >> 1;
-      else if (filter === 4) {
-        const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
-        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      rows[y * stride + i] = (x + p) & 0xff;
-    }
-  }
+  const rows = unfilter(raw, { height, pixel: channels, row: stride });
   const rgba = Buffer.alloc(width * height * 4, 255);
-  for (let i = 0; i < width * height; ++i) {
-    for (let k = 0; k < 3; ++k) rgba[i * 4 + k] = rows[i * channels + k];
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const from = y * (stride + 1) + 1 + x * channels, to = (y * width + x) * 4;
+      for (let k = 0; k < 3; ++k) rgba[to + k] = rows[from + k];
+    }
   }
   return { width, height, rgba };
 }

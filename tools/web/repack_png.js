@@ -100,9 +100,13 @@ function walk(dir) {
   }
 }
 
-const [dir] = process.argv.slice(2);
-if (!dir) {
-  console.error("usage: repack_png.js DIR");
-  process.exit(2);
+module.exports = { unfilter };
+
+if (require.main === module) {
+  const [dir] = process.argv.slice(2);
+  if (!dir) {
+    console.error("usage: repack_png.js DIR");
+    process.exit(2);
+  }
+  walk(dir);
 }
-walk(dir);
