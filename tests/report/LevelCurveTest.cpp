@@ -9,37 +9,9 @@
 #include "report/LevelCurve.hpp"
 #include "report/TrackSolver.hpp"
 #include "support/Gameplay.hpp"
+#include "support/Tracks.hpp"
 
 namespace {
-
-// A straight track with the ball's numbers of an early level, the end wall at z = 190;
-// everything farther than `sight` ahead is not on screen yet.
-TrackRecord Track(float sight) {
-    TrackRecord t;
-    t.speed = 10;
-    t.turnTime = 0.22f;
-    t.playFrame = 1;
-    t.visibleDistance = sight;
-    t.floors.push_back({-5, 200, 3, -0.5f, 0});
-    t.hasEndWall = true;
-    t.endWallZ = 190;
-    t.endWallY0 = -1;
-    t.endWallY1 = 3;
-    t.endWallHalfWidth = 3.5f;
-    t.complete = true;
-    t.frames = 100000;
-    return t;
-}
-
-void AddBlock(TrackRecord& t, float x, float z0, float z1) {
-    TrackRecord::Block b;
-    b.z0 = z0;
-    b.z1 = z1;
-    b.y0 = -0.5f;
-    b.y1 = 0.7f;
-    b.x = {x};
-    t.blocks.push_back(b);
-}
 
 TrackDifficulty Measure(const TrackRecord& t) {
     SolverOptions perfect;
@@ -52,11 +24,11 @@ TrackDifficulty Measure(const TrackRecord& t) {
 TEST(TrackDifficulty, HandMadeTracksComeOutInTheOrderOfTheirHardness) {
     // Open floor; a few blocks seen from afar; blocks in every stretch, two lanes closed at a
     // time and shifting, seen only just in time.
-    TrackRecord open = Track(80);
-    TrackRecord few = Track(80);
+    TrackRecord open = Track({{-5, 200}});
+    TrackRecord few = Track({{-5, 200}});
     AddBlock(few, 0, 40, 42);
     AddBlock(few, -2, 100, 102);
-    TrackRecord crowded = Track(10);
+    TrackRecord crowded = Track({{-5, 200}}, 10, 10);
     const float lanes[3] = {-2, 0, 2};
     for (int k = 0; k < 12; ++k) {
         const float z = 20 + 13.0f * static_cast<float>(k);
@@ -75,7 +47,7 @@ TEST(TrackDifficulty, HandMadeTracksComeOutInTheOrderOfTheirHardness) {
 }
 
 TEST(TrackDifficulty, ATrackNoReactionGetsThroughMeasuresNoReaction) {
-    TrackRecord wall = Track(80);
+    TrackRecord wall = Track({{-5, 200}});
     for (float x : {-2.0f, 0.0f, 2.0f}) AddBlock(wall, x, 40, 70);
     const TrackDifficulty d = Measure(wall);
     EXPECT_EQ(d.reaction, 0.0f);
