@@ -1,6 +1,8 @@
 // The gameplay scene as authored: managers, the ball, the camera, the track's templates, the
 // end platform and the recycler.
 
+#include <array>
+
 #include "autopilot/Autopilot.hpp"
 #include "game/EndPlatformController.hpp"
 #include "game/FollowTarget.hpp"
@@ -14,6 +16,7 @@
 #include "platform/graphics/Meshes.hpp"
 #include "platform/graphics/TextLabel.hpp"
 #include "platform/graphics/TrailRenderer.hpp"
+#include "platform/math/Vector2.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "player/CameraController.hpp"
@@ -41,6 +44,20 @@ Color Hex(unsigned rgb) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
             static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
             1};
+}
+
+constexpr Vector3 kCellSize{1.9f, kCellHeight, 3.9f};
+constexpr float kCellRadius = 0.12f;
+constexpr Vector3 kBaseSize{6.3f, 0.4f, kPieceLength};
+constexpr float kEndLength = 40;
+constexpr Vector3 kEndFloorSize{5.9f, kCellHeight, kEndLength - 0.1f};
+
+// Where a rounded cell of this size, centred at x and z, stands on the base: its bottom face,
+// inside the rounding.
+platform::TopArea Footprint(platform::Vector2 center, platform::Vector2 size) {
+    const float x = size.x * 0.5f - kCellRadius;
+    const float z = size.y * 0.5f - kCellRadius;
+    return {center.x - x, center.x + x, center.y - z, center.y + z};
 }
 
 // The same mesh moved so that its origin sits where the object stands (a cell's top, an
@@ -97,19 +114,33 @@ namespace {
 const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     if (content.trackMeshes) return *content.trackMeshes;
     auto m = std::make_shared<TrackMeshes>();
-    m->cell = Shifted(platform::MakeRoundedBox("cell", {1.9f, kCellHeight, 3.9f}, 0.12f, 2),
+    m->cell = Shifted(platform::MakeRoundedBox("cell", kCellSize, kCellRadius, 2),
                       {0, -kCellHeight * 0.5f, 0});
-    m->base = platform::MakeCube("base", {6.3f, 0.4f, kPieceLength});
+    // The base's top shows beside the cells, along the grooves between the lanes (seen along
+    // their length) and in front of the first row (where the track starts). Under a lane's
+    // cells it is never seen: under their footprints (their bottoms, inside the rounding) nor
+    // across the view in the narrow grooves between rows and pieces.
+    std::array<platform::TopArea, track::kLaneCount> lanes{};
+    std::size_t n = 0;
+    for (float x : track::kLaneXs) {
+        const float z = kCellLength * 0.5f - kPieceLength * 0.5f;
+        platform::TopArea lane = Footprint({x, z}, {kCellSize.x, kCellSize.z});
+        lane.maxZ = kBaseSize.z * 0.5f;
+        lanes[n++] = lane;
+    }
+    m->base = platform::MakeBoxUnder("base", kBaseSize, lanes);
     m->block =
         Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0});
     m->coinDisc = platform::MakeCylinder("coin", 0.35f, 0.08f, 24);
     m->horseshoe = platform::MakeTorus("horseshoe", 0.3f, 0.1f, 16, 8, 180);
     m->tip = platform::MakeCube("tip", {0.2f, 0.16f, 0.2f});
     m->sphere = platform::MakeSphere("ball", 0.5f, 16, 24);
-    m->endBase = platform::MakeCube("endBase", {6.3f, 0.4f, 40});
-    m->endCells =
-        Shifted(platform::MakeRoundedBox("endFloor", {5.9f, kCellHeight, 39.9f}, 0.12f, 2),
-                {0, -kCellHeight * 0.5f, 0});
+    const std::array<platform::TopArea, 1> endFootprint{
+        Footprint({0, 0}, {kEndFloorSize.x, kEndFloorSize.z})};
+    m->endBase =
+        platform::MakeBoxUnder("endBase", {kBaseSize.x, kBaseSize.y, kEndLength}, endFootprint);
+    m->endCells = Shifted(platform::MakeRoundedBox("endFloor", kEndFloorSize, kCellRadius, 2),
+                          {0, -kCellHeight * 0.5f, 0});
     m->finishLine = platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f});
     m->post = platform::MakeCylinder("post", 0.18f, 4.2f, 16);
     m->banner = platform::MakeRoundedBox("banner", {7.2f, 1.2f, 0.4f}, 0.15f, 2);
@@ -244,7 +275,7 @@ void BuildCoinBurst(GameObject& root) {
 // invisible wall the ball's ray meets (a ball that jumps over it passes at its plane), and the
 // next level's number on the gate's banner.
 EndPlatformController& BuildEndPlatform(Scene& scene, const Look& l) {
-    constexpr float kLength = 40;
+    constexpr float kLength = kEndLength;
     constexpr float kGateZ = 8;
     GameObject& root = scene.CreateObject("EndPlatform");
     auto& end = root.AddComponent<EndPlatformController>();

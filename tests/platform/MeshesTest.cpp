@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -82,6 +83,46 @@ TEST(MeshesTest, CubeTakesItsSize) {
     ExpectBounds(*cube, {}, {2, 0.5f, 3});
     ExpectWellFormed(*cube);
     ExpectWoundOutward(*cube);
+}
+
+// How many up-facing triangles at the top of `mesh` hold the point (x, z) seen from above.
+int TopLayersAt(const Mesh& mesh, float x, float z) {
+    int layers = 0;
+    ForEachTriangle(mesh, [&](const Triangle& t) {
+        if (Normalized(t.Face()).y < 0.999f) return;
+        auto side = [&](const Vertex& p, const Vertex& q) {
+            return (q.position.x - p.position.x) * (z - p.position.z) -
+                   (q.position.z - p.position.z) * (x - p.position.x);
+        };
+        const float ab = side(t.a, t.b), bc = side(t.b, t.c), ca = side(t.c, t.a);
+        if ((ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0)) ++layers;
+    });
+    return layers;
+}
+
+TEST(MeshesTest, BoxUnderLeavesOutOnlyTheCoveredTop) {
+    const Vector3 size{6, 0.4f, 12};
+    // Two areas, one reaching past the box's end, and one inside another's x range.
+    const std::array<TopArea, 3> covered{
+        {{-2.5f, -0.5f, -5, 1}, {0.5f, 2.5f, -1, 9}, {-2, -1, 3, 5}}};
+    auto box = MakeBoxUnder("base", size, covered);
+    ExpectBounds(*box, {}, size);
+    ExpectWellFormed(*box);
+    ExpectWoundOutward(*box);
+    EXPECT_TRUE(box->faceted());
+    auto inside = [&](float x, float z) {
+        return std::any_of(covered.begin(), covered.end(), [&](const TopArea& a) {
+            return x > a.minX && x < a.maxX && z > a.minZ && z < a.maxZ;
+        });
+    };
+    // Points off every cut: on the top once outside the areas, never inside them.
+    for (float x = -2.97f; x < 3; x += 0.25f) {
+        for (float z = -5.97f; z < 6; z += 0.25f) {
+            EXPECT_EQ(TopLayersAt(*box, x, z), inside(x, z) ? 0 : 1) << x << ", " << z;
+        }
+    }
+    // The other five sides are whole: a box with nothing covered is a cube's twelve triangles.
+    EXPECT_EQ(MakeBoxUnder("plain", size, {})->indices().size(), 36u);
 }
 
 TEST(MeshesTest, RoundedBoxKeepsItsSizeAndRoundsItsEdges) {
@@ -278,6 +319,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true},
         FacetCase{"plane", [] { return MakePlane("plane", 4, 10); }, true},
+        FacetCase{"track_base",
+                  [] {
+                      const std::array<TopArea, 1> lane{{{-0.8f, 0.8f, -5.8f, 6}}};
+                      return MakeBoxUnder("base", {6.3f, 0.4f, 12}, lane);
+                  },
+                  true},
         FacetCase{"track_cell",
                   [] {
                       return MakeRoundedBox("cell", {1.9f, 0.5f, 3.9f}, 0.12f, 2);

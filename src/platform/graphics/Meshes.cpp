@@ -191,6 +191,66 @@ std::unique_ptr<Mesh> MakeCube(std::string name, Vector3 size) {
     return mesh;
 }
 
+std::unique_ptr<Mesh> MakeBoxUnder(std::string name, Vector3 size,
+                                   std::span<const TopArea> covered) {
+    const Vector3 half{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f,
+                       std::fabs(size.z) * 0.5f};
+    Builder b;
+    // Every side but the top, as a cube has them.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        for (float sign : {-1.0f, 1.0f}) {
+            if (axis == 1 && sign > 0) continue;
+            Vector3 normal;
+            Set(normal, axis, sign);
+            const std::uint32_t first = b.count();
+            for (float su : {-1.0f, 1.0f}) {
+                for (float sv : {-1.0f, 1.0f}) {
+                    Vector3 p;
+                    Set(p, axis, sign * Get(half, axis));
+                    Set(p, u, su * Get(half, u));
+                    Set(p, v, sv * Get(half, v));
+                    b.Add(p, normal);
+                }
+            }
+            b.Quad(first, first + 2, first + 3, first + 1);
+        }
+    }
+    // The top: a grid through the edges of every area, each grid cell outside them a quad.
+    std::vector<float> xs{-half.x, half.x};
+    std::vector<float> zs{-half.z, half.z};
+    for (const TopArea& a : covered) {
+        for (float x : {a.minX, a.maxX}) xs.push_back(std::clamp(x, -half.x, half.x));
+        for (float z : {a.minZ, a.maxZ}) zs.push_back(std::clamp(z, -half.z, half.z));
+    }
+    for (std::vector<float>* line : {&xs, &zs}) {
+        std::sort(line->begin(), line->end());
+        line->erase(std::unique(line->begin(), line->end()), line->end());
+    }
+    constexpr std::uint32_t kNone = ~0u;
+    std::vector<std::uint32_t> corners(xs.size() * zs.size(), kNone);
+    auto corner = [&](std::size_t i, std::size_t j) {
+        std::uint32_t& index = corners[i * zs.size() + j];
+        if (index == kNone) index = b.Add({xs[i], half.y, zs[j]}, {0, 1, 0});
+        return index;
+    };
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+            const float x = (xs[i] + xs[i + 1]) * 0.5f;
+            const float z = (zs[j] + zs[j + 1]) * 0.5f;
+            const bool hidden = std::any_of(covered.begin(), covered.end(), [&](const TopArea& a) {
+                return x > a.minX && x < a.maxX && z > a.minZ && z < a.maxZ;
+            });
+            if (hidden) continue;
+            b.Quad(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1));
+        }
+    }
+    std::unique_ptr<Mesh> mesh = b.Finish(std::move(name));
+    mesh->SetFaceted(true);
+    return mesh;
+}
+
 std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments) {
     std::unique_ptr<Mesh> mesh =
         MakeBox(std::move(name), size, radius, std::max(1, (segments + 1) / 2));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/graphics/Mesh.hpp"
@@ -15,6 +16,17 @@ namespace platform {
 
 // A box centred on the origin.
 std::unique_ptr<Mesh> MakeCube(std::string name, Vector3 size = {1, 1, 1});
+
+// A rectangle on the top of a box, in the box's local x and z.
+struct TopArea {
+    float minX, maxX, minZ, maxZ;
+};
+
+// A box centred on the origin whose top face leaves out the `covered` areas: what stands there
+// hides them, and a rasterizer pays for every pixel of a face even where it is hidden. The top
+// is cut along every area's edges (no vertex on another triangle's edge, so no cracks).
+std::unique_ptr<Mesh> MakeBoxUnder(std::string name, Vector3 size,
+                                   std::span<const TopArea> covered);
 
 // A box centred on the origin whose edges and corners are rounded with `radius` (clamped to half
 // the smallest side). `segments` is the number of steps across each rounded edge, rounded up to
