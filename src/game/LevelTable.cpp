@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/store/Files.hpp"
 #include "platform/store/JsonCursor.hpp"
@@ -30,7 +32,13 @@ enum class Shape : std::uint8_t { Missing, Other, Fine, BadItem };
 // field sits ("levels[3].ObstacleData"). The text is gone by now: only values are checked.
 class FieldReader {
   public:
-    FieldReader(std::string where, std::string& error) : where_(std::move(where)), error_(error) {}
+    // The table's own fields.
+    explicit FieldReader(std::string& error) : error_(error) {}
+    // A record's, or (with `nested`) those of an object inside it.
+    FieldReader(std::size_t record, const char* nested, std::string& error)
+        : record_(record), nested_(nested), error_(error) {}
+
+    FieldReader Nested(const char* name) const { return FieldReader(record_, name, error_); }
 
     bool ok() const { return error_.empty(); }
 
@@ -102,7 +110,7 @@ class FieldReader {
     }
 
     void Fail(const char* name, const std::string& problem) {
-        if (ok()) error_ = where_ + ": \"" + name + "\" " + problem;
+        if (ok()) error_ = where() + ": \"" + name + "\" " + problem;
     }
 
     static std::string Number(float v) {
@@ -112,10 +120,18 @@ class FieldReader {
         return text;
     }
 
-    const std::string& where() const { return where_; }
+    // Made only for a message: most records have nothing to report.
+    std::string where() const {
+        if (record_ == kTable) return "table";
+        std::string where = "levels[" + std::to_string(record_) + "]";
+        if (nested_) where = where + "." + nested_;
+        return where;
+    }
 
   private:
-    std::string where_;
+    static constexpr std::size_t kTable = SIZE_MAX;
+    std::size_t record_ = kTable;
+    const char* nested_ = nullptr;
     std::string& error_;
 };
 
@@ -144,6 +160,25 @@ bool ParseColor(std::string_view s, platform::Color& out) {
     }
     out = {channels[0], channels[1], channels[2], channels[3]};
     return true;
+}
+
+// A curve by its name, as ParseLerpType finds it, without measuring every name each time.
+bool CurveNamed(std::string_view name, LerpType& out) {
+    static const std::vector<std::pair<std::string_view, LerpType>> kNames = [] {
+        std::vector<std::pair<std::string_view, LerpType>> names;
+        for (auto id = static_cast<std::int32_t>(LerpType::Liner);
+             id <= static_cast<std::int32_t>(LerpType::EaseInOutElastic); ++id) {
+            names.emplace_back(ToString(static_cast<LerpType>(id)), static_cast<LerpType>(id));
+        }
+        return names;
+    }();
+    for (const auto& [text, type] : kNames) {
+        if (text == name) {
+            out = type;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Reads the next value into `v`: a number keeps its value, anything else only its kind.
@@ -248,7 +283,22 @@ struct RawRecord {
     Shape groundColors = Shape::Missing;
     Shape obstacleColors = Shape::Missing;
     Shape curves = Shape::Missing;
-    LevelData lists;  // the colours and curves
+    // The lists as read; kept from record to record so their storage is reused.
+    std::vector<platform::Color> ground;
+    std::vector<platform::Color> obstacleColours;
+    std::vector<LerpType> curveTypes;
+
+    // Ready for the next record, keeping the lists' storage.
+    void Reset() {
+        isObject = false;
+        numbers = {};
+        obstacle = {};
+        space = {};
+        groundColors = obstacleColors = curves = Shape::Missing;
+        ground.clear();
+        obstacleColours.clear();
+        curveTypes.clear();
+    }
 
     bool Read(JsonCursor& in) {
         if (in.Peek() != '{') return in.Skip();
@@ -257,16 +307,13 @@ struct RawRecord {
             if (key == "ObstacleData") return obstacle.Read(in, kObstacleNumbers);
             if (key == "PlatformSpaceData") return space.Read(in, kSpaceNumbers);
             if (key == "GroundColors") {
-                return ReadStrings(in, groundColors, lists.GroundColors, ParseColor);
+                return ReadStrings(in, groundColors, ground, ParseColor);
             }
             if (key == "ObstacleColors") {
-                return ReadStrings(in, obstacleColors, lists.ObstacleColors, ParseColor);
+                return ReadStrings(in, obstacleColors, obstacleColours, ParseColor);
             }
             if (key == "ObstacleMovingTypes") {
-                return ReadStrings(in, curves, lists.ObstacleMovingTypes,
-                                   [](std::string_view name, LerpType& type) {
-                                       return ParseLerpType(name, type);
-                                   });
+                return ReadStrings(in, curves, curveTypes, CurveNamed);
             }
             return numbers.Read(in, key, kRecordNumbers);
         });
@@ -281,8 +328,8 @@ void CheckList(FieldReader& r, const char* name, Shape shape, const char* notArr
 }
 
 // The record's checks, in the order their problems are reported.
-void CheckRecord(RawRecord& raw, std::size_t index, LevelData& d, std::string& error) {
-    FieldReader r("levels[" + std::to_string(index) + "]", error);
+void CheckRecord(const RawRecord& raw, std::size_t index, LevelData& d, std::string& error) {
+    FieldReader r(index, nullptr, error);
     if (!raw.isObject) return r.Fail("record", "must be an object");
     const Value* n = raw.numbers.values;
     r.Int("MinLevelNumber", n[0], d.MinLevelNumber);
@@ -298,7 +345,7 @@ void CheckRecord(RawRecord& raw, std::size_t index, LevelData& d, std::string& e
 
     if (r.Has("ObstacleData", raw.obstacle.shape != Shape::Missing)) {
         if (raw.obstacle.shape != Shape::Fine) return r.Fail("ObstacleData", "must be an object");
-        FieldReader ro(r.where() + ".ObstacleData", error);
+        FieldReader ro = r.Nested("ObstacleData");
         const Value* o = raw.obstacle.fields.values;
         ::ObstacleData& od = d.ObstacleData;
         ro.AboveZero("MinObstacleZScale", o[0], od.MinObstacleZScale, b::kMaxObstacleZScale);
@@ -313,7 +360,7 @@ void CheckRecord(RawRecord& raw, std::size_t index, LevelData& d, std::string& e
     }
     if (r.Has("PlatformSpaceData", raw.space.shape != Shape::Missing)) {
         if (raw.space.shape != Shape::Fine) return r.Fail("PlatformSpaceData", "must be an object");
-        FieldReader rs(r.where() + ".PlatformSpaceData", error);
+        FieldReader rs = r.Nested("PlatformSpaceData");
         const Value* s = raw.space.fields.values;
         ::PlatformSpaceData& sd = d.PlatformSpaceData;
         rs.Within("MinPlatformSpace", s[0], sd.MinPlatformSpace, 0, b::kMaxGap);
@@ -327,9 +374,9 @@ void CheckRecord(RawRecord& raw, std::size_t index, LevelData& d, std::string& e
     CheckList(r, "ObstacleMovingTypes", raw.curves, "must be an array of curve names",
               "holds an unknown curve name");
     if (!r.ok()) return;
-    d.GroundColors = std::move(raw.lists.GroundColors);
-    d.ObstacleColors = std::move(raw.lists.ObstacleColors);
-    d.ObstacleMovingTypes = std::move(raw.lists.ObstacleMovingTypes);
+    d.GroundColors.assign(raw.ground.begin(), raw.ground.end());
+    d.ObstacleColors.assign(raw.obstacleColours.begin(), raw.obstacleColours.end());
+    d.ObstacleMovingTypes.assign(raw.curveTypes.begin(), raw.curveTypes.end());
     if (d.MaxLevelNumber <= d.MinLevelNumber)
         r.Fail("MaxLevelNumber", "must exceed MinLevelNumber");
 }
@@ -358,8 +405,9 @@ struct RawTable {
         in.Take('[');
         levels = Shape::Fine;
         bool first = true;
+        RawRecord raw;
         while (in.NextItem(first)) {
-            RawRecord raw;
+            raw.Reset();
             if (!raw.Read(in)) return false;
             if (recordError.empty()) {
                 LevelData record;
@@ -455,7 +503,7 @@ std::optional<LevelTable> ParseLevelTable(std::string_view text, std::string& er
         return std::nullopt;
     }
     LevelTable& table = raw.table;
-    FieldReader top("table", error);
+    FieldReader top(error);
     if (top.Has("levels", raw.levels != Shape::Missing)) {
         if (raw.levels != Shape::Fine) {
             top.Fail("levels", "must be an array");

@@ -133,6 +133,7 @@ TEST(JsonCursor, AgreesOnEveryCutAndEveryChangedByte) {
     const std::string document =
         "\xEF\xBB\xBF{\"levels\": [ {\"a\": -12.5e-3, \"b\": [\"#FF00AA\", \"\\u00e9\\n\"],"
         " \"c\": {\"d\": 0, \"e\": true, \"f\": null}, \"g\": false},\r\n 7, [], {} ],"
+        " \"long text, read eight characters at a time\": \"abcdefghijklmnopqrstuvwxyz0123456789\","
         " \"h\\\"\": 18446744073709551616, \"\xC3\xA9\": \"\xF0\x9F\x98\x80\"}\n";
     ASSERT_TRUE(LibraryAccepts(document));
     ASSERT_TRUE(CursorAccepts(document));

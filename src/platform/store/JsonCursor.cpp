@@ -1,8 +1,10 @@
 #include "platform/store/JsonCursor.hpp"
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -32,6 +34,21 @@ std::size_t Utf8Sequence(const char* at, const char* end) {
     }
     if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
     return 0;
+}
+
+// The bytes among the eight at `p` that a string scan must look at ('"', '\\', below 0x20,
+// above 0x7F), as the high bit of each; the lowest set bit is the first such byte exactly
+// (borrows only ever mark bytes above a marked one).
+std::uint64_t SpecialBytes(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // A byte below n sets its high bit in (x - n) & ~x, for n up to 0x80.
+    auto below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    return (word & kHigh) | below(word, 0x20) | below(quote, 1) | below(backslash, 1);
 }
 
 // Four hex digits at `p`, or -1.
@@ -78,47 +95,9 @@ constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The decimal text's double as strtod gives it. Up to 2^53 in the digits and a power of ten
-// up to 22 either way, one multiplication or division of two exact values rounds correctly
-// and is the same number; anything else goes to strtod, with the decimal point of the
-// C locale in force (as nlohmann does).
-double DecimalToDouble(const char* start, const char* end) {
-    const char* p = start;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::uint64_t digits = 0;
-    int significant = 0;
-    int exponent = 0;
-    bool simple = true;
-    for (; p < end && IsDigit(*p); ++p) {
-        if (digits == 0 && *p == '0') continue;
-        if (++significant > 19) simple = false;
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && IsDigit(*p); ++p) {
-            --exponent;
-            if (digits == 0 && *p == '0') continue;
-            if (++significant > 19) simple = false;
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool down = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        int e = 0;
-        for (; p < end && IsDigit(*p); ++p) {
-            if (e < 100000) e = e * 10 + (*p - '0');
-        }
-        exponent += down ? -e : e;
-    }
-    if (simple && digits == 0) return negative ? -0.0 : 0.0;
-    if (simple && digits <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
-        const double m = static_cast<double>(digits);
-        const double v = exponent >= 0 ? m * kExactTens[exponent] : m / kExactTens[-exponent];
-        return negative ? -v : v;
-    }
+// The double strtod reads from a number's text, with the decimal point of the C locale in
+// force (as nlohmann does).
+double Strtod(const char* start, const char* end) {
     const std::lconv* locale = std::localeconv();
     const char point =
         locale && locale->decimal_point && *locale->decimal_point ? *locale->decimal_point : '.';
@@ -127,6 +106,18 @@ double DecimalToDouble(const char* start, const char* end) {
         if (c == '.') c = point;
     }
     return std::strtod(text.c_str(), nullptr);
+}
+
+// A whole number's magnitude, false when it needs more than 64 bits.
+bool WholeMagnitude(const char* digits, const char* end, std::uint64_t& out) {
+    std::uint64_t magnitude = 0;
+    for (const char* d = digits; d < end; ++d) {
+        const auto digit = static_cast<std::uint64_t>(*d - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    out = magnitude;
+    return true;
 }
 
 }  // namespace
@@ -148,9 +139,8 @@ bool JsonCursor::Fail() {
     return false;
 }
 
-char JsonCursor::Peek() {
+void JsonCursor::SkipSpace() {
     while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
-    return at_ < end_ ? *at_ : '\0';
 }
 
 bool JsonCursor::Take(char c) {
@@ -200,6 +190,17 @@ bool JsonCursor::String(std::string_view& out) {
     if (failed_ || Peek() != '"') return Fail();
     const char* start = ++at_;
     for (const char* p = start; p < end_;) {
+        // Plain characters eight at a time, straight to the first that is not.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (end_ - p >= 8) {
+                const std::uint64_t special = SpecialBytes(p);
+                if (special == 0) {
+                    p += 8;
+                    continue;
+                }
+                p += std::countr_zero(special) / 8;
+            }
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"') {
             out = std::string_view(start, static_cast<std::size_t>(p - start));
@@ -294,17 +295,26 @@ bool JsonCursor::DecodeString(const char* start) {
 
 bool JsonCursor::Number(JsonNumber& out) {
     if (failed_) return false;
-    const char first = Peek();
-    if (first != '-' && !IsDigit(first)) return Fail();
+    Peek();
     const char* start = at_;
     const char* p = at_;
-    if (*p == '-') ++p;
+    const bool negative = p < end_ && *p == '-';
+    if (negative) ++p;
     if (p == end_ || !IsDigit(*p)) return Fail();
+    // The significant digits, as many as 64 bits hold (19), and the power of ten they are
+    // scaled by, read in the same pass that checks the grammar.
+    constexpr int kHeld = 19;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    const char* wholeStart = p;
     // A leading 0 stands alone: "01" is the number 0 and then a stray 1.
     if (*p == '0') {
         ++p;
     } else {
-        while (p < end_ && IsDigit(*p)) ++p;
+        for (; p < end_ && IsDigit(*p); ++p) {
+            if (++significant <= kHeld) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
     }
     const char* wholeEnd = p;
     bool whole = true;
@@ -312,43 +322,57 @@ bool JsonCursor::Number(JsonNumber& out) {
         whole = false;
         ++p;
         if (p == end_ || !IsDigit(*p)) return Fail();
-        while (p < end_ && IsDigit(*p)) ++p;
+        for (; p < end_ && IsDigit(*p); ++p) {
+            if (significant == 0 && *p == '0') {
+                --exponent;
+            } else if (++significant <= kHeld) {
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+                --exponent;
+            }
+        }
     }
     if (p < end_ && (*p == 'e' || *p == 'E')) {
         whole = false;
         ++p;
+        const bool down = p < end_ && *p == '-';
         if (p < end_ && (*p == '+' || *p == '-')) ++p;
         if (p == end_ || !IsDigit(*p)) return Fail();
-        while (p < end_ && IsDigit(*p)) ++p;
+        int e = 0;
+        for (; p < end_ && IsDigit(*p); ++p) {
+            if (e < 100000) e = e * 10 + (*p - '0');
+        }
+        exponent += down ? -e : e;
     }
     at_ = p;
     if (whole) {
         // Whole numbers that fit 64 bits stay exact; bigger ones become floating point.
-        const bool negative = *start == '-';
-        std::uint64_t magnitude = 0;
-        bool fits = true;
-        for (const char* d = negative ? start + 1 : start; d < wholeEnd; ++d) {
-            const auto digit = static_cast<std::uint64_t>(*d - '0');
-            if (magnitude > (UINT64_MAX - digit) / 10) {
-                fits = false;
-                break;
+        std::uint64_t magnitude = digits;
+        if (significant <= kHeld || WholeMagnitude(wholeStart, wholeEnd, magnitude)) {
+            if (!negative) {
+                out.kind = JsonNumber::Kind::Unsigned;
+                out.u = magnitude;
+                return true;
             }
-            magnitude = magnitude * 10 + digit;
-        }
-        if (fits && !negative) {
-            out.kind = JsonNumber::Kind::Unsigned;
-            out.u = magnitude;
-            return true;
-        }
-        if (fits && magnitude <= std::uint64_t{1} << 63) {
-            out.kind = JsonNumber::Kind::Integer;
-            out.i = magnitude == std::uint64_t{1} << 63 ? INT64_MIN
-                                                        : -static_cast<std::int64_t>(magnitude);
-            return true;
+            if (magnitude <= std::uint64_t{1} << 63) {
+                out.kind = JsonNumber::Kind::Integer;
+                out.i = magnitude == std::uint64_t{1} << 63 ? INT64_MIN
+                                                            : -static_cast<std::int64_t>(magnitude);
+                return true;
+            }
         }
     }
     out.kind = JsonNumber::Kind::Float;
-    out.d = DecimalToDouble(start, p);
+    if (significant == 0) {
+        out.d = negative ? -0.0 : 0.0;
+    } else if (significant <= kHeld && digits <= std::uint64_t{1} << 53 && exponent >= -22 &&
+               exponent <= 22) {
+        // Both exact, so one multiplication or division rounds correctly: strtod's number.
+        const double m = static_cast<double>(digits);
+        const double v = exponent >= 0 ? m * kExactTens[exponent] : m / kExactTens[-exponent];
+        out.d = negative ? -v : v;
+    } else {
+        out.d = Strtod(start, p);
+    }
     // Too big for a double is refused, not read as infinity.
     if (!std::isfinite(out.d)) return Fail();
     return true;

@@ -35,7 +35,12 @@ class JsonCursor {
 
     // The first character of the next token after white space: '{', '[', '"', '-', a digit,
     // 't', 'f', 'n', ',', ':', ']', '}', or '\0' at the end. Moves past the white space only.
-    char Peek();
+    char Peek() {
+        // Compact text has no white space: most calls end here.
+        if (at_ != end_ && static_cast<unsigned char>(*at_) > 0x20) return *at_;
+        SkipSpace();
+        return at_ < end_ ? *at_ : '\0';
+    }
 
     // Steps over the next token if it is `c` (one of "{}[],:").
     bool Take(char c);
@@ -58,6 +63,7 @@ class JsonCursor {
 
   private:
     bool Fail();
+    void SkipSpace();
     bool Literal(std::string_view word);
     bool Scalar();
     bool DecodeString(const char* start);
