@@ -88,18 +88,12 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     layout.landscapeReferenceResolution = {1920, 1080};
     layout.keepClearOfBanner = true;
 
-    auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 130,
+    auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 150,
                                       screens::kInk, IconKind::Home);
     back.onClick.Subscribe([&scroller] { scroller.BackBtn(); });
     screens::InLandscape(back.gameObject(), {0, 1}, {130, -130}, 1.15f);
 
-    GameObject& coins = Node(canvas, "Coins", {1, 1}, {-180, -130}, {280, 110});
-    Panel(coins, art, Hex(0x000000, 0.22f), false);
-    GameObject& coinIcon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
-    Picture(coinIcon, art.Icon(IconKind::Coin), screens::kGold);
-    GameObject& coinText = Node(coins, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
-    scroller.totalCoinsTxt = &Label(coinText, art, "0", 64);
-    scroller.totalCoinsTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+    scroller.totalCoinsTxt = &screens::CoinCounter(canvas, art, "Coins");
 
     GameObject& title = Node(canvas, "Title", {0.5f, 1}, {0, -300}, {900, 140});
     Label(title, art, "Characters", 110, screens::kWhite, 6);

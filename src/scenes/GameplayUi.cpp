@@ -68,6 +68,10 @@ constexpr float kRewardRowY = -340;        // the reward row below the middle
 constexpr float kHeadingsY = -200;         // title and heading centres below the top
 constexpr float kRoundButtonGrow = 1.15f;  // the corner buttons, a little larger for a thumb
 
+// The pause button's side: 44 CSS pixels even where a narrow phone's width or a short one's
+// height above the banner makes a canvas unit a third of a CSS pixel.
+constexpr float kCornerButton = 150;
+
 using Kit = GameArt;
 
 // A round button with an icon; every press also plays the button sound.
@@ -98,24 +102,18 @@ void BuildHud(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& hud = Stretched(canvas, "GameplayUI");
     ui.gameplayUI = &hud;
 
-    GameObject& level = Node(hud, "Level", {0.5f, 1}, {0, -130}, {380, 110});
+    GameObject& level = Node(hud, "Level", {0.5f, 1}, {0, -130}, {340, 110});
     Panel(level, kit, Hex(0x000000, 0.22f), false);
     GameObject& levelText = Stretched(level, "Text");
     ui.levelTxt = &Label(levelText, kit, "Level: 1", 64);
 
-    GameObject& coins = Node(hud, "Coins", {1, 1}, {-180, -130}, {280, 110});
-    Panel(coins, kit, Hex(0x000000, 0.22f), false);
-    GameObject& coinIcon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
-    Picture(coinIcon, kit.Icon(IconKind::Coin), kGold);
-    GameObject& coinText = Node(coins, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
-    ui.coinsTxt = &Label(coinText, kit, "0", 64);
-    ui.coinsTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+    ui.coinsTxt = &screens::CoinCounter(hud, kit, "Coins");
 
-    ui.pauseBtn = &RoundButton(hud, ui, kit, "PauseBtn", {0, 1}, {120, -130}, 130, kPurple,
-                               IconKind::Pause, [&ui] { ui.PauseBtn(); })
+    ui.pauseBtn = &RoundButton(hud, ui, kit, "PauseBtn", {0, 1}, {120, -130}, kCornerButton,
+                               kPurple, IconKind::Pause, [&ui] { ui.PauseBtn(); })
                        .gameObject();
-    ui.unPauseBtn = &RoundButton(hud, ui, kit, "UnPauseBtn", {0, 1}, {120, -130}, 130, kTeal,
-                                 IconKind::Play, [&ui] { ui.UnPauseBtn(); })
+    ui.unPauseBtn = &RoundButton(hud, ui, kit, "UnPauseBtn", {0, 1}, {120, -130}, kCornerButton,
+                                 kTeal, IconKind::Play, [&ui] { ui.UnPauseBtn(); })
                          .gameObject();
     for (GameObject* b : {ui.pauseBtn, ui.unPauseBtn}) {
         InLandscape(*b, {0, 1}, {130, -130}, kRoundButtonGrow);
@@ -144,7 +142,7 @@ void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
     RoundButton(ring, ui, kit, "ReviveBtn", {0.5f, 0.5f}, {0, 0}, 300, kOrange, IconKind::Video,
                 [&ui] { ui.ReviveBtn(); });
 
-    auto& skip = PillButton(card, ui, kit, "SkipBtn", {0.5f, 0}, {0, 130}, {460, 120},
+    auto& skip = PillButton(card, ui, kit, "SkipBtn", {0.5f, 0}, {0, 130}, {460, 140},
                             Hex(0x9AA0B5), "No thanks", [&ui] { ui.SkipBtn(); });
     InLandscape(skip.gameObject(), kCentre, {300, -60}, 1.2f);
 }
@@ -181,11 +179,11 @@ void BuildSharePreview(GameObject& end, UIManager& ui, const Kit& kit) {
     preview.card = &card;
     preview.shownWith = ui.shareBtn;
     // Slim on the card's edge; its touch area reaches past the pill, mostly into the card.
-    constexpr float kRaise = 12;
+    constexpr float kRaise = 23;
     preview.postButton =
         &PillButton(
              holder, ui, kit, "FacebookBtn", {0.5f, 1}, {kCardX, -772}, {300, 96}, Hex(0x1877F2),
-             "Facebook", [&ui] { ui.FacebookShareBtn(); }, {300, 128}, kRaise)
+             "Facebook", [&ui] { ui.FacebookShareBtn(); }, {300, 150}, kRaise)
              .gameObject();
     InLandscape(*preview.postButton, kLeft, {kCardFromLeft, 60 - 272 + kRaise * kRoundButtonGrow},
                 kRoundButtonGrow);
@@ -206,7 +204,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     GameObject& titleText = Node(title, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
     Label(titleText, kit, "ROLLWAY", 170, kWhite, 8);
     GameObject& tagline = Node(title, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
-    Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
+    Label(tagline, kit, "roll, dodge, collect", 54, kCream, 0);
 
     // The game-over heading takes the title's place, beside the screenshot card.
     GameObject& heading =
@@ -222,13 +220,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     ui.gameOverHeading = &heading;
 
     // The wallet, where the in-game display keeps it.
-    GameObject& wallet = Node(end, "Balance", {1, 1}, {-180, -130}, {280, 110});
-    Panel(wallet, kit, Hex(0x000000, 0.22f), false);
-    GameObject& walletIcon = Node(wallet, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
-    Picture(walletIcon, kit.Icon(IconKind::Coin), kGold);
-    GameObject& walletText = Node(wallet, "Text", {0.5f, 0.5f}, {30, 0}, {170, 100});
-    ui.balanceTxt = &Label(walletText, kit, "0", 64);
-    ui.balanceTxt->alignment.horizontal = platform::HorizontalAlign::Right;
+    ui.balanceTxt = &screens::CoinCounter(end, kit, "Balance");
 
     auto& play = RoundButton(end, ui, kit, "PlayBtn", {0.5f, 0.5f}, {0, -40}, 380, kTeal,
                              IconKind::Play, [&ui] { ui.PlayBtn(); });
@@ -378,6 +370,7 @@ GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::
     GameObject& dialog = Stretched(canvas, name);
     Picture(dialog, kit.solid, Hex(0x000000, 0.55f), true);
     GameObject& card = Node(dialog, "Card", {0.5f, 0.5f}, {0, 40}, {840, 560});
+    InLandscape(card, kCentre, {0, 40}, 1.15f);  // the answers a thumb's width on a short screen
     Panel(card, kit, kCream);
     GameObject& text = Node(card, "Question", {0.5f, 1}, {0, -160}, {740, 140});
     Label(text, kit, question, 88, kInk, 0);

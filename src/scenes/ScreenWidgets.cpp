@@ -64,6 +64,17 @@ platform::Text& Label(GameObject& o, const GameArt& art, std::string_view text, 
     return label;
 }
 
+platform::Text& CoinCounter(GameObject& parent, const GameArt& art, std::string_view name) {
+    GameObject& coins = Node(parent, name, {1, 1}, {-200, -130}, {340, 110});
+    Panel(coins, art, Hex(0x000000, 0.22f), false);
+    GameObject& icon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
+    Picture(icon, art.Icon(platform::IconKind::Coin), kGold);
+    GameObject& number = Node(coins, "Text", {0.5f, 0.5f}, {45, 0}, {210, 100});
+    platform::Text& label = Label(number, art, "0", 64);
+    label.alignment.horizontal = platform::HorizontalAlign::Right;
+    return label;
+}
+
 platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::string_view name,
                               Vector2 anchor, Vector2 position, float size, platform::Color color,
                               platform::IconKind icon, WhenDisabled disabledLook) {

@@ -52,6 +52,11 @@ platform::Image& Panel(platform::GameObject& o, const GameArt& art, platform::Co
 platform::Text& Label(platform::GameObject& o, const GameArt& art, std::string_view text,
                       float size, platform::Color color = kWhite, float outline = 4);
 
+// The coin balance in a dim pill at the top-right corner of `parent`, wide enough that six
+// digits stay readable on a narrow phone; returns its number's label.
+platform::Text& CoinCounter(platform::GameObject& parent, const GameArt& art,
+                            std::string_view name);
+
 // How a round button looks while it cannot be pressed.
 enum class WhenDisabled { Dimmed, GreyedOut };
 

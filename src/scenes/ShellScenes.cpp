@@ -38,7 +38,7 @@ void Banner(GameObject& canvas, const GameArt& kit, float y, float landscapeY) {
     GameObject& name = Node(banner, "Text", {0.5f, 0.5f}, {0, 20}, {820, 200});
     Label(name, kit, "ROLLWAY", 170, kWhite, 8);
     GameObject& tagline = Node(banner, "Tagline", {0.5f, 0}, {0, 55}, {800, 70});
-    Label(tagline, kit, "roll, dodge, collect", 48, kCream, 0);
+    Label(tagline, kit, "roll, dodge, collect", 54, kCream, 0);
 }
 
 }  // namespace

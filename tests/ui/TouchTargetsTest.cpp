@@ -60,6 +60,8 @@ const Display kDisplays[] = {
     {915, 412, 2.6, true},   {915, 412, 3.0, true},   {915, 412, 2.0, true},
     {768, 1024, 2.0, true},  {1024, 768, 2.0, true},  {1280, 720, 1.0, true},
     {1280, 720, 1.0, false}, {1280, 720, 1.5, false}, {540, 960, 1.0, false},
+    {360, 800, 3.0, true},   {375, 667, 2.0, true},   {390, 844, 3.0, true},
+    {800, 360, 3.0, true},   {667, 375, 2.0, true},   {844, 390, 3.0, true},
 };
 
 bool Overlap(const Rect& a, const Rect& b) {
