@@ -35,7 +35,7 @@ using render::Frustum;
 
 static_assert(sizeof(Vertex) == 6 * sizeof(float), "mesh vertices are tightly packed");
 static_assert(sizeof(EffectVertex) == 9 * sizeof(float), "effect vertices are tightly packed");
-static_assert(sizeof(UiVertex) == 8 * sizeof(float), "UI vertices are tightly packed");
+static_assert(sizeof(UiVertex) == 18 * sizeof(float), "UI vertices are tightly packed");
 
 // Per-instance data of the mesh pass, read by attributes 2..7.
 struct Instance {
@@ -199,8 +199,8 @@ void SetInstanceAttributes(GLintptr offset) {
                           reinterpret_cast<const void*>(offset + offsetof(Instance, emission)));
 }
 
-// Mesh, faceted, sky, effect and UI.
-constexpr std::size_t kProgramCount = 5;
+// Mesh, faceted, sky, effect, UI and outlined UI.
+constexpr std::size_t kProgramCount = 6;
 
 }  // namespace
 
@@ -211,6 +211,7 @@ struct Renderer::Impl final : DrawContext {
     ProgramInfo skyProgram;
     ProgramInfo effectProgram;
     ProgramInfo uiProgram;
+    ProgramInfo uiOutlineProgram;
     // Sent to compile by StartPrograms, waited for by Finish.
     std::array<gl::PendingProgram, kProgramCount> pendingPrograms;
     bool canQueryCompletion = false;
@@ -348,6 +349,7 @@ const std::array<ProgramSource, kProgramCount> kProgramSources{{
     {"sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
     {"effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
     {"ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
+    {"ui outline", gl::kUiOutlineVertexShader, gl::kUiOutlineFragmentShader, false},
 }};
 
 }  // namespace
@@ -357,6 +359,7 @@ void Renderer::Impl::StartPrograms(bool completionQuery) {
         const ProgramSource& s = kProgramSources[i];
         pendingPrograms[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky);
     }
+    for (gl::PendingProgram& p : pendingPrograms) gl::LinkProgram(p);
     canQueryCompletion = completionQuery;
     // On their way to the driver now, not at the first call that waits.
     glFlush();
@@ -371,8 +374,8 @@ bool Renderer::Impl::ProgramsReady() const {
 }
 
 bool Renderer::Impl::Finish(std::string& error) {
-    const std::array<ProgramInfo*, kProgramCount> infos{&meshProgram, &facetedProgram, &skyProgram,
-                                                        &effectProgram, &uiProgram};
+    const std::array<ProgramInfo*, kProgramCount> infos{
+        &meshProgram, &facetedProgram, &skyProgram, &effectProgram, &uiProgram, &uiOutlineProgram};
     bool built = true;
     for (std::size_t i = 0; i < kProgramCount; ++i) {
         std::string failure;
@@ -411,6 +414,8 @@ bool Renderer::Impl::Finish(std::string& error) {
         glBindVertexArray(vao);
         for (GLuint slot : {gl::kPosition, gl::kUv, gl::kColor}) glEnableVertexAttribArray(slot);
     }
+    glBindVertexArray(uiVao.get());
+    for (GLuint slot : {gl::kOutline, gl::kReach, gl::kBox}) glEnableVertexAttribArray(slot);
     glBindVertexArray(0);
 
     opaque.reserve(512);
@@ -785,6 +790,12 @@ void Renderer::Impl::UploadUi() {
                           reinterpret_cast<const void*>(offsetof(UiVertex, u)));
     glVertexAttribPointer(gl::kColor, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(gl::kOutline, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, outline)));
+    glVertexAttribPointer(gl::kReach, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, reachU)));
+    glVertexAttribPointer(gl::kBox, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, boxU0)));
     uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, uiIndexData.data(),
                      static_cast<GLsizeiptr>(uiIndexData.size() * sizeof(std::uint32_t)));
 }
@@ -803,9 +814,12 @@ void Renderer::Impl::DrawUi() {
             captureSink->CaptureDrawn(file, width, height);
         return;
     }
-    glUseProgram(uiProgram.program.get());
-    glUniform2f(uiProgram.screenSize, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uiProgram.texture, 0);
+    for (const ProgramInfo* p : {&uiOutlineProgram, &uiProgram}) {
+        glUseProgram(p->program.get());
+        glUniform2f(p->screenSize, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(p->texture, 0);
+    }
+    bool outlined = false;
     UploadUi();
     glActiveTexture(GL_TEXTURE0);
     // A capture asked for this frame is taken before the ad network's overlay: a real network
@@ -827,6 +841,11 @@ void Renderer::Impl::DrawUi() {
                 continue;
             }
             glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+            if (batch.outlined != outlined) {
+                // Only outlined glyphs pay for the outline's samples.
+                outlined = batch.outlined;
+                glUseProgram((outlined ? uiOutlineProgram : uiProgram).program.get());
+            }
             const std::size_t first = indexBase + batch.firstIndex;
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));

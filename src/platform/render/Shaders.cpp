@@ -78,8 +78,11 @@ PendingProgram StartProgram(std::string_view name, std::string_view vertexSource
     pending.program = Program(glCreateProgram());
     glAttachShader(pending.program.get(), pending.vertex);
     glAttachShader(pending.program.get(), pending.fragment);
-    glLinkProgram(pending.program.get());
     return pending;
+}
+
+void LinkProgram(PendingProgram& pending) {
+    glLinkProgram(pending.program.get());
 }
 
 bool ProgramDone(const PendingProgram& pending) {
@@ -319,6 +322,66 @@ void main() {
     // Blending a clear texel changes nothing; most of a glyph's or an icon's square is clear.
     if (color.a == 0.0) discard;
     fragColor = color;
+}
+)";
+
+const char* const kUiOutlineVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 6) in vec4 aColor;
+layout(location = 8) in vec2 aUv;
+layout(location = 9) in vec4 aOutline;
+layout(location = 10) in vec2 aReach;
+layout(location = 11) in vec4 aBox;
+uniform vec2 uScreenSize;
+out vec4 vColor;
+out vec2 vUv;
+out vec4 vOutline;
+out vec2 vReach;
+out vec4 vBox;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    vOutline = aOutline;
+    vReach = aReach;
+    vBox = aBox;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiOutlineFragmentShader = R"(
+uniform sampler2D uTexture;
+in vec4 vColor;
+in vec2 vUv;
+in vec4 vOutline;
+in vec2 vReach;
+in vec4 vBox;
+out vec4 fragColor;
+// The glyph's coverage at p: none outside its box, where the texture holds other glyphs.
+float glyphAt(vec2 p) {
+    vec2 inside = step(vBox.xy, p) * step(p, vBox.zw);
+    return texture(uTexture, p).a * inside.x * inside.y;
+}
+void main() {
+    // The outline is the glyph in one colour at eight points around it, each blended over the
+    // one before: together they leave uncovered the product of what each leaves. The glyph goes
+    // over it, and the two leave as one layer what they did one over the other.
+    const float d = 0.70710678;
+    vec2 r = vReach;
+    float a = vOutline.a;
+    float clear = (1.0 - a * glyphAt(vUv + vec2(r.x, 0.0))) *
+                  (1.0 - a * glyphAt(vUv - vec2(r.x, 0.0))) *
+                  (1.0 - a * glyphAt(vUv + vec2(0.0, r.y))) *
+                  (1.0 - a * glyphAt(vUv - vec2(0.0, r.y))) *
+                  (1.0 - a * glyphAt(vUv + r * d)) *
+                  (1.0 - a * glyphAt(vUv - r * d)) *
+                  (1.0 - a * glyphAt(vUv + vec2(r.x, -r.y) * d)) *
+                  (1.0 - a * glyphAt(vUv - vec2(r.x, -r.y) * d));
+    vec2 inside = step(vBox.xy, vUv) * step(vUv, vBox.zw);
+    vec4 glyph = vColor * texture(uTexture, vUv) * vec4(1.0, 1.0, 1.0, inside.x * inside.y);
+    float under = (1.0 - clear) * (1.0 - glyph.a);
+    float alpha = glyph.a + under;
+    if (alpha == 0.0) discard;
+    fragColor = vec4((glyph.rgb * glyph.a + vOutline.rgb * under) / alpha, alpha);
 }
 )";
 

@@ -15,13 +15,17 @@ enum Attribute : GLuint {
     kColor = 6,
     kEmission = 7,
     kUv = 8,
+    // UI vertices' outlined glyphs.
+    kOutline = 9,
+    kReach = 10,
+    kBox = 11,
 };
 
-// A GLSL ES 3.00 pair sent to be compiled and linked, not yet waited for: starting every program
-// before finishing any lets a driver compile them side by side (and a browser off its main
-// thread) instead of stalling on each in turn. Both sources get the version line and default
-// precision put in front, and with `withSky` the shared skyColor/fogOf functions and their
-// uniforms.
+// A GLSL ES 3.00 pair sent to be compiled, then linked, not yet waited for: every program's
+// shaders sent to compile before any is linked, and every program linked before any status is
+// asked, lets a driver build them side by side (and a browser off its main thread) instead of
+// stalling on each in turn. Both sources get the version line and default precision put in
+// front, and with `withSky` the shared skyColor/fogOf functions and their uniforms.
 struct PendingProgram {
     std::string name;
     Program program;
@@ -30,6 +34,8 @@ struct PendingProgram {
 };
 PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
                             std::string_view fragmentSource, bool withSky);
+// Sends the link, once every program has been started.
+void LinkProgram(PendingProgram& pending);
 // Whether the link is over, without waiting: GL_COMPLETION_STATUS_KHR, which only a context
 // with GL_KHR_parallel_shader_compile turned on may be asked.
 bool ProgramDone(const PendingProgram& pending);
@@ -51,5 +57,8 @@ extern const char* const kEffectFragmentShader;
 // Screen-space UI triangles.
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
+// The same for batches of outlined glyphs: each glyph's outline worked out per pixel.
+extern const char* const kUiOutlineVertexShader;
+extern const char* const kUiOutlineFragmentShader;
 
 }  // namespace platform::gl

@@ -113,17 +113,14 @@ void Text::Populate(UiMeshBuilder& out, const UiPlacement& placement, float alph
         draw(shadowOffset, WithAlpha(shadowColor, fade));
     }
     if (outlineWidth > 0 && outlineColor.a > 0) {
-        constexpr float kDiagonal = 0.7071f;
-        const float w = outlineWidth;
-        const std::array<Vector2, 8> ring{Vector2{w, 0},
-                                          {-w, 0},
-                                          {0, w},
-                                          {0, -w},
-                                          {w * kDiagonal, w * kDiagonal},
-                                          {-w * kDiagonal, w * kDiagonal},
-                                          {w * kDiagonal, -w * kDiagonal},
-                                          {-w * kDiagonal, -w * kDiagonal}};
-        for (Vector2 o : ring) draw(o, WithAlpha(outlineColor, fade));
+        // Each glyph with its outline in one quad, the outline worked out per pixel: as if drawn
+        // eight times around the glyph, for the price of one.
+        const Color outline = WithAlpha(outlineColor, fade);
+        for (const GlyphQuad& q : quads_) {
+            out.AddOutlinedGlyph(placement.toScreen, {x + q.x0, y + q.y0, q.x1 - q.x0, q.y1 - q.y0},
+                                 {q.u0, q.v0}, {q.u1, q.v1}, main, outline, outlineWidth);
+        }
+        return;
     }
     draw({}, main);
 }

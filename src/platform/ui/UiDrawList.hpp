@@ -12,6 +12,13 @@ struct UiVertex {
     float x, y;  // screen pixels, origin bottom-left
     float u, v;  // texture coordinates, (0, 0) top-left of the texture
     Color color;
+    // A glyph drawn with its outline in one quad (in an outlined batch): the outline's colour
+    // (clear: none), how far it reaches in texture coordinates, and the glyph's box in the
+    // texture, outside which the texture holds other glyphs. Anything else shows the whole
+    // texture without an outline.
+    Color outline{0, 0, 0, 0};
+    float reachU = 0, reachV = 0;
+    float boxU0 = 0, boxV0 = 0, boxU1 = 1, boxV1 = 1;
 };
 
 // Consecutive indices drawn with one texture (null: plain colour).
@@ -19,6 +26,9 @@ struct UiBatch {
     const Texture* texture = nullptr;
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
+    // Holds outlined glyphs: drawn with the shading that works each outline out per pixel (the
+    // batch's other triangles look the same with it).
+    bool outlined = false;
 };
 
 // Everything the UI draws in one frame, back to front, as textured triangles. Built by the UI

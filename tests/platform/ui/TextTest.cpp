@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,10 +273,34 @@ TEST(Text, DrawsGlyphsWithOutlineAndShadowInTheAtlasBatch) {
     label->outlineWidth = 4;
     label->shadowOffset = {3, -3};
     h.Step();
-    EXPECT_EQ(list.indices.size(), 4u * 6u * 10u);  // shadow, 8 outline copies, the text
-    EXPECT_EQ(list.batches.size(), 1u);
-    EXPECT_EQ(list.vertices.back().color, label->color);  // the text itself is drawn last
+    // The shadow, then each glyph and its outline in one quad, grown by the outline's width.
+    EXPECT_EQ(list.indices.size(), 4u * 6u * 2u);
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_TRUE(list.batches[0].outlined);
+    EXPECT_EQ(list.vertices.back().color, label->color);
+    EXPECT_EQ(list.vertices.back().outline, label->outlineColor);
     EXPECT_EQ(list.vertices.front().color, label->shadowColor);
+    EXPECT_EQ(list.vertices.front().outline.a, 0);  // the shadow has no outline
+    float outlinedX0 = 1e9f, outlinedX1 = -1e9f;
+    for (std::size_t i = 4 * 4; i < list.vertices.size(); ++i) {
+        outlinedX0 = std::min(outlinedX0, list.vertices[i].x);
+        outlinedX1 = std::max(outlinedX1, list.vertices[i].x);
+    }
+    EXPECT_NEAR(outlinedX0, x0 - 4, 0.01f);
+    EXPECT_NEAR(outlinedX1, x1 + 4, 0.01f);
+    // Each quad's texture rectangle is grown as far, around the glyph's own box.
+    const GlyphQuad& last = label->quads().back();
+    const UiVertex& corner = list.vertices.back();
+    EXPECT_FLOAT_EQ(corner.boxU0, std::min(last.u0, last.u1));
+    EXPECT_FLOAT_EQ(corner.boxV1, std::max(last.v0, last.v1));
+    EXPECT_NEAR(corner.reachU, std::fabs(last.u1 - last.u0) / (last.x1 - last.x0) * 4, 1e-6f);
+    EXPECT_LT(corner.u, corner.boxU0 + 1e-6f);  // the top-left corner, outside the box
+    EXPECT_LT(corner.v, corner.boxV0 + 1e-6f);
+
+    label->outlineWidth = 0;
+    h.Step();
+    EXPECT_EQ(list.indices.size(), 4u * 6u * 2u);  // shadow and text
+    EXPECT_FALSE(list.batches[0].outlined);
 }
 
 TEST(Text, BestFitShrinksLongTextToItsRect) {
