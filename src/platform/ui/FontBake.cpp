@@ -275,7 +275,7 @@ bool ReadRows(JsonCursor& in, std::size_t columns, const char* name, std::string
     JsonNumber row[10];
     for (std::size_t i = 1; in.Peek() == ','; ++i) {
         if (!in.Take(',') || !ReadRow(in, row, columns) || !take(row)) {
-            if (in.failed()) {
+            if (in.failed() || in.Peek() == '\0') {  // broken, or cut short
                 error = "is not valid JSON";
             } else {
                 error = std::string(name) + "[" + std::to_string(i) + "] is not " +
