@@ -51,13 +51,16 @@ void BM_AuthoredRosterAndArtAtStart(benchmark::State& state) {
         std::optional<CharacterRoster> roster =
             LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
         if (!roster) std::abort();
-        ArtAtlas atlas;
-        if (!LoadArtAtlas(DefaultContentDirectory(), atlas, error)) std::abort();
+        ArtAtlas screens, looksPage;
+        if (!LoadArtAtlas(DefaultContentDirectory(), kScreensPage, screens, error) ||
+            !LoadArtAtlas(DefaultContentDirectory(), kLooksPage, looksPage, error)) {
+            std::abort();
+        }
         platform::Log log;
         CharacterLooks looks;
-        MakeCharacterLooks(looks, *roster, atlas, log);
+        MakeCharacterLooks(looks, *roster, looksPage, log);
         GameArt art;
-        MakeGameArt(art, DefaultContentDirectory(), atlas, log);
+        MakeGameArt(art, DefaultContentDirectory(), screens, log);
         benchmark::DoNotOptimize(looks);
         benchmark::DoNotOptimize(art);
     }
@@ -71,8 +74,10 @@ void BM_PaintingTheAtlasPictures(benchmark::State& state) {
         LoadCharacterRoster(DefaultContentDirectory() / "characters.json", error);
     if (!roster) std::abort();
     for (auto _ : state) {
-        std::vector<AtlasPicture> pictures = PaintAtlasPictures(*roster);
-        benchmark::DoNotOptimize(pictures);
+        std::vector<AtlasPicture> screens = PaintScreenPictures();
+        std::vector<AtlasPicture> looks = PaintLookPictures(*roster);
+        benchmark::DoNotOptimize(screens);
+        benchmark::DoNotOptimize(looks);
     }
 }
 BENCHMARK(BM_PaintingTheAtlasPictures)->Unit(benchmark::kMillisecond);

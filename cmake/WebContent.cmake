@@ -1,19 +1,17 @@
 # What the web build ships besides the module: the content packaged into rollway.data, and the
 # page's own files, all in the site folder ROLLWAY_WEB_SITE that a static server publishes.
 
-# The font is cut down to the characters the game's font baker reads (ASCII and Latin-1) with its
-# kerning and without hinting, which the baker ignores: a few percent of the full file. The
-# sounds go as IMA ADPCM, a quarter of their PCM size, which the engine's WAV reader decodes.
-# The pictures (the art atlas) go as PNGs whose rows are stored uncompressed: the site's
-# compression does better on those (brotli by a third) and they decode at once. The JSON files
-# go without their layout, and the level table without its design notes (only the difficulty
-# report reads them), so the start has less to read.
-find_program(ROLLWAY_PYFTSUBSET pyftsubset REQUIRED)
+# The screens' font goes as its bake only (its glyph picture and metrics): the game never reads
+# the .ttf itself on the web. The sounds go as IMA ADPCM, a quarter of their PCM size, which the
+# engine's WAV reader decodes. The pictures (the art atlas, the glyphs) go as PNGs whose rows are
+# stored uncompressed: the site's compression does better on those (brotli by a third) and they
+# decode at once. The JSON files go without their layout, and the level table without its
+# design notes (only the difficulty report reads them), so the start has less to read.
 find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 set(ROLLWAY_WEB_CONTENT ${CMAKE_BINARY_DIR}/content)
 set(ROLLWAY_WEB_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content.stamp)
-# What the first screen does not need (the sounds) goes in a pack of its own, which the page
-# fetches after the game's first frame (tools/web/build_site.js packs it).
+# What the first screens do not need (the sounds, the characters' looks) goes in a pack of its
+# own, which the page fetches after the game's first frame (tools/web/build_site.js packs it).
 set(ROLLWAY_WEB_LATER ${CMAKE_BINARY_DIR}/later)
 file(GLOB_RECURSE ROLLWAY_WEB_CONTENT_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 add_custom_command(
@@ -21,14 +19,19 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/content ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}/sounds ${ROLLWAY_WEB_LATER}
+            ${ROLLWAY_WEB_CONTENT}/fonts/GameFont.ttf
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js ${CMAKE_SOURCE_DIR}/content/sounds
             ${ROLLWAY_WEB_LATER}/content/sounds
-    COMMAND ${ROLLWAY_PYFTSUBSET} ${CMAKE_SOURCE_DIR}/content/fonts/GameFont.ttf
-            --unicodes=U+0020-007E,U+00A0-00FF --layout-features=kern --legacy-kern --no-hinting
-            --output-file=${ROLLWAY_WEB_CONTENT}/fonts/GameFont.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ROLLWAY_WEB_LATER}/content/art
+    COMMAND ${CMAKE_COMMAND} -E rename ${ROLLWAY_WEB_CONTENT}/art/looks.png
+            ${ROLLWAY_WEB_LATER}/content/art/looks.png
+    COMMAND ${CMAKE_COMMAND} -E rename ${ROLLWAY_WEB_CONTENT}/art/looks.json
+            ${ROLLWAY_WEB_LATER}/content/art/looks.json
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${ROLLWAY_WEB_CONTENT}
+    COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${ROLLWAY_WEB_LATER}
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/compact_json.js ${ROLLWAY_WEB_CONTENT}
             --drop DesignedMoves
+    COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/compact_json.js ${ROLLWAY_WEB_LATER}
     COMMAND ${CMAKE_COMMAND} -E touch ${ROLLWAY_WEB_CONTENT_STAMP}
     DEPENDS ${ROLLWAY_WEB_CONTENT_INPUTS} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js
             ${CMAKE_SOURCE_DIR}/tools/web/repack_png.js ${CMAKE_SOURCE_DIR}/tools/web/compact_json.js

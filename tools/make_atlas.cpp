@@ -1,9 +1,12 @@
 // Paints the screens' pictures and the characters' looks once and packs them into the art
-// atlas the game reads at start: content/art/atlas.png and its regions, content/art/atlas.json.
-// Run it (`make atlas`) after changing a painter or a look in characters.json:
+// atlas the game reads: two pages, each a PNG and its regions in JSON (content/art/atlas.* for
+// the screens, content/art/looks.* for the characters, which the web brings after the first
+// frame), and bakes the screens' font into its glyph picture and metrics
+// (content/fonts/GameFont.png and .json). Run it (`make atlas`) after changing a painter, a look
+// in characters.json, the font or its size:
 //   build/release/make_atlas content
-// The painters are deterministic, so the same sources give the same atlas byte for byte; a test
-// paints again and compares with the shipped one.
+// The painters and the baker are deterministic, so the same sources give the same files byte
+// for byte; tests paint and bake again and compare with the shipped ones.
 
 #include <zlib.h>
 #include <nlohmann/json.hpp>
@@ -18,8 +21,11 @@
 #include <vector>
 
 #include "characters/CharacterRoster.hpp"
+#include "platform/store/Files.hpp"
+#include "platform/ui/FontBake.hpp"
 #include "scenes/ArtAtlas.hpp"
 #include "scenes/ArtPainting.hpp"
+#include "scenes/GameArt.hpp"
 
 namespace {
 
@@ -40,16 +46,16 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// RGBA rows with no filter, deflated at zlib's best: the art's flat areas pack smaller so than
-// with per-row filters, and a start decodes unfiltered rows fastest.
-bool EncodePage(int width, int height, const std::vector<std::uint8_t>& rgba,
+// RGBA (or grey) rows with no filter, deflated at zlib's best: the art's flat areas pack
+// smaller so than with per-row filters, and a start decodes unfiltered rows fastest.
+bool EncodePage(int width, int height, int channels, const std::vector<std::uint8_t>& pixels,
                 std::vector<std::uint8_t>& png) {
     std::vector<std::uint8_t> rows;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
-        rows.insert(rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
-                    rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+        rows.insert(rows.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                    pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
     }
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packedSize);
@@ -63,8 +69,8 @@ bool EncodePage(int width, int height, const std::vector<std::uint8_t>& rgba,
     std::vector<std::uint8_t> header;
     PutWord(header, static_cast<std::uint32_t>(width));
     PutWord(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(),
-                  {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, no interlace
+    // 8 bits, grey or RGBA, deflate, no filter choice, no interlace
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 1 ? 0 : 6), 0, 0, 0});
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", {});
@@ -99,25 +105,23 @@ std::vector<Placed> Pack(const std::vector<AtlasPicture>& pictures, int& height)
     return placed;
 }
 
-}  // namespace
+bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.flush()) {
+        std::fprintf(stderr, "make_atlas: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_atlas CONTENT_DIR\n");
-        return 2;
-    }
-    const std::filesystem::path content = argv[1];
-    std::string error;
-    std::optional<CharacterRoster> roster = LoadCharacterRoster(content / "characters.json", error);
-    if (!roster) {
-        std::fprintf(stderr, "make_atlas: %s\n", error.c_str());
-        return 1;
-    }
-    const std::vector<AtlasPicture> pictures = PaintAtlasPictures(*roster);
+bool WritePage(const std::filesystem::path& content, const ArtPage& file,
+               const std::vector<AtlasPicture>& pictures) {
     for (const AtlasPicture& p : pictures) {
         if (p.picture.width > kPageWidth) {
             std::fprintf(stderr, "make_atlas: %s is wider than the page\n", p.region.c_str());
-            return 1;
+            return false;
         }
     }
     int height = 0;
@@ -146,27 +150,64 @@ int main(int argc, char** argv) {
     }
     regions += "  ]\n}\n";
 
-    std::filesystem::create_directories((content / kAtlasPage).parent_path());
     std::vector<std::uint8_t> png;
-    if (!EncodePage(kPageWidth, height, page, png)) {
+    if (!EncodePage(kPageWidth, height, 4, page, png)) {
         std::fprintf(stderr, "make_atlas: cannot compress the page\n");
+        return false;
+    }
+    if (!WriteFile(content / file.picture, png.data(), png.size()) ||
+        !WriteFile(content / file.regions, regions.data(), regions.size())) {
+        return false;
+    }
+    std::printf("make_atlas: %zu pictures on a %dx%d page (%s)\n", placed.size(), kPageWidth,
+                height, std::string(file.picture).c_str());
+    return true;
+}
+
+// The screens' font, baked at the game's size: its glyphs' coverage as a grey picture.
+bool WriteFontBake(const std::filesystem::path& content) {
+    std::vector<std::uint8_t> ttf;
+    std::string error;
+    platform::FontBake bake;
+    const std::filesystem::path source = content / GameArt::kFontSource;
+    if (!platform::ReadFileBytes(source, ttf, error) ||
+        !platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), bake,
+                            error)) {
+        std::fprintf(stderr, "make_atlas: %s: %s\n", source.string().c_str(), error.c_str());
+        return false;
+    }
+    std::vector<std::uint8_t> png;
+    if (!EncodePage(bake.width, bake.height, 1, bake.coverage, png)) {
+        std::fprintf(stderr, "make_atlas: cannot compress the font's glyphs\n");
+        return false;
+    }
+    const std::string metrics = platform::FontBakeMetrics(bake);
+    if (!WriteFile(content / GameArt::kFontPicture, png.data(), png.size()) ||
+        !WriteFile(content / GameArt::kFontMetrics, metrics.data(), metrics.size())) {
+        return false;
+    }
+    std::printf("make_atlas: %zu glyphs of %s at %d px on a %dx%d picture, %zu kerning pairs\n",
+                bake.glyphs.size(), bake.name.c_str(), bake.pixelSize, bake.width, bake.height,
+                bake.kerning.size());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_atlas CONTENT_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path content = argv[1];
+    std::string error;
+    std::optional<CharacterRoster> roster = LoadCharacterRoster(content / "characters.json", error);
+    if (!roster) {
+        std::fprintf(stderr, "make_atlas: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream pageOut(content / kAtlasPage, std::ios::binary);
-    pageOut.write(reinterpret_cast<const char*>(png.data()),
-                  static_cast<std::streamsize>(png.size()));
-    if (!pageOut.flush()) {
-        std::fprintf(stderr, "make_atlas: cannot write %s\n",
-                     (content / kAtlasPage).string().c_str());
-        return 1;
-    }
-    std::ofstream out(content / kAtlasRegions, std::ios::binary);
-    out << regions;
-    if (!out.flush()) {
-        std::fprintf(stderr, "make_atlas: cannot write %s\n",
-                     (content / kAtlasRegions).string().c_str());
-        return 1;
-    }
-    std::printf("make_atlas: %zu pictures on a %dx%d page\n", placed.size(), kPageWidth, height);
-    return 0;
+    const bool written = WritePage(content, kScreensPage, PaintScreenPictures()) &&
+                         WritePage(content, kLooksPage, PaintLookPictures(*roster)) &&
+                         WriteFontBake(content);
+    return written ? 0 : 1;
 }

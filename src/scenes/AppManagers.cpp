@@ -69,6 +69,9 @@ void BuildCharacterManager(Scene& scene, const GameContent& content) {
 }  // namespace
 
 void BuildAppManagers(Scene& scene, const GameContent& content) {
+    // The characters' looks that came after the first scene (the web's later files) are put on
+    // the balls as the next scene opens.
+    content.TakeLaterArt(scene.engine().log());
     // A manager kept from an earlier scene is not built again: the copy would only remove
     // itself, and a reload would make and drop the whole roster each time.
     const Scene& kept = scene.engine().scenes().persistentScene();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "platform/graphics/Image.hpp"
 #include "platform/store/Files.hpp"
@@ -80,11 +81,11 @@ bool ReadRegions(const json& root, int width, int height, std::vector<ArtAtlas::
 
 }  // namespace
 
-bool LoadArtAtlas(const std::filesystem::path& contentDirectory, ArtAtlas& atlas,
-                  std::string& error) {
+bool LoadArtAtlas(const std::filesystem::path& contentDirectory, const ArtPage& page,
+                  ArtAtlas& atlas, std::string& error) {
     atlas = ArtAtlas{};
-    const std::filesystem::path regionsFile = contentDirectory / kAtlasRegions;
-    const std::filesystem::path pageFile = contentDirectory / kAtlasPage;
+    const std::filesystem::path regionsFile = contentDirectory / page.regions;
+    const std::filesystem::path pageFile = contentDirectory / page.picture;
     std::vector<std::uint8_t> bytes;
     if (!platform::ReadFileBytes(regionsFile, bytes, error)) return false;
     const json root = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
@@ -100,6 +101,12 @@ bool LoadArtAtlas(const std::filesystem::path& contentDirectory, ArtAtlas& atlas
     }
     atlas.loaded = true;
     return true;
+}
+
+bool HasArtPage(const std::filesystem::path& contentDirectory, const ArtPage& page) {
+    std::error_code ec;
+    return std::filesystem::exists(contentDirectory / page.regions, ec) &&
+           std::filesystem::exists(contentDirectory / page.picture, ec);
 }
 
 std::string LookRegionName(const CharacterEntry& entry) {

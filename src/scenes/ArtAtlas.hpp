@@ -8,9 +8,10 @@
 #include "characters/CharacterRoster.hpp"
 #include "platform/graphics/Texture.hpp"
 
-// The screens' pictures and the characters' looks, painted once by tools/make_atlas into one
-// page (content/art/atlas.png) with its named regions (content/art/atlas.json), so a start
-// decodes one PNG instead of painting them.
+// The screens' pictures and the characters' looks, painted once by tools/make_atlas into pages
+// (a PNG with its named regions in JSON), so a start decodes PNGs instead of painting them. The
+// screens' page is all the first screens need; the looks' page may come later (the web fetches
+// it after the first frame).
 struct ArtAtlas {
     struct Region {
         std::string name;
@@ -27,12 +28,19 @@ struct ArtAtlas {
     platform::Texture Cut(const Region& region, std::string name) const;
 };
 
-inline constexpr std::string_view kAtlasPage = "art/atlas.png";
-inline constexpr std::string_view kAtlasRegions = "art/atlas.json";
+// A page's two files in a content folder.
+struct ArtPage {
+    std::string_view picture;
+    std::string_view regions;
+};
+inline constexpr ArtPage kScreensPage{"art/atlas.png", "art/atlas.json"};
+inline constexpr ArtPage kLooksPage{"art/looks.png", "art/looks.json"};
 
-// Reads the atlas of a content folder; on failure `error` names the file and what is wrong.
-bool LoadArtAtlas(const std::filesystem::path& contentDirectory, ArtAtlas& atlas,
-                  std::string& error);
+// Reads a page of a content folder's atlas; on failure `error` names the file and what is wrong.
+bool LoadArtAtlas(const std::filesystem::path& contentDirectory, const ArtPage& page,
+                  ArtAtlas& atlas, std::string& error);
+// Whether both of a page's files are in the folder (the later one may not be yet).
+bool HasArtPage(const std::filesystem::path& contentDirectory, const ArtPage& page);
 
 // The region name and key of a character's look: a look whose key differs from the region's
 // was changed after the atlas was made.

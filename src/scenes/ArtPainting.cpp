@@ -277,7 +277,7 @@ platform::Texture PaintLook(const CharacterLook& look, std::string name) {
     return Paint(std::move(name), PainterFor(look));
 }
 
-std::vector<AtlasPicture> PaintAtlasPictures(const CharacterRoster& roster) {
+std::vector<AtlasPicture> PaintScreenPictures() {
     std::vector<AtlasPicture> pictures;
     GameArt art;
     PaintGameArt(art);
@@ -285,6 +285,11 @@ std::vector<AtlasPicture> PaintAtlasPictures(const CharacterRoster& roster) {
         std::string region = t.name;
         pictures.push_back({std::move(region), "", std::move(t)});
     }
+    return pictures;
+}
+
+std::vector<AtlasPicture> PaintLookPictures(const CharacterRoster& roster) {
+    std::vector<AtlasPicture> pictures;
     for (const CharacterEntry& entry : roster.characters) {
         if (entry.look.pattern == LookPattern::Plain) continue;
         pictures.push_back(

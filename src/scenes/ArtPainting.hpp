@@ -22,6 +22,8 @@ struct AtlasPicture {
     platform::Texture picture;
 };
 
-// Every picture the atlas holds for a roster: the screens' art, then each look that is not one
-// plain colour (those the game fills itself).
-std::vector<AtlasPicture> PaintAtlasPictures(const CharacterRoster& roster);
+// The pictures of the atlas's screens page (kScreensPage): the screens' art.
+std::vector<AtlasPicture> PaintScreenPictures();
+// The pictures of its looks page (kLooksPage): each look of a roster that is not one plain
+// colour (those the game fills itself).
+std::vector<AtlasPicture> PaintLookPictures(const CharacterRoster& roster);

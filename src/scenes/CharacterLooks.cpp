@@ -79,6 +79,7 @@ struct Maker {
         CharacterLooks::Look made;
         made.mesh = ball;
         made.material = Wear(entry.name, Picture(entry));
+        made.picture = &looks.pictures.back();
         switch (look.pattern) {
             case LookPattern::Planet:
                 // Tilted like the planet it is named after.
@@ -119,6 +120,23 @@ void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster, co
     maker.stalk = maker.Keep(platform::MakeCylinder("stalk", 0.035f, 0.14f, 8));
     looks.looks.reserve(roster.characters.size());
     for (const CharacterEntry& entry : roster.characters) looks.looks.push_back(maker.Make(entry));
+}
+
+void WearAtlasLooks(CharacterLooks& looks, const CharacterRoster& roster, const ArtAtlas& atlas,
+                    platform::Log& log) {
+    Maker maker{looks, atlas, log};
+    const std::size_t count = std::min(looks.looks.size(), roster.characters.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const CharacterEntry& entry = roster.characters[i];
+        platform::Texture* shown = looks.looks[i].picture;
+        if (!shown || entry.look.pattern == LookPattern::Plain) continue;
+        // Same texture, new pixels: the renderer uploads it again, nothing else changes.
+        platform::Texture picture = maker.Picture(entry);
+        shown->width = picture.width;
+        shown->height = picture.height;
+        shown->rgba = std::move(picture.rgba);
+        ++shown->version;
+    }
 }
 
 void BuildCharacter(platform::GameObject& root, const CharacterEntry& entry,

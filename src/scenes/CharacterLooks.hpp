@@ -35,6 +35,7 @@ struct CharacterLooks {
     struct Look {
         platform::Mesh* mesh = nullptr;
         platform::Material* material = nullptr;
+        platform::Texture* picture = nullptr;  // the material's, in `pictures`
         std::vector<Part> parts;
     };
 
@@ -45,9 +46,14 @@ struct CharacterLooks {
 };
 
 // A look missing from the atlas (or changed since it was made) is named in an error line and
-// shown in its first colour.
+// shown in its first colour. Without the looks' page (an atlas not loaded) every look is shown
+// in its first colour, silently, until WearAtlasLooks.
 void MakeCharacterLooks(CharacterLooks& looks, const CharacterRoster& roster, const ArtAtlas& atlas,
                         platform::Log& log);
+// Gives looks made without their page their pictures once it is here, in place: every material
+// and every ball that wears one shows it from the next frame on.
+void WearAtlasLooks(CharacterLooks& looks, const CharacterRoster& roster, const ArtAtlas& atlas,
+                    platform::Log& log);
 
 // A character template as the roster authors it: the look on the root (with its parts as
 // children) and the character's CharacterInfo.

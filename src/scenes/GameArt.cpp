@@ -6,7 +6,8 @@
 
 void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, const ArtAtlas& atlas,
                  platform::Log& log) {
-    art.font.Load(contentDirectory / "fonts" / "GameFont.ttf", log);
+    art.font.LoadBaked(contentDirectory / GameArt::kFontMetrics,
+                       contentDirectory / GameArt::kFontPicture, log);
     // The names the painters gave the pictures (tools/make_atlas keeps them as region names).
     auto keep = [&](std::string name) -> const platform::Texture* {
         const ArtAtlas::Region* region = atlas.Find(name);

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/core/Log.hpp"
 #include "platform/graphics/Texture.hpp"
@@ -9,9 +10,14 @@
 #include "platform/ui/Shapes.hpp"
 
 // The pictures and the font of the screens, made once per run and shared by every load of the
-// gameplay scene: the pictures come from the art atlas, the font is baked from its file.
+// gameplay scene: the pictures come from the art atlas, the font from its bake.
 struct GameArt {
     static constexpr int kRadius = 48;
+    // The screens' font: tools/make_atlas bakes the .ttf at this size into the other two files.
+    static constexpr int kFontPixelSize = platform::Font::kDefaultPixelSize;
+    static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";
+    static constexpr std::string_view kFontMetrics = "fonts/GameFont.json";
+    static constexpr std::string_view kFontPicture = "fonts/GameFont.png";
 
     platform::Font font;
     const platform::Texture* rounded = nullptr;
@@ -29,7 +35,7 @@ struct GameArt {
 
 struct ArtAtlas;
 
-// Makes everything; a missing font logs an error and leaves the box font, a picture missing from
-// the atlas logs an error and is left blank.
+// Makes everything; a missing or damaged font bake logs an error and leaves the box font, a
+// picture missing from the atlas logs an error and is left blank.
 void MakeGameArt(GameArt& art, const std::filesystem::path& contentDirectory, const ArtAtlas& atlas,
                  platform::Log& log);

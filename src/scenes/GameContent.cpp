@@ -64,8 +64,8 @@ const ArtAtlas& GameContent::Atlas(platform::Log& log) const {
     if (!atlas) {
         auto read = std::make_shared<ArtAtlas>();
         std::string error;
-        if (!LoadArtAtlas(directory.empty() ? DefaultContentDirectory() : directory, *read,
-                          error)) {
+        if (!LoadArtAtlas(directory.empty() ? DefaultContentDirectory() : directory, kScreensPage,
+                          *read, error)) {
             log.Error("content: ", error, "; the screens' pictures are left blank");
         }
         atlas = std::move(read);
@@ -79,17 +79,44 @@ const GameArt& GameContent::Art(platform::Log& log) const {
         MakeGameArt(*made, directory.empty() ? DefaultContentDirectory() : directory, Atlas(log),
                     log);
         art = std::move(made);
-        if (looks) atlas.reset();
+        atlas.reset();
     }
     return *art;
 }
 
+namespace {
+
+// The looks' page of a folder when it is there; a damaged one is named.
+ArtAtlas ReadLooksPage(const std::filesystem::path& folder, platform::Log& log) {
+    ArtAtlas page;
+    std::string error;
+    if (!LoadArtAtlas(folder, kLooksPage, page, error)) {
+        log.Error("content: ", error, "; the characters are shown in their first colours");
+    }
+    return page;
+}
+
+}  // namespace
+
 const CharacterLooks& GameContent::Looks(platform::Log& log) const {
     if (!looks) {
+        const std::filesystem::path folder =
+            directory.empty() ? DefaultContentDirectory() : directory;
+        looksPending = !HasArtPage(folder, kLooksPage);
+        if (looksPending) log.Info("content: the characters' looks come later");
         auto made = std::make_shared<CharacterLooks>();
-        MakeCharacterLooks(*made, characters, Atlas(log), log);
+        MakeCharacterLooks(*made, characters,
+                           looksPending ? ArtAtlas{} : ReadLooksPage(folder, log), log);
         looks = std::move(made);
-        if (art) atlas.reset();
     }
     return *looks;
+}
+
+void GameContent::TakeLaterArt(platform::Log& log) const {
+    if (!looks || !looksPending) return;
+    const std::filesystem::path folder = directory.empty() ? DefaultContentDirectory() : directory;
+    if (!HasArtPage(folder, kLooksPage)) return;
+    looksPending = false;
+    const ArtAtlas page = ReadLooksPage(folder, log);
+    if (page.loaded) WearAtlasLooks(*looks, characters, page, log);
 }

@@ -26,10 +26,14 @@ struct GameContent {
     // Made on first use and kept for the run; several contents may share one.
     mutable std::shared_ptr<GameArt> art;
 
-    // The characters' balls, made on first use for the run like the art.
+    // The characters' balls, made on first use for the run like the art, from the atlas's looks
+    // page; until that page is in the folder (the web brings it after the first frame) each
+    // ball shows its first colour and `looksPending` is set.
     mutable std::shared_ptr<CharacterLooks> looks;
+    mutable bool looksPending = false;
 
-    // The art atlas both are cut from, read on first use and let go once both are made.
+    // The atlas's screens page the art is cut from, read on first use and let go once the art
+    // is made.
     mutable std::shared_ptr<const ArtAtlas> atlas;
 
     // The gameplay scene's meshes, made at its first load and kept for the run.
@@ -38,6 +42,9 @@ struct GameContent {
     const GameArt& Art(platform::Log& log) const;
     const CharacterLooks& Looks(platform::Log& log) const;
     const ArtAtlas& Atlas(platform::Log& log) const;
+    // Once the looks' page has come, the balls made without it wear their pictures; until then
+    // (and when nothing waits) does nothing.
+    void TakeLaterArt(platform::Log& log) const;
 };
 
 // The content folder of this build (overridable with --content-dir).

@@ -128,17 +128,31 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
 
 TEST(ProgramContent, AChangedFolderWithItsOwnManifestCannotCrashTheFontReader) {
     if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
-    for (std::uintmax_t length :
-         {std::uintmax_t{1024}, std::uintmax_t{100'000}, std::uintmax_t{600'000}}) {
-        SCOPED_TRACE(length);
+    struct Case {
+        const char* name;
+        void (*damage)(const ContentCopy&);
+        std::string says;
+    };
+    const Case cases[] = {
+        {"glyph picture cut to 1 KB",
+         [](const ContentCopy& c) { Cut(c / "fonts/GameFont.png", 1024); },
+         "cannot decode its picture"},
+        {"glyph picture cut in half",
+         [](const ContentCopy& c) {
+             Cut(c / "fonts/GameFont.png", fs::file_size(c / "fonts/GameFont.png") / 2);
+         },
+         "cannot decode its picture"},
+        {"metrics cut to 4 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.json", 4096); },
+         "is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ContentCopy copy;
-        Cut(copy / "fonts/GameFont.ttf", length);
+        c.damage(copy);
         ASSERT_TRUE(copy.WriteOwnManifest());
         ProgramResult run = copy.Run();
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("[error] font 'GameFont.ttf': its "), std::string::npos)
-            << run.output;
-        EXPECT_NE(run.output.find("runs past the end of the file"), std::string::npos)
+        EXPECT_NE(run.output.find("[error] font 'GameFont.json': " + c.says), std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("using the box font"), std::string::npos) << run.output;
     }

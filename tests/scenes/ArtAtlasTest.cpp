@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Log.hpp"
+#include "platform/store/Files.hpp"
+#include "platform/ui/FontBake.hpp"
 #include "scenes/ArtAtlas.hpp"
 #include "scenes/ArtPainting.hpp"
 #include "scenes/CharacterLooks.hpp"
@@ -17,13 +21,20 @@
 
 namespace {
 
-const ArtAtlas& ShippedAtlas() {
-    static const ArtAtlas atlas = [] {
-        ArtAtlas a;
-        std::string error;
-        EXPECT_TRUE(LoadArtAtlas(DefaultContentDirectory(), a, error)) << error;
-        return a;
-    }();
+ArtAtlas ReadPage(const ArtPage& page) {
+    ArtAtlas a;
+    std::string error;
+    EXPECT_TRUE(LoadArtAtlas(DefaultContentDirectory(), page, a, error)) << error;
+    return a;
+}
+
+const ArtAtlas& ShippedScreens() {
+    static const ArtAtlas atlas = ReadPage(kScreensPage);
+    return atlas;
+}
+
+const ArtAtlas& ShippedLooks() {
+    static const ArtAtlas atlas = ReadPage(kLooksPage);
     return atlas;
 }
 
@@ -42,18 +53,22 @@ void ExpectSamePicture(const platform::Texture& shipped, const platform::Texture
         << painted.name << " differs from its painter: run `make atlas`";
 }
 
-// The shipped atlas is what the painters paint from the shipped roster, picture for picture, so
-// a changed painter or look cannot ship with an old picture.
-TEST(ArtAtlas, TheShippedAtlasIsWhatThePaintersPaint) {
-    const ArtAtlas& atlas = ShippedAtlas();
-    ASSERT_TRUE(atlas.loaded);
-    const std::vector<AtlasPicture> painted = PaintAtlasPictures(AuthoredContent().characters);
-    EXPECT_EQ(atlas.regions.size(), painted.size()) << "the atlas holds pictures nothing paints";
-    for (const AtlasPicture& p : painted) {
-        const ArtAtlas::Region* region = atlas.Find(p.region);
-        ASSERT_NE(region, nullptr) << p.region << " is not in the atlas: run `make atlas`";
-        EXPECT_EQ(region->key, p.key) << p.region;
-        ExpectSamePicture(atlas.Cut(*region, p.picture.name), p.picture);
+// Each shipped page is what the painters paint from the shipped roster, picture for picture,
+// so a changed painter or look cannot ship with an old picture.
+TEST(ArtAtlas, TheShippedPagesAreWhatThePaintersPaint) {
+    const std::vector<std::pair<const ArtAtlas*, std::vector<AtlasPicture>>> pages = {
+        {&ShippedScreens(), PaintScreenPictures()},
+        {&ShippedLooks(), PaintLookPictures(AuthoredContent().characters)}};
+    for (const auto& [atlas, painted] : pages) {
+        ASSERT_TRUE(atlas->loaded);
+        EXPECT_EQ(atlas->regions.size(), painted.size())
+            << "the page holds pictures nothing paints";
+        for (const AtlasPicture& p : painted) {
+            const ArtAtlas::Region* region = atlas->Find(p.region);
+            ASSERT_NE(region, nullptr) << p.region << " is not in its page: run `make atlas`";
+            EXPECT_EQ(region->key, p.key) << p.region;
+            ExpectSamePicture(atlas->Cut(*region, p.picture.name), p.picture);
+        }
     }
 }
 
@@ -62,7 +77,7 @@ TEST(ArtAtlas, TheShippedAtlasIsWhatThePaintersPaint) {
 TEST(ArtAtlas, TheScreensAndTheBallsWearThePaintedPictures) {
     platform::Log log;
     GameArt made;
-    MakeGameArt(made, DefaultContentDirectory(), ShippedAtlas(), log);
+    MakeGameArt(made, DefaultContentDirectory(), ShippedScreens(), log);
     GameArt painted;
     PaintGameArt(painted);
     const std::vector<std::pair<const platform::Texture*, const platform::Texture*>> pairs = {
@@ -76,7 +91,7 @@ TEST(ArtAtlas, TheScreensAndTheBallsWearThePaintedPictures) {
 
     const CharacterRoster& roster = AuthoredContent().characters;
     CharacterLooks looks;
-    MakeCharacterLooks(looks, roster, ShippedAtlas(), log);
+    MakeCharacterLooks(looks, roster, ShippedLooks(), log);
     ASSERT_EQ(looks.looks.size(), roster.characters.size());
     for (std::size_t i = 0; i < roster.characters.size(); ++i) {
         const CharacterEntry& entry = roster.characters[i];
@@ -109,6 +124,89 @@ TEST(ArtAtlas, ALookTheAtlasDoesNotHoldIsNamedAndShownPlain) {
     EXPECT_EQ(looks.looks.back().material->texture()->width, kLookPictureWidth);
 }
 
+// The shipped font bake is what the baker makes of the shipped font at the screens' size, so a
+// changed font or size cannot ship with old glyphs.
+TEST(ArtAtlas, TheShippedFontBakeIsWhatTheBakerMakesOfTheFont) {
+    const std::filesystem::path content = DefaultContentDirectory();
+    std::vector<std::uint8_t> ttf, metrics, picture;
+    std::string error;
+    ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontSource, ttf, error)) << error;
+    ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontMetrics, metrics, error)) << error;
+    ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontPicture, picture, error)) << error;
+    platform::FontBake baked, shipped;
+    ASSERT_TRUE(platform::BakeFont(ttf, GameArt::kFontPixelSize,
+                                   std::filesystem::path(GameArt::kFontSource).filename().string(),
+                                   baked, error))
+        << error;
+    ASSERT_TRUE(platform::ReadFontBake(metrics, picture, shipped, error)) << error;
+    EXPECT_EQ(platform::FontBakeMetrics(shipped), platform::FontBakeMetrics(baked))
+        << "the font's metrics differ from its bake: run `make atlas`";
+    EXPECT_TRUE(shipped.coverage == baked.coverage)
+        << "the font's glyphs differ from its bake: run `make atlas`";
+
+    // The screens wear it.
+    platform::Log log;
+    GameArt made;
+    MakeGameArt(made, content, ShippedScreens(), log);
+    EXPECT_TRUE(made.font.loaded());
+    EXPECT_EQ(made.font.pixelSize(), GameArt::kFontPixelSize);
+    EXPECT_EQ(made.font.name(), "GameFont.ttf");
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0u);
+}
+
+// The web brings the looks' page after the first frame: a scene that opens before it shows
+// every ball in its first colour, says nothing is wrong, and the next scene after the page has
+// come shows the painted looks on the very same textures.
+TEST(ArtAtlas, TheLooksPageMayComeAfterTheFirstScenes) {
+    TempFolder folder("later-looks");
+    const std::filesystem::path content = folder / "content";
+    std::filesystem::copy(DefaultContentDirectory(), content,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path held = folder / "held";
+    std::filesystem::create_directories(held);
+    for (std::string_view file : {kLooksPage.picture, kLooksPage.regions}) {
+        std::filesystem::rename(content / file, held / std::filesystem::path(file).filename());
+    }
+    std::string error;
+    std::optional<GameContent> loaded = LoadGameContent(content, error);
+    ASSERT_TRUE(loaded) << error;
+    const CharacterRoster& roster = loaded->characters;
+
+    CharacterRun run(*loaded);
+    run.Start();
+    const platform::Log& log = run.h().engine().log();
+    EXPECT_TRUE(run.content().looksPending);
+    EXPECT_TRUE(log.Contains("the characters' looks come later"));
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0u);
+    const CharacterLooks& looks = run.content().Looks(run.h().engine().log());
+    std::vector<const platform::Texture*> shown;
+    for (std::size_t i = 0; i < roster.characters.size(); ++i) {
+        const CharacterEntry& entry = roster.characters[i];
+        shown.push_back(looks.looks[i].material->texture());
+        ExpectSamePicture(*shown.back(),
+                          PaintLook({LookPattern::Plain, {entry.look.colors[0]}, 0}, entry.name));
+    }
+    run.h().Step(30);
+
+    // Nothing changes while the page is on its way.
+    run.h().Load("Gameplay");
+    run.h().Step();
+    EXPECT_TRUE(run.content().looksPending);
+
+    for (std::string_view file : {kLooksPage.picture, kLooksPage.regions}) {
+        std::filesystem::rename(held / std::filesystem::path(file).filename(), content / file);
+    }
+    run.h().Load("Character");
+    run.h().Step();
+    EXPECT_FALSE(run.content().looksPending);
+    for (std::size_t i = 0; i < roster.characters.size(); ++i) {
+        const CharacterEntry& entry = roster.characters[i];
+        EXPECT_EQ(looks.looks[i].material->texture(), shown[i]) << entry.name;
+        ExpectSamePicture(*shown[i], PaintLook(entry.look, entry.name));
+    }
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0u);
+}
+
 // A damaged atlas says which file and what is wrong.
 TEST(ArtAtlas, ADamagedAtlasNamesItsFile) {
     struct Case {
@@ -128,12 +226,12 @@ TEST(ArtAtlas, ADamagedAtlasNamesItsFile) {
     for (const Case& c : cases) {
         TempFolder folder("atlas");
         std::filesystem::create_directories(folder.path() / "art");
-        std::filesystem::copy_file(DefaultContentDirectory() / kAtlasPage,
-                                   folder.path() / kAtlasPage);
-        if (!c.regions.empty()) std::ofstream(folder.path() / kAtlasRegions) << c.regions;
+        std::filesystem::copy_file(DefaultContentDirectory() / kScreensPage.picture,
+                                   folder.path() / kScreensPage.picture);
+        if (!c.regions.empty()) std::ofstream(folder.path() / kScreensPage.regions) << c.regions;
         ArtAtlas atlas;
         std::string error;
-        EXPECT_FALSE(LoadArtAtlas(folder.path(), atlas, error)) << c.what;
+        EXPECT_FALSE(LoadArtAtlas(folder.path(), kScreensPage, atlas, error)) << c.what;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
         EXPECT_FALSE(atlas.loaded) << c.what;
     }

@@ -23,7 +23,7 @@ inline std::shared_ptr<GameArt> SharedTestArt() {
         platform::Log log;
         ArtAtlas atlas;
         std::string error;
-        EXPECT_TRUE(LoadArtAtlas(DefaultContentDirectory(), atlas, error)) << error;
+        EXPECT_TRUE(LoadArtAtlas(DefaultContentDirectory(), kScreensPage, atlas, error)) << error;
         MakeGameArt(*made, DefaultContentDirectory(), atlas, log);
         return made;
     }();

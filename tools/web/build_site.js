@@ -116,6 +116,6 @@ console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(
 for (const [name, size, gz, br] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz) + kb(br));
 console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
 console.log("  a first start (all but the icons and " + kLater + "): " + kb(firstStart).trim() + " gzip");
-console.log("  after the first frame (" + kLater + ", the sounds): " + kb(later).trim() + " gzip");
+console.log("  after the first frame (" + kLater + ", the sounds and the characters' looks): " + kb(later).trim() + " gzip");
 const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
 console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);

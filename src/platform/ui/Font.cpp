@@ -1,11 +1,10 @@
 #include "platform/ui/Font.hpp"
 
-#include <stb/stb_truetype.h>
-
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/store/Files.hpp"
-#include "platform/ui/TrueTypeCheck.hpp"
 
 namespace platform {
 
@@ -13,14 +12,6 @@ namespace {
 
 constexpr int kBoxSize = 16;
 constexpr int kBoxLine = 2;
-
-// The characters baked: printable ASCII and Latin-1.
-std::vector<int> BakedCodepoints() {
-    std::vector<int> cps;
-    for (int c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
-    for (int c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
-    return cps;
-}
 
 }  // namespace
 
@@ -83,183 +74,116 @@ bool Font::Load(const std::filesystem::path& path, Log& log, int pixelSize) {
     return LoadFromMemory(bytes, log, pixelSize, path.filename().string());
 }
 
+bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixelSize,
+                          std::string_view name) {
+    FontBake bake;
+    std::string error;
+    if (!BakeFont(ttf, pixelSize, name, bake, error)) {
+        log.Error("font '", name, "': ", error, "; using the box font");
+        return false;
+    }
+    return LoadBake(bake, log);
+}
+
+bool Font::LoadBaked(const std::filesystem::path& metrics, const std::filesystem::path& picture,
+                     Log& log) {
+    std::vector<std::uint8_t> metricsBytes, pictureBytes;
+    std::string error;
+    if (!ReadFileBytes(metrics, metricsBytes, error) ||
+        !ReadFileBytes(picture, pictureBytes, error)) {
+        log.Error("font: ", error, "; using the box font");
+        return false;
+    }
+    FontBake bake;
+    if (!ReadFontBake(metricsBytes, pictureBytes, bake, error)) {
+        log.Error("font '", metrics.filename().string(), "': ", error, "; using the box font");
+        return false;
+    }
+    return LoadBake(bake, log);
+}
+
 namespace {
 
-// The glyphs packed into the smallest atlas that holds them all.
-struct PackedAtlas {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> coverage;   // one byte a pixel
-    std::vector<stbtt_packedchar> chars;  // one per baked codepoint
-};
-
-bool OpenFont(std::span<const std::uint8_t> ttf, std::string_view name, Log& log,
-              stbtt_fontinfo& info) {
-    // The TrueType reader trusts every offset in the file; they are all checked first.
-    std::string problem;
-    if (!CheckTrueTypeFont(ttf, BakedCodepoints(), problem)) {
-        log.Error("font '", name, "': ", problem, "; using the box font");
-        return false;
-    }
-    const unsigned char* data = ttf.data();
-    if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
-        log.Error("font '", name, "': not a TrueType font; using the box font");
-        return false;
-    }
-    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
-        log.Error("font '", name, "': cannot read its tables; using the box font");
-        return false;
-    }
-    // Pair positioning is not among what was checked, so it is never read; the kern table is.
-    info.gpos = 0;
-    return true;
-}
-
-bool PackAtlas(const unsigned char* data, int pixelSize, std::vector<int>& cps, PackedAtlas& out) {
-    out.chars.assign(cps.size(), stbtt_packedchar{});
-    for (int i = 0; i < 5; ++i) {
-        out.width = 512 << ((i + 1) / 2);
-        out.height = 512 << (i / 2);
-        out.coverage.assign(static_cast<std::size_t>(out.width * out.height), 0);
-        stbtt_pack_context pc{};
-        if (!stbtt_PackBegin(&pc, out.coverage.data(), out.width, out.height, 0, 2, nullptr)) {
-            return false;
-        }
-        stbtt_pack_range range{};
-        range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
-        range.array_of_unicode_codepoints = cps.data();
-        range.num_chars = static_cast<int>(cps.size());
-        range.chardata_for_range = out.chars.data();
-        const bool packedAll = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
-        stbtt_PackEnd(&pc);
-        if (packedAll) return true;
-    }
-    return false;
-}
-
-// A packed character as a glyph in em units and atlas coordinates.
-Glyph ToGlyph(const stbtt_packedchar& p, int codepoint, int pixelSize, const PackedAtlas& atlas) {
-    const float px = static_cast<float>(pixelSize);
-    const float w = static_cast<float>(atlas.width), h = static_cast<float>(atlas.height);
+// A baked glyph in em units and atlas coordinates.
+Glyph ToGlyph(const FontBake::Glyph& p, std::uint16_t slot, const FontBake& bake) {
+    const float px = static_cast<float>(bake.pixelSize);
+    const float w = static_cast<float>(bake.width), h = static_cast<float>(bake.height);
     Glyph g;
-    g.codepoint = static_cast<char32_t>(codepoint);
+    g.codepoint = p.codepoint;
+    g.slot = slot;
     g.advance = p.xadvance / px;
     g.x0 = p.xoff / px;
     g.x1 = p.xoff2 / px;
     g.y0 = -p.yoff2 / px;
     g.y1 = -p.yoff / px;
-    g.u0 = p.x0 / w;
-    g.v0 = p.y0 / h;
-    g.u1 = p.x1 / w;
-    g.v1 = p.y1 / h;
+    g.u0 = static_cast<float>(p.x0) / w;
+    g.v0 = static_cast<float>(p.y0) / h;
+    g.u1 = static_cast<float>(p.x1) / w;
+    g.v1 = static_cast<float>(p.y1) / h;
     g.visible = p.x1 > p.x0 && p.y1 > p.y0;
     return g;
 }
 
 }  // namespace
 
-// Opens the font, packs its glyphs, then keeps the atlas, the glyph table, the kerning and the
-// vertical metrics; a failure at any stage leaves the font as it was.
-bool Font::LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log, int pixelSize,
-                          std::string_view name) {
-    if (pixelSize < 4 || pixelSize > 256) {
-        log.Error("font '", name, "': pixel size ", pixelSize, " is out of range");
+// Keeps the atlas, the glyph table, the kerning and the vertical metrics; a bad bake leaves the
+// font as it was.
+bool Font::LoadBake(const FontBake& bake, Log& log) {
+    std::string error;
+    if (!CheckFontBake(bake, error)) {
+        log.Error("font '", bake.name, "': ", error, "; using the box font");
         return false;
     }
-    stbtt_fontinfo info{};
-    if (!OpenFont(ttf, name, log, info)) return false;
-    std::vector<int> cps = BakedCodepoints();
-    PackedAtlas packed;
-    if (!PackAtlas(ttf.data(), pixelSize, cps, packed)) {
-        log.Error("font '", name, "': glyphs do not fit an atlas; using the box font");
-        return false;
+    StoreAtlas(bake);
+    glyphs_.clear();
+    glyphs_.reserve(bake.glyphs.size());
+    slotOf_.fill(-1);
+    for (const FontBake::Glyph& baked : bake.glyphs) {
+        const auto slot = static_cast<std::uint16_t>(glyphs_.size());
+        slotOf_[baked.codepoint] = static_cast<std::int16_t>(slot);
+        glyphs_.push_back(ToGlyph(baked, slot, bake));
     }
-
-    StoreAtlas(name, packed.width, packed.height, packed.coverage);
-    std::vector<Glyph> baked;
-    baked.reserve(cps.size());
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        baked.push_back(ToGlyph(packed.chars[i], cps[i], pixelSize, packed));
+    fallbackSlot_ = static_cast<std::uint16_t>(std::max<std::int16_t>(slotOf_['?'], 0));
+    const float emPerUnit = bake.emPerUnit;
+    kerning_.clear();
+    kerning_.reserve(bake.kerning.size());
+    for (const FontBake::KernPair& k : bake.kerning) {
+        kerning_.push_back(
+            KernPair{static_cast<std::uint32_t>(k.left) << 16 | static_cast<std::uint32_t>(k.right),
+                     static_cast<float>(k.units) * emPerUnit});
     }
-    const std::vector<int> slotOfGlyphIndex = MapGlyphs(info, baked);
-    const float emPerUnit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
-    ReadKerning(info, slotOfGlyphIndex, emPerUnit);
+    std::sort(kerning_.begin(), kerning_.end(),
+              [](const KernPair& x, const KernPair& y) { return x.key < y.key; });
 
-    int ascent = 0, descent = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-    name_ = std::string(name);
+    name_ = bake.name;
     loaded_ = true;
-    pixelSize_ = pixelSize;
-    ascent_ = static_cast<float>(ascent) * emPerUnit;
-    descent_ = static_cast<float>(descent) * emPerUnit;
-    lineGap_ = static_cast<float>(lineGap) * emPerUnit;
+    pixelSize_ = bake.pixelSize;
+    ascent_ = static_cast<float>(bake.ascent) * emPerUnit;
+    descent_ = static_cast<float>(bake.descent) * emPerUnit;
+    lineGap_ = static_cast<float>(bake.lineGap) * emPerUnit;
     if (slotOf_[0xA0] < 0) slotOf_[0xA0] = slotOf_[' '];
     return true;
 }
 
-void Font::StoreAtlas(std::string_view name, int width, int height,
-                      const std::vector<std::uint8_t>& coverage) {
+void Font::StoreAtlas(const FontBake& bake) {
     const std::uint32_t version = atlas_.version + 1;
     atlas_ = Texture{};
-    atlas_.name = "font:" + std::string(name);
-    atlas_.width = width;
-    atlas_.height = height;
-    atlas_.rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
-    for (std::size_t i = 0; i < coverage.size(); ++i) atlas_.rgba[i * 4 + 3] = coverage[i];
+    atlas_.name = "font:" + bake.name;
+    atlas_.width = bake.width;
+    atlas_.height = bake.height;
+    // White glyphs whose alpha is the coverage, a whole pixel at a time (a loop the compiler
+    // turns into vector instructions; byte by byte it was a fifth of the font's start).
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t count = bake.coverage.size();
+    atlas_.rgba.resize(count * 4);
+    std::uint8_t* out = atlas_.rgba.data();
+    const std::uint8_t* coverage = bake.coverage.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = 0x00FFFFFFu | std::uint32_t{coverage[i]} << 24;
+        std::memcpy(out + i * 4, &pixel, 4);
+    }
     atlas_.version = version;
     atlas_.linearFilter = true;
-}
-
-std::vector<int> Font::MapGlyphs(const stbtt_fontinfo& info, const std::vector<Glyph>& baked) {
-    glyphs_.clear();
-    slotOf_.fill(-1);
-    std::vector<int> slotOfGlyphIndex(static_cast<std::size_t>(std::max(info.numGlyphs, 1)), -1);
-    for (Glyph g : baked) {
-        const int codepoint = static_cast<int>(g.codepoint);
-        const int glyphIndex = stbtt_FindGlyphIndex(&info, codepoint);
-        if (glyphIndex == 0 && codepoint != ' ') continue;  // not in the font
-        g.slot = static_cast<std::uint16_t>(glyphs_.size());
-        slotOf_[static_cast<std::size_t>(codepoint)] = static_cast<std::int16_t>(g.slot);
-        if (glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())) {
-            slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)] = g.slot;
-        }
-        glyphs_.push_back(g);
-    }
-    fallbackSlot_ = static_cast<std::uint16_t>(std::max<std::int16_t>(slotOf_['?'], 0));
-    return slotOfGlyphIndex;
-}
-
-void Font::ReadKerning(const stbtt_fontinfo& info, const std::vector<int>& slotOfGlyphIndex,
-                       float emPerUnit) {
-    kerning_.clear();
-    auto addPair = [&](int left, int right, float amount) {
-        if (left < 0 || right < 0 || amount == 0) return;
-        kerning_.push_back(KernPair{
-            static_cast<std::uint32_t>(left) << 16 | static_cast<std::uint32_t>(right), amount});
-    };
-    const int tableLength = stbtt_GetKerningTableLength(&info);
-    if (tableLength > 0) {
-        std::vector<stbtt_kerningentry> table(static_cast<std::size_t>(tableLength));
-        stbtt_GetKerningTable(&info, table.data(), tableLength);
-        auto slot = [&](int glyphIndex) {
-            return glyphIndex >= 0 && glyphIndex < static_cast<int>(slotOfGlyphIndex.size())
-                       ? slotOfGlyphIndex[static_cast<std::size_t>(glyphIndex)]
-                       : -1;
-        };
-        for (const stbtt_kerningentry& e : table) {
-            addPair(slot(e.glyph1), slot(e.glyph2), static_cast<float>(e.advance) * emPerUnit);
-        }
-    } else {
-        // No classic kerning table: ask the font (its positioning table) for ASCII pairs.
-        for (char32_t a = 0x21; a <= 0x7E; ++a) {
-            for (char32_t b = 0x21; b <= 0x7E; ++b) {
-                int k =
-                    stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
-                addPair(slotOf_[a], slotOf_[b], static_cast<float>(k) * emPerUnit);
-            }
-        }
-    }
-    std::sort(kerning_.begin(), kerning_.end(),
-              [](const KernPair& x, const KernPair& y) { return x.key < y.key; });
 }
 
 bool Font::HasGlyph(char32_t codepoint) const {

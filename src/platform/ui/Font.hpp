@@ -10,8 +10,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/graphics/Texture.hpp"
-
-struct stbtt_fontinfo;
+#include "platform/ui/FontBake.hpp"
 
 namespace platform {
 
@@ -26,8 +25,10 @@ struct Glyph {
     bool visible = false;                  // has pixels (a space has none)
 };
 
-// A TrueType font baked once into an atlas of white glyphs whose alpha is their coverage, for
-// ASCII and Latin-1 (U+0020..U+007E, U+00A0..U+00FF). A codepoint without a glyph draws as '?'.
+// A TrueType font baked into an atlas of white glyphs whose alpha is their coverage, for ASCII
+// and Latin-1 (U+0020..U+007E, U+00A0..U+00FF): from a bake made ahead of time (LoadBaked, what
+// the game does at start) or from the .ttf itself (Load). A codepoint without a glyph draws as
+// '?'.
 // Before a successful Load (or after a failed one) it is a box font: every visible character
 // draws as a hollow box, so text still shows and lays out.
 class Font {
@@ -42,6 +43,12 @@ class Font {
     bool Load(const std::filesystem::path& path, Log& log, int pixelSize = kDefaultPixelSize);
     bool LoadFromMemory(std::span<const std::uint8_t> ttf, Log& log,
                         int pixelSize = kDefaultPixelSize, std::string_view name = "font");
+    // Takes a bake (see FontBake): the same font as Load of the file it was baked from, at its
+    // size, without rasterising. A bake that fails CheckFontBake is refused like a bad file.
+    bool LoadBake(const FontBake& bake, Log& log);
+    // Reads a bake's metrics (JSON) and picture (PNG) files, as `make atlas` writes them.
+    bool LoadBaked(const std::filesystem::path& metrics, const std::filesystem::path& picture,
+                   Log& log);
 
     bool loaded() const { return loaded_; }
     const std::string& name() const { return name_; }
@@ -67,14 +74,7 @@ class Font {
     };
 
     void MakeBoxFont();
-    // The stages of LoadFromMemory, once the glyphs are packed.
-    void StoreAtlas(std::string_view name, int width, int height,
-                    const std::vector<std::uint8_t>& coverage);
-    // Fills the glyph table from the baked glyphs the font has; gives each font glyph index
-    // its slot (-1: none).
-    std::vector<int> MapGlyphs(const stbtt_fontinfo& info, const std::vector<Glyph>& baked);
-    void ReadKerning(const stbtt_fontinfo& info, const std::vector<int>& slotOfGlyphIndex,
-                     float emPerUnit);
+    void StoreAtlas(const FontBake& bake);
 
     std::string name_ = "box";
     bool loaded_ = false;
