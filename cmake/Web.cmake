@@ -61,7 +61,9 @@ target_link_options(rollway PRIVATE
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
     -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_TRACK_ERRORS=0 -sSUPPORT_LONGJMP=0
     -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
-    -sINCOMING_MODULE_JS_API=canvas,instantiateWasm,getPreloadedPackage,print,printErr,onAbort,preRun,postRun
+    # The page makes the WebGL context while the module downloads and hands it over.
+    -sGL_PREINITIALIZED_CONTEXT=1
+    -sINCOMING_MODULE_JS_API=canvas,instantiateWasm,getPreloadedPackage,preinitializedWebGLContext,print,printErr,onAbort,preRun,postRun
     -sEXPORTED_FUNCTIONS=_main,_rollway_state,_malloc,_free
     --preload-file ${ROLLWAY_WEB_CONTENT}@/content)
 set_property(TARGET rollway APPEND PROPERTY LINK_DEPENDS ${ROLLWAY_WEB_CONTENT_STAMP})

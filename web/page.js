@@ -145,6 +145,43 @@
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
+  // The game's WebGL context, made and sized while the module downloads rather than after:
+  // the browser takes a while over a page's first context and over a drawing buffer of a few
+  // million pixels, and the main thread is idle then. The module takes this context
+  // (Module.preinitializedWebGLContext) and finds the buffer at its size. The attributes are the
+  // game's (platform/backends/web/WebCanvas.cpp, which checks them).
+  const kContextAttributes = {
+    alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+    preserveDrawingBuffer: false, powerPreference: "default", failIfMajorPerformanceCaveat: false,
+  };
+  // Backing-store pixels per CSS pixel, as platform/core/PixelRatio.hpp works it out.
+  function canvasPixelRatio(width, height, deviceRatio) {
+    let ratio = Math.min(Math.max(deviceRatio || 1, 1), 3);
+    const area = width * height;
+    if (area * ratio * ratio > 2.6e6) ratio = Math.max(1, Math.sqrt(2.6e6 / area));
+    return ratio;
+  }
+  function makeContext() {
+    const canvas = document.getElementById("canvas");
+    let context = null;
+    try {
+      context = canvas.getContext("webgl2", kContextAttributes);
+    } catch (e) {
+      // the game asks again and says why it cannot start
+    }
+    return new Promise((resolve) => setTimeout(() => {
+      // A task of its own: the buffer is made when the size is set.
+      if (context) {
+        const box = canvas.getBoundingClientRect();
+        const ratio = canvasPixelRatio(box.width, box.height, window.devicePixelRatio);
+        canvas.width = Math.max(1, Math.round(box.width * ratio));
+        canvas.height = Math.max(1, Math.round(box.height * ratio));
+        context.flush();
+      }
+      resolve(context);
+    }, 0));
+  }
+
   // The pack of what the first screen does not need (the sounds), for the module to take.
   let later = site.later ? null : { failed: "this build has no sounds" };
   let laterFetch = null;
@@ -204,12 +241,15 @@
       return response.blob();
     });
     for (const download of [module, data, code]) download.catch(() => {});
+    // In a task after the one that sent the requests, so they are on their way first.
+    const context = new Promise((resolve) => setTimeout(resolve, 0)).then(makeContext);
     // The code runs once the content is here (it asks for it as it starts); the module may
     // still be compiling then.
-    const [content, script] = await Promise.all([data, code]);
+    const [content, script, gl] = await Promise.all([data, code, context]);
     loadingText.textContent = "Starting…";
     window.Module = {
       canvas: document.getElementById("canvas"),
+      preinitializedWebGLContext: gl,
       instantiateWasm(imports, receive) {
         module.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
           .catch((e) => showProblem("Rollway could not start its code (" + e.message + "). Reload to try again."));

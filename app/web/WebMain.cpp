@@ -78,6 +78,9 @@ class WebGame {
     std::uint64_t seed_ = 1;
     bool skipSplash_ = false;
     bool laterSettled_ = false;
+    // Tasks the renderer stage has waited for the shaders; past the cap it waits in the driver.
+    static constexpr int kMaxRendererWaits = 200;
+    int rendererWaits_ = 0;
     double splashOpenedAt_ = 0;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<platform::WebCanvas> canvas_;
@@ -274,6 +277,9 @@ bool WebGame::Advance() {
             content_->Art(engine_->log());
             break;
         case Stage::Renderer:
+            // Where the browser can tell, the stage waits in tasks of the page's rather than in
+            // the driver until the shaders are built.
+            if (!runner_->ReadyToPrepare() && rendererWaits_++ < kMaxRendererWaits) return true;
             name = "renderer";
             done = MakeRenderer();
             break;
@@ -346,13 +352,15 @@ bool WebGame::OpenCanvas() {
     if (!canvas_) return false;
     std::printf("rollway: %s, seed %llu\n", canvas_->contextDescription().c_str(),
                 static_cast<unsigned long long>(seed_));
+    // The browser builds the shaders while the atlas and the art are made here.
+    runner_ = std::make_unique<platform::WebRunner>(*engine_, *canvas_);
+    runner_->StartPreparing();
     return true;
 }
 
 bool WebGame::MakeRenderer() {
     // The labels in the world use the screens' font, baked once with the art.
-    runner_ = std::make_unique<platform::WebRunner>(*engine_, *canvas_,
-                                                    &content_->Art(engine_->log()).font);
+    runner_->SetLabelFont(&content_->Art(engine_->log()).font);
     return runner_->Prepare(error_);
 }
 

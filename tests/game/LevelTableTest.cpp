@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "autopilot/Autopilot.hpp"
 #include "game/LevelTable.hpp"
@@ -239,6 +241,167 @@ TEST(LevelTable, FileErrorsNameTheFile) {
               std::string::npos)
         << error;
     std::filesystem::remove_all(dir);
+}
+
+// The table is read in one pass straight into its records; what a tree of the text would say
+// still holds: the last of a repeated key counts, escapes are decoded, a fault in the JSON
+// anywhere outranks a bad value before it, and the checks keep their order.
+TEST(LevelTable, ReadsInOnePassAsATreeOfTheTextWould) {
+    struct Case {
+        std::string text;
+        std::string expected;  // empty: loads
+    };
+    const std::string missingGap = Replace(kRecord, R"("MinPlatformSpace": 2, )", "");
+    const Case cases[] = {
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0, \"MinBallSpeed\": 8")),
+         ""},
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 8, \"MinBallSpeed\": 0")),
+         "levels[0]: \"MinBallSpeed\" must lie from 1 to 36"},
+        {Table(Replace(kRecord, "\"PlatformSpaceData\"",
+                       R"("PlatformSpaceData": {"MinPlatformSpace": 2}, "PlatformSpaceData")")),
+         ""},
+        {Table(Replace(missingGap, "\"PlatformSpaceData\"",
+                       R"("PlatformSpaceData": {"MinPlatformSpace": 2, "MaxPlatformSpace": 3,
+                          "SpacingPlatformFrequency": 0.15}, "PlatformSpaceData")")),
+         "levels[0].PlatformSpaceData: \"MinPlatformSpace\" is missing"},
+        {Table(Replace(kRecord, "\"GroundColors\"", R"("GroundColors": 5, "GroundColors")")), ""},
+        {Table(Replace(kRecord, "\"ObstacleColors\": [\"#0000FF\"]",
+                       R"("ObstacleColors": ["#0000FF"], "ObstacleColors": ["#00F"])")),
+         "\"ObstacleColors\" holds a colour"},
+        {Table(Replace(kRecord, "\"MinBallSpeed\"", R"("Min\u0042allSpeed")")), ""},
+        {Table(Replace(kRecord, "\"#0000FF\"", R"("\u00230000FF")")), ""},
+        {Table(Replace(kRecord, "\"Liner\"", R"("Lin\u0065r")")), ""},
+        {R"({"savedLevels": [3], "levels": [)" + std::string(kRecord) + R"(], "levels": 4})",
+         "table: \"levels\" must be an array"},
+        {R"({"levels": 4, "savedLevels": [3], "levels": [)" + std::string(kRecord) + "]}", ""},
+        // The checks go in their order, not the text's.
+        {R"({"savedLevels": "x", "levels": [7]})", "levels[0]: \"record\" must be an object"},
+        {R"({"testingLevel": "x", "savedLevels": "x", "levels": [)" + std::string(kRecord) + "]}",
+         "table: \"savedLevels\" must be an array of level numbers"},
+        {R"({"testingLevel": "x", "savedLevels": [1], "levels": [)" + std::string(kRecord) + "]}",
+         "table: \"testingLevel\" must be an integer"},
+        {R"({"levels": [)" + std::string(kRecord) + "]}", "table: \"savedLevels\" is missing"},
+        {R"({"savedLevels": []})", "table: \"levels\" is missing"},
+        {Table(Replace(kRecord, R"("MinLevelNumber": 1, )", "") + ", " +
+               Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0")),
+         "levels[0]: \"MinLevelNumber\" is missing"},
+        {R"({"levels": [)" + std::string(kRecord) + R"(], "savedLevels": [1, 2.5, 4294967299]})",
+         "\"savedLevels\" must hold integers only"},
+        // A bad value, then a fault in the JSON later on.
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0")) + ",",
+         "not valid JSON"},
+        {Table(Replace(kRecord, "\"MinBallSpeed\": 8", "\"MinBallSpeed\": 0"),
+               R"(, "notes": {"a": [1, 2,]})"),
+         "not valid JSON"},
+        {Table(kRecord, R"(, "notes": "\uDC00")"), "not valid JSON"},
+        {Table(kRecord, ", \"notes\": \"\xC0\x80\""), "not valid JSON"},
+        {Table(kRecord) + std::string(1, '\0') + "anything after a NUL", ""},
+        {"\xEF\xBB\xBF" + Table(kRecord), ""},
+        {Table(kRecord, R"(, "notes": )" + std::string(3000, '[') + std::string(3000, ']')), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        std::string error;
+        std::optional<LevelTable> table = ParseLevelTable(c.text, error);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(table) << error;
+        } else {
+            EXPECT_FALSE(table);
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        }
+    }
+}
+
+// A file cut short anywhere, or with a byte lost, is refused as not JSON, naming the file.
+TEST(LevelTable, ACutOrDamagedFileIsRefusedNamingIt) {
+    const std::string whole = Table(kRecord, R"(, "testingLevel": 4)");
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        std::string error;
+        EXPECT_FALSE(ParseLevelTable(whole.substr(0, size), error)) << size;
+        EXPECT_EQ(error, "not valid JSON") << size;
+    }
+    auto dir = std::filesystem::temp_directory_path() / "rollway-leveltable-cut";
+    std::filesystem::create_directories(dir);
+    std::string authored;
+    {
+        std::ifstream in(DefaultContentDirectory() / "levels.json", std::ios::binary);
+        authored.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(authored.size(), 1000u);
+    for (std::size_t size : {std::size_t{1}, authored.size() / 3, authored.size() - 3}) {
+        std::ofstream(dir / "levels.json", std::ios::binary) << authored.substr(0, size);
+        std::string error;
+        EXPECT_FALSE(LoadLevelTable(dir / "levels.json", error));
+        EXPECT_EQ(error, (dir / "levels.json").string() + ": not valid JSON");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Every value of the authored table is the one a tree of its text holds.
+TEST(LevelTable, AuthoredValuesMatchATreeOfTheText) {
+    std::string error;
+    std::optional<LevelTable> table =
+        LoadLevelTable(DefaultContentDirectory() / "levels.json", error);
+    ASSERT_TRUE(table) << error;
+    std::ifstream in(DefaultContentDirectory() / "levels.json", std::ios::binary);
+    const nlohmann::json tree = nlohmann::json::parse(in);
+    const nlohmann::json& records = tree["levels"];
+    ASSERT_EQ(table->levelsData.size(), records.size());
+    EXPECT_EQ(table->savedLevels, tree["savedLevels"].get<std::vector<std::int32_t>>());
+    EXPECT_EQ(table->testingLevel, tree.value("testingLevel", 0));
+    auto colours = [](const nlohmann::json& list) {
+        std::vector<platform::Color> out;
+        for (const nlohmann::json& item : list) {
+            const std::string s = item.get<std::string>();
+            auto channel = [&](std::size_t at) {
+                return at + 2 <= s.size()
+                           ? static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f
+                           : 1.0f;
+            };
+            out.push_back({channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f});
+        }
+        return out;
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("levels[" + std::to_string(i) + "]");
+        const nlohmann::json& r = records[i];
+        const nlohmann::json& o = r["ObstacleData"];
+        const nlohmann::json& s = r["PlatformSpaceData"];
+        const LevelData& d = table->levelsData[i];
+        auto f = [](const nlohmann::json& v) { return static_cast<float>(v.get<double>()); };
+        EXPECT_EQ(d.MinLevelNumber, r["MinLevelNumber"].get<std::int32_t>());
+        EXPECT_EQ(d.MaxLevelNumber, r["MaxLevelNumber"].get<std::int32_t>());
+        EXPECT_EQ(d.MinPlatformNumber, r["MinPlatformNumber"].get<std::int32_t>());
+        EXPECT_EQ(d.MaxPlatformNumber, r["MaxPlatformNumber"].get<std::int32_t>());
+        const std::pair<float, float> floats[] = {
+            {d.MinBallSpeed, f(r["MinBallSpeed"])},
+            {d.MaxBallSpeed, f(r["MaxBallSpeed"])},
+            {d.BallTurnTime, f(r["BallTurnTime"])},
+            {d.CoinFrequency, f(r["CoinFrequency"])},
+            {d.MagnetFrequency, f(r["MagnetFrequency"])},
+            {d.ObstacleData.MinObstacleZScale, f(o["MinObstacleZScale"])},
+            {d.ObstacleData.MaxObstacleZScale, f(o["MaxObstacleZScale"])},
+            {d.ObstacleData.ObstacleFrequency, f(o["ObstacleFrequency"])},
+            {d.ObstacleData.MinObstacleMovingSpeed, f(o["MinObstacleMovingSpeed"])},
+            {d.ObstacleData.MaxObstacleMovingSpeed, f(o["MaxObstacleMovingSpeed"])},
+            {d.ObstacleData.MovingObstacleFrequency, f(o["MovingObstacleFrequency"])},
+            {d.PlatformSpaceData.MinPlatformSpace, f(s["MinPlatformSpace"])},
+            {d.PlatformSpaceData.MaxPlatformSpace, f(s["MaxPlatformSpace"])},
+            {d.PlatformSpaceData.SpacingPlatformFrequency, f(s["SpacingPlatformFrequency"])},
+        };
+        for (std::size_t k = 0; k < std::size(floats); ++k) {
+            EXPECT_EQ(floats[k].first, floats[k].second) << "float field " << k;
+        }
+        EXPECT_EQ(d.GroundColors, colours(r["GroundColors"]));
+        EXPECT_EQ(d.ObstacleColors, colours(r["ObstacleColors"]));
+        std::vector<LerpType> curves;
+        for (const nlohmann::json& name : r["ObstacleMovingTypes"]) {
+            LerpType type;
+            ASSERT_TRUE(ParseLerpType(name.get<std::string>(), type));
+            curves.push_back(type);
+        }
+        EXPECT_EQ(d.ObstacleMovingTypes, curves);
+    }
 }
 
 TEST(LevelTable, AuthoredTableCoversLevelOneUpwardAndGetsHarder) {

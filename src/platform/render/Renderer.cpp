@@ -199,6 +199,9 @@ void SetInstanceAttributes(GLintptr offset) {
                           reinterpret_cast<const void*>(offset + offsetof(Instance, emission)));
 }
 
+// Mesh, faceted, sky, effect and UI.
+constexpr std::size_t kProgramCount = 5;
+
 }  // namespace
 
 // The renderer's side of a frame: drawables hand it their primitives, it sorts and draws them.
@@ -208,6 +211,21 @@ struct Renderer::Impl final : DrawContext {
     ProgramInfo skyProgram;
     ProgramInfo effectProgram;
     ProgramInfo uiProgram;
+    // Sent to compile by StartPrograms, waited for by Finish.
+    std::array<gl::PendingProgram, kProgramCount> pendingPrograms;
+    bool canQueryCompletion = false;
+    bool finished = false;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() {
+        // A renderer let go before Finish: its shaders were never attached for good.
+        for (const gl::PendingProgram& pending : pendingPrograms) {
+            if (pending.vertex != 0) glDeleteShader(pending.vertex);
+            if (pending.fragment != 0) glDeleteShader(pending.fragment);
+        }
+    }
 
     gl::VertexArray skyVao;
     StreamBuffer skyVertices;
@@ -277,7 +295,10 @@ struct Renderer::Impl final : DrawContext {
         float fogEndSquared = 0;
     } view;
 
-    bool Init(std::string& error);
+    // The two halves of Create (see Renderer::Start).
+    void StartPrograms(bool completionQuery);
+    bool ProgramsReady() const;
+    bool Finish(std::string& error);
     void Draw(Engine& engine);
     bool BeginFrame(Engine& engine);
     void Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj);
@@ -313,38 +334,56 @@ struct Renderer::Impl final : DrawContext {
     void ForgetUnused();
 };
 
-bool Renderer::Impl::Init(std::string& error) {
-    struct Source {
-        ProgramInfo* info;
-        const char* name;
-        const char* vertex;
-        const char* fragment;
-        bool withSky;
-    };
-    constexpr std::size_t kPrograms = 5;
-    const std::array<Source, kPrograms> sources{{
-        {&meshProgram, "mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
-        {&facetedProgram, "faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
-        {&skyProgram, "sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
-        {&effectProgram, "effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
-        {&uiProgram, "ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
-    }};
-    std::array<gl::PendingProgram, kPrograms> pending;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Source& s = sources[i];
-        pending[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky);
+namespace {
+
+struct ProgramSource {
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+    bool withSky;
+};
+const std::array<ProgramSource, kProgramCount> kProgramSources{{
+    {"mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
+    {"faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
+    {"sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
+    {"effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
+    {"ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
+}};
+
+}  // namespace
+
+void Renderer::Impl::StartPrograms(bool completionQuery) {
+    for (std::size_t i = 0; i < kProgramSources.size(); ++i) {
+        const ProgramSource& s = kProgramSources[i];
+        pendingPrograms[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky);
     }
+    canQueryCompletion = completionQuery;
+    // On their way to the driver now, not at the first call that waits.
+    glFlush();
+}
+
+bool Renderer::Impl::ProgramsReady() const {
+    if (!canQueryCompletion) return true;
+    for (const gl::PendingProgram& pending : pendingPrograms) {
+        if (pending.program && !gl::ProgramDone(pending)) return false;
+    }
+    return true;
+}
+
+bool Renderer::Impl::Finish(std::string& error) {
+    const std::array<ProgramInfo*, kProgramCount> infos{&meshProgram, &facetedProgram, &skyProgram,
+                                                        &effectProgram, &uiProgram};
     bool built = true;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (std::size_t i = 0; i < kProgramCount; ++i) {
         std::string failure;
-        sources[i].info->program = gl::FinishProgram(pending[i], failure);
-        if (!sources[i].info->program) {
+        infos[i]->program = gl::FinishProgram(pendingPrograms[i], failure);
+        if (!infos[i]->program) {
             // The first failure is the one reported; the rest are still cleaned up.
             if (built) error = failure;
             built = false;
             continue;
         }
-        sources[i].info->Locate();
+        infos[i]->Locate();
     }
     if (!built) return false;
 
@@ -1019,12 +1058,30 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
+    std::unique_ptr<Renderer> renderer = Start(false);
+    if (!renderer->Finish(error)) return nullptr;
+    return renderer;
+}
+
+std::unique_ptr<Renderer> Renderer::Start(bool completionQuery) {
     auto impl = std::make_unique<Impl>();
-    if (!impl->Init(error)) return nullptr;
+    impl->StartPrograms(completionQuery);
     return std::make_unique<Renderer>(std::move(impl));
 }
 
+bool Renderer::ProgramsReady() const {
+    return impl_->ProgramsReady();
+}
+
+bool Renderer::Finish(std::string& error) {
+    if (impl_->finished) return true;
+    if (!impl_->Finish(error)) return false;
+    impl_->finished = true;
+    return true;
+}
+
 void Renderer::DrawFrame(Engine& engine) {
+    if (!impl_->finished) return;
     impl_->Draw(engine);
 }
 

@@ -62,6 +62,15 @@ class Renderer final : public FrameDrawer {
   public:
     // Null, with the reason in `error`, when shaders or buffers cannot be made.
     static std::unique_ptr<Renderer> Create(std::string& error);
+    // Create in two halves, for a backend with other work before its first frame: Start sends
+    // the shader programs to be compiled and waits for nothing (a driver builds them meanwhile,
+    // a browser off its main thread); Finish waits for them and makes the rest, false with the
+    // reason when something cannot be made. Nothing is drawn before Finish succeeded. With
+    // `completionQuery` (GL_KHR_parallel_shader_compile turned on) ProgramsReady says whether
+    // Finish would still wait; without, it always says yes.
+    static std::unique_ptr<Renderer> Start(bool completionQuery);
+    bool ProgramsReady() const;
+    bool Finish(std::string& error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -82,6 +82,13 @@ PendingProgram StartProgram(std::string_view name, std::string_view vertexSource
     return pending;
 }
 
+bool ProgramDone(const PendingProgram& pending) {
+    constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+    GLint done = GL_TRUE;
+    glGetProgramiv(pending.program.get(), kCompletionStatus, &done);
+    return done != GL_FALSE;
+}
+
 Program FinishProgram(PendingProgram& pending, std::string& error) {
     Program program = std::move(pending.program);
     GLint ok = GL_FALSE;

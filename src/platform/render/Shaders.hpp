@@ -30,6 +30,9 @@ struct PendingProgram {
 };
 PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
                             std::string_view fragmentSource, bool withSky);
+// Whether the link is over, without waiting: GL_COMPLETION_STATUS_KHR, which only a context
+// with GL_KHR_parallel_shader_compile turned on may be asked.
+bool ProgramDone(const PendingProgram& pending);
 // Waits for the link: the program, or an empty one and the driver's log in `error`.
 Program FinishProgram(PendingProgram& pending, std::string& error);
 

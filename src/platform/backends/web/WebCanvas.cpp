@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +25,12 @@ EM_JS(void, rollway_canvas_box, (const char* selector, double* out), {
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
+});
+// Whether the current context has the attributes Open asks for: a canvas keeps those of its first
+// request, and the page makes the context before the module runs.
+EM_JS(int, rollway_context_as_asked, (), {
+    const a = GLctx.getContextAttributes();
+    return a && !a.alpha && a.depth && !a.stencil && !a.antialias && !a.premultipliedAlpha && !a.preserveDrawingBuffer ? 1 : 0;
 });
 // clang-format on
 
@@ -78,9 +85,20 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const char* selector, Input& input, s
         error = "the WebGL 2 context cannot be made current";
         return nullptr;
     }
+    if (!rollway_context_as_asked()) {
+        std::fprintf(stderr,
+                     "[error] web: the page made the WebGL context with other attributes than "
+                     "the game's\n");
+    }
     auto canvas = std::make_unique<WebCanvas>(Token{}, selector, context, input);
+    canvas->EnableExtensions();
     canvas->FitToPage();
     return canvas;
+}
+
+void WebCanvas::EnableExtensions() {
+    parallelShaderCompile_ =
+        emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile") == EM_TRUE;
 }
 
 WebCanvas::WebCanvas(Token, std::string selector, EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context,
@@ -147,7 +165,13 @@ void WebCanvas::FitToPage() {
     ratio_ = ratio;
     width_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
     height_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
-    emscripten_set_canvas_element_size(selector_.c_str(), width_, height_);
+    // Setting the size, even to the one it has, makes the browser set the drawing buffer up
+    // again; the page sizes it as here while the module downloads.
+    int current[2] = {};
+    emscripten_get_canvas_element_size(selector_.c_str(), &current[0], &current[1]);
+    if (current[0] != width_ || current[1] != height_) {
+        emscripten_set_canvas_element_size(selector_.c_str(), width_, height_);
+    }
 }
 
 void WebCanvas::ToPixels(double clientX, double clientY, float& x, float& y) const {
@@ -270,6 +294,7 @@ EM_BOOL WebCanvas::OnContextLost(int, const void*, void* self) {
 EM_BOOL WebCanvas::OnContextRestored(int, const void*, void* self) {
     auto* c = static_cast<WebCanvas*>(self);
     c->contextLost_ = false;
+    c->EnableExtensions();
     ++c->contextGeneration_;
     return EM_TRUE;
 }

@@ -35,6 +35,9 @@ class WebCanvas {
     const std::string& selector() const { return selector_; }
     const std::string& contextDescription() const { return description_; }
     bool contextLost() const { return contextLost_; }
+    // Whether the context may be asked if a shader program is built yet without waiting for it
+    // (KHR_parallel_shader_compile, which most browsers offer and WebGL 2 itself lacks).
+    bool parallelShaderCompile() const { return parallelShaderCompile_; }
     // Goes up each time the browser gives a lost context back: every GL object made before is
     // gone and has to be made again.
     int contextGeneration() const { return contextGeneration_; }
@@ -57,6 +60,9 @@ class WebCanvas {
     void ToPixels(double clientX, double clientY, float& x, float& y) const;
     // Lets go of every held button, touch and key: their releases will not arrive.
     void ReleaseHeld();
+    // Turns on what the context offers beyond WebGL 2 that the game takes when there; again
+    // after a restore, which forgets it.
+    void EnableExtensions();
 
     std::string selector_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
@@ -66,6 +72,7 @@ class WebCanvas {
     double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 0;
     double left_ = 0, top_ = 0;  // the canvas's top left on the page, CSS pixels
     bool contextLost_ = false;
+    bool parallelShaderCompile_ = false;
     int contextGeneration_ = 0;
     bool mouseHeld_ = false;
     float mouseX_ = 0, mouseY_ = 0;

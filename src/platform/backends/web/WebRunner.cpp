@@ -123,8 +123,7 @@ double WebFrameStats::SlowestStepMs() const {
     return n == 0 ? 0 : *std::max_element(stepMs.data(), stepMs.data() + n);
 }
 
-WebRunner::WebRunner(Engine& engine, WebCanvas& canvas, const Font* labelFont)
-    : engine_(engine), canvas_(canvas), labelFont_(labelFont) {
+WebRunner::WebRunner(Engine& engine, WebCanvas& canvas) : engine_(engine), canvas_(canvas) {
     engine_.screen().canCapture = true;
 }
 
@@ -133,13 +132,27 @@ WebRunner::~WebRunner() {
     engine_.SetFrameDrawer(nullptr);
 }
 
+void WebRunner::StartPreparing() {
+    engine_.SetFrameDrawer(nullptr);
+    renderer_ = Renderer::Start(canvas_.parallelShaderCompile());
+    startedGeneration_ = canvas_.contextGeneration();
+}
+
+bool WebRunner::ReadyToPrepare() const {
+    return !renderer_ || startedGeneration_ != canvas_.contextGeneration() ||
+           renderer_->ProgramsReady();
+}
+
 bool WebRunner::Prepare(std::string& error) {
     engine_.SetFrameDrawer(nullptr);
     // A restored context has none of the old one's objects.
     readBuffer_ = 0;
     capture_ = {};
-    renderer_ = Renderer::Create(error);
-    if (!renderer_) return false;
+    if (!renderer_ || startedGeneration_ != canvas_.contextGeneration()) StartPreparing();
+    if (!renderer_->Finish(error)) {
+        renderer_.reset();
+        return false;
+    }
     renderer_->SetLabelFont(labelFont_);
     renderer_->SetCaptureSink(this);
     engine_.SetFrameDrawer(renderer_.get());

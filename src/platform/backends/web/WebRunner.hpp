@@ -37,13 +37,21 @@ class WebRunner final : public FrameCaptureSink {
   public:
     static constexpr float kMaxFrameDelta = 1.0f / 15.0f;
 
-    WebRunner(Engine& engine, WebCanvas& canvas, const Font* labelFont);
+    WebRunner(Engine& engine, WebCanvas& canvas);
     ~WebRunner();
     WebRunner(const WebRunner&) = delete;
     WebRunner& operator=(const WebRunner&) = delete;
 
-    // Makes the renderer; false, with the reason, when the context cannot serve it.
+    // The renderer in two halves, so the browser can build its shaders while the start does
+    // other work: StartPreparing sends them to compile; Prepare makes the renderer (starting it
+    // when that was not done), false with the reason when the context cannot serve it.
+    // ReadyToPrepare says whether Prepare would still wait for the shaders, where the context
+    // can tell.
+    void StartPreparing();
+    bool ReadyToPrepare() const;
     bool Prepare(std::string& error);
+    // The font TextLabel components are drawn with (not owned); set before Prepare.
+    void SetLabelFont(const Font* font) { labelFont_ = font; }
     // One animation frame of the game: the page's frame loop calls it once the game has started.
     void Step();
 
@@ -62,7 +70,8 @@ class WebRunner final : public FrameCaptureSink {
 
     Engine& engine_;
     WebCanvas& canvas_;
-    const Font* labelFont_;
+    const Font* labelFont_ = nullptr;
+    int startedGeneration_ = -1;  // the context generation the renderer was started in
     std::unique_ptr<Renderer> renderer_;
     int contextGeneration_ = 0;
     double previousMs_ = -1;
