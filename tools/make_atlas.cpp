@@ -46,10 +46,13 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// RGBA (or grey) rows with no filter, deflated at zlib's best: the art's flat areas pack
-// smaller so than with per-row filters, and a start decodes unfiltered rows fastest.
+// Rows of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) with no filter, deflated at zlib's
+// best: the art's flat areas pack smaller so than with per-row filters, and a start decodes
+// unfiltered rows fastest.
 bool EncodePage(int width, int height, int channels, const std::vector<std::uint8_t>& pixels,
                 std::vector<std::uint8_t>& png) {
+    static constexpr std::uint8_t kColourType[] = {0, 0, 4, 2, 6};
+    if (channels < 1 || channels > 4) return false;
     std::vector<std::uint8_t> rows;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
@@ -69,12 +72,35 @@ bool EncodePage(int width, int height, int channels, const std::vector<std::uint
     std::vector<std::uint8_t> header;
     PutWord(header, static_cast<std::uint32_t>(width));
     PutWord(header, static_cast<std::uint32_t>(height));
-    // 8 bits, grey or RGBA, deflate, no filter choice, no interlace
-    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 1 ? 0 : 6), 0, 0, 0});
+    // 8 bits, the colour type, deflate, no filter choice, no interlace
+    header.insert(header.end(), {8, kColourType[channels], 0, 0, 0});
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", {});
     return true;
+}
+
+// RGBA pixels in the fewest channels that keep every value: grey when red, green and blue
+// agree, without alpha when it is opaque. A decoder that asks for RGBA gets the same pixels
+// back, and the page has fewer bytes to send and to inflate.
+int Narrow(std::vector<std::uint8_t>& pixels) {
+    bool grey = true, opaque = true;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        grey = grey && pixels[i] == pixels[i + 1] && pixels[i] == pixels[i + 2];
+        opaque = opaque && pixels[i + 3] == 255;
+    }
+    const int channels = (grey ? 1 : 3) + (opaque ? 0 : 1);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[out++] = pixels[i];
+        if (!grey) {
+            pixels[out++] = pixels[i + 1];
+            pixels[out++] = pixels[i + 2];
+        }
+        if (!opaque) pixels[out++] = pixels[i + 3];
+    }
+    pixels.resize(out);
+    return channels;
 }
 
 struct Placed {
@@ -127,7 +153,9 @@ bool WritePage(const std::filesystem::path& content, const ArtPage& file,
     int height = 0;
     const std::vector<Placed> placed = Pack(pictures, height);
 
+    // What no picture covers is opaque black: a page of opaque pictures then needs no alpha.
     std::vector<std::uint8_t> page(static_cast<std::size_t>(kPageWidth) * height * 4, 0);
+    for (std::size_t i = 3; i < page.size(); i += 4) page[i] = 255;
     std::string regions = "{\n  \"width\": " + std::to_string(kPageWidth) +
                           ", \"height\": " + std::to_string(height) + ",\n  \"regions\": [\n";
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -151,7 +179,8 @@ bool WritePage(const std::filesystem::path& content, const ArtPage& file,
     regions += "  ]\n}\n";
 
     std::vector<std::uint8_t> png;
-    if (!EncodePage(kPageWidth, height, 4, page, png)) {
+    const int channels = Narrow(page);
+    if (!EncodePage(kPageWidth, height, channels, page, png)) {
         std::fprintf(stderr, "make_atlas: cannot compress the page\n");
         return false;
     }
@@ -159,8 +188,8 @@ bool WritePage(const std::filesystem::path& content, const ArtPage& file,
         !WriteFile(content / file.regions, regions.data(), regions.size())) {
         return false;
     }
-    std::printf("make_atlas: %zu pictures on a %dx%d page (%s)\n", placed.size(), kPageWidth,
-                height, std::string(file.picture).c_str());
+    std::printf("make_atlas: %zu pictures on a %dx%d page of %d channels (%s)\n", placed.size(),
+                kPageWidth, height, channels, std::string(file.picture).c_str());
     return true;
 }
 

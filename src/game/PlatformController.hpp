@@ -14,6 +14,14 @@ class PlatformController final : public platform::Behaviour {
 
     std::vector<platform::MeshRenderer*> grounds;
 
+    // What a spare piece hands the next one made in its place: its cell list's storage.
+    struct Room {
+        std::vector<platform::MeshRenderer*> grounds;
+    };
+    PlatformController() = default;
+    explicit PlatformController(Room room) : grounds(std::move(room.grounds)) { grounds.clear(); }
+    Room TakeRoom() { return Room{std::move(grounds)}; }
+
     void HandlePlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency,
                         float obstacleZScale);
     // Still putting down what it carries, one object a frame.

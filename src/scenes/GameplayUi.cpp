@@ -75,24 +75,24 @@ constexpr float kCornerButton = 150;
 using Kit = GameArt;
 
 // A round button with an icon; every press also plays the button sound.
-platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
-                              Vector2 anchor, Vector2 position, float size, Color color,
-                              IconKind icon, std::function<void()> onClick,
+platform::Button& RoundButton(GameObject& parent, UIManager& ui, const Kit& kit,
+                              std::string_view name, Vector2 anchor, Vector2 position, float size,
+                              Color color, IconKind icon, std::function<void()> onClick,
                               WhenDisabled disabledLook = WhenDisabled::Dimmed) {
-    auto& button = screens::RoundButton(parent, kit, std::move(name), anchor, position, size, color,
-                                        icon, disabledLook);
+    auto& button =
+        screens::RoundButton(parent, kit, name, anchor, position, size, color, icon, disabledLook);
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
 }
 
 // A wide rounded button with a text.
-platform::Button& PillButton(GameObject& parent, UIManager& ui, const Kit& kit, std::string name,
-                             Vector2 anchor, Vector2 position, Vector2 size, Color color,
-                             std::string_view text, std::function<void()> onClick,
+platform::Button& PillButton(GameObject& parent, UIManager& ui, const Kit& kit,
+                             std::string_view name, Vector2 anchor, Vector2 position, Vector2 size,
+                             Color color, std::string_view text, std::function<void()> onClick,
                              Vector2 touch = {}, float raise = 0) {
-    auto& button = screens::PillButton(parent, kit, std::move(name), anchor, position, size, color,
-                                       text, touch, raise);
+    auto& button =
+        screens::PillButton(parent, kit, name, anchor, position, size, color, text, touch, raise);
     button.onClick.Subscribe([&ui] { ui.PlayButtonSound(); });
     button.onClick.Subscribe(std::move(onClick));
     return button;
@@ -364,10 +364,10 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
 }
 
 // A question over the dimmed screen with yes and no, hidden until the back key asks it.
-GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::string name,
+GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::string_view name,
                         std::string_view question, std::function<void()> yes,
                         std::function<void()> no) {
-    GameObject& dialog = Stretched(canvas, std::move(name));
+    GameObject& dialog = Stretched(canvas, name);
     Picture(dialog, kit.solid, Hex(0x000000, 0.55f), true);
     GameObject& card = Node(dialog, "Card", {0.5f, 0.5f}, {0, 40}, {840, 560});
     InLandscape(card, kCentre, {0, 40}, 1.15f);  // the answers a thumb's width on a short screen

@@ -9,9 +9,9 @@ using platform::Vector2;
 
 namespace screens {
 
-GameObject& Node(GameObject& parent, std::string name, Vector2 anchor, Vector2 position,
+GameObject& Node(GameObject& parent, std::string_view name, Vector2 anchor, Vector2 position,
                  Vector2 size) {
-    GameObject& o = parent.CreateChild(std::move(name));
+    GameObject& o = parent.CreateChild(name);
     auto& rt = platform::RectTransform::Require(o);
     rt.SetAnchor(anchor);
     rt.anchoredPosition = position;
@@ -19,8 +19,8 @@ GameObject& Node(GameObject& parent, std::string name, Vector2 anchor, Vector2 p
     return o;
 }
 
-GameObject& Stretched(GameObject& parent, std::string name) {
-    GameObject& o = parent.CreateChild(std::move(name));
+GameObject& Stretched(GameObject& parent, std::string_view name) {
+    GameObject& o = parent.CreateChild(name);
     platform::RectTransform::Require(o).Stretch();
     return o;
 }
@@ -64,8 +64,8 @@ platform::Text& Label(GameObject& o, const GameArt& art, std::string_view text, 
     return label;
 }
 
-platform::Text& CoinCounter(GameObject& parent, const GameArt& art, std::string name) {
-    GameObject& coins = Node(parent, std::move(name), {1, 1}, {-200, -130}, {340, 110});
+platform::Text& CoinCounter(GameObject& parent, const GameArt& art, std::string_view name) {
+    GameObject& coins = Node(parent, name, {1, 1}, {-200, -130}, {340, 110});
     Panel(coins, art, Hex(0x000000, 0.22f), false);
     GameObject& icon = Node(coins, "Icon", {0, 0.5f}, {60, 0}, {86, 86});
     Picture(icon, art.Icon(platform::IconKind::Coin), kGold);
@@ -75,10 +75,10 @@ platform::Text& CoinCounter(GameObject& parent, const GameArt& art, std::string 
     return label;
 }
 
-platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::string name,
+platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::string_view name,
                               Vector2 anchor, Vector2 position, float size, platform::Color color,
                               platform::IconKind icon, WhenDisabled disabledLook) {
-    GameObject& o = Node(parent, std::move(name), anchor, position, {size, size});
+    GameObject& o = Node(parent, name, anchor, position, {size, size});
     GameObject& shadow = Node(o, "Shadow", {0.5f, 0.5f}, {0, -10}, {size, size});
     Picture(shadow, art.circle, Hex(0x000000, 0.18f));
     Picture(o, art.circle, color, true);
@@ -101,14 +101,13 @@ platform::Button& RoundButton(GameObject& parent, const GameArt& art, std::strin
     return button;
 }
 
-platform::Button& PillButton(GameObject& parent, const GameArt& art, std::string name,
+platform::Button& PillButton(GameObject& parent, const GameArt& art, std::string_view name,
                              Vector2 anchor, Vector2 position, Vector2 size, platform::Color color,
                              std::string_view text, Vector2 touch, float raise) {
     const bool padded = touch.x > size.x || touch.y > size.y;
     const Vector2 area{std::max(size.x, touch.x), std::max(size.y, touch.y)};
     if (!padded) raise = 0;
-    GameObject& o =
-        Node(parent, std::move(name), anchor, position + Vector2{0, raise}, padded ? area : size);
+    GameObject& o = Node(parent, name, anchor, position + Vector2{0, raise}, padded ? area : size);
     GameObject& face = padded ? Node(o, "Face", {0.5f, 0.5f}, {0, -raise}, size) : o;
     auto& panel = Panel(face, art, color);
     GameObject& label = Stretched(face, "Label");

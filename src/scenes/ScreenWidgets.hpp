@@ -32,10 +32,11 @@ inline constexpr platform::Color kGold = Hex(0xFFC93C);
 inline constexpr platform::Color kWhite{1, 1, 1, 1};
 
 // A child with a rectangle anchored at `anchor` of its parent's.
-platform::GameObject& Node(platform::GameObject& parent, std::string name, platform::Vector2 anchor,
-                           platform::Vector2 position, platform::Vector2 size);
+platform::GameObject& Node(platform::GameObject& parent, std::string_view name,
+                           platform::Vector2 anchor, platform::Vector2 position,
+                           platform::Vector2 size);
 // A child filling its parent's rectangle.
-platform::GameObject& Stretched(platform::GameObject& parent, std::string name);
+platform::GameObject& Stretched(platform::GameObject& parent, std::string_view name);
 // Where `o` sits instead on a landscape screen: anchored at `anchor` of its parent, at
 // `position`, of `size` (or the size it has), it and its children scaled by `scale`.
 void InLandscape(platform::GameObject& o, platform::Vector2 anchor, platform::Vector2 position,
@@ -53,21 +54,24 @@ platform::Text& Label(platform::GameObject& o, const GameArt& art, std::string_v
 
 // The coin balance in a dim pill at the top-right corner of `parent`, wide enough that six
 // digits stay readable on a narrow phone; returns its number's label.
-platform::Text& CoinCounter(platform::GameObject& parent, const GameArt& art, std::string name);
+platform::Text& CoinCounter(platform::GameObject& parent, const GameArt& art,
+                            std::string_view name);
 
 // How a round button looks while it cannot be pressed.
 enum class WhenDisabled { Dimmed, GreyedOut };
 
 // A round button with a shadow and an icon.
-platform::Button& RoundButton(platform::GameObject& parent, const GameArt& art, std::string name,
-                              platform::Vector2 anchor, platform::Vector2 position, float size,
-                              platform::Color color, platform::IconKind icon,
+platform::Button& RoundButton(platform::GameObject& parent, const GameArt& art,
+                              std::string_view name, platform::Vector2 anchor,
+                              platform::Vector2 position, float size, platform::Color color,
+                              platform::IconKind icon,
                               WhenDisabled disabledLook = WhenDisabled::Dimmed);
 // A wide rounded button with a text. A `touch` area larger than `size` takes the finger around a
 // slim button, its centre `raise` units above the pill's (the pill stays at `position`).
-platform::Button& PillButton(platform::GameObject& parent, const GameArt& art, std::string name,
-                             platform::Vector2 anchor, platform::Vector2 position,
-                             platform::Vector2 size, platform::Color color, std::string_view text,
+platform::Button& PillButton(platform::GameObject& parent, const GameArt& art,
+                             std::string_view name, platform::Vector2 anchor,
+                             platform::Vector2 position, platform::Vector2 size,
+                             platform::Color color, std::string_view text,
                              platform::Vector2 touch = {}, float raise = 0);
 
 }  // namespace screens

@@ -244,13 +244,13 @@ TEST(GameManagerProgress, PassLevelReloadsStraightIntoTheNextLevelAfterTheFade) 
     GameplayHarness g(ContentWith({TestLevel(1, 100)}, {2}));
     g.Start();
     g.manager().PlayingGame();
-    GameManager* before = &g.manager();
+    const std::uint64_t before = g.h().scene().loadSerial();
     g.manager().PassLevel();
     g.h().Step(59);
-    EXPECT_EQ(GameManager::Instance(), before) << "waits out uIFadingTime";
+    EXPECT_EQ(g.h().scene().loadSerial(), before) << "waits out uIFadingTime";
     g.h().Step(3);  // the wait ends, then the load waits 0 s, then it applies at the frame's end
     ASSERT_NE(GameManager::Instance(), nullptr);
-    EXPECT_NE(GameManager::Instance(), before);
+    EXPECT_NE(g.h().scene().loadSerial(), before);
     g.h().Step();
     EXPECT_EQ(GameManager::CurrentLevel, 2);
     EXPECT_EQ(g.manager().GameState(), GameState::Playing);
@@ -283,10 +283,12 @@ TEST(GameManagerProgress, GameOverWithoutStoredProgressGoesToLevelZero) {
 TEST(GameManagerScenes, ReStartReloadsTheActiveSceneByIndex) {
     GameplayHarness g(ContentWith({TestLevel(1, 100)}));
     g.Start();
-    GameManager* before = &g.manager();
+    // A reload may make its manager in the last one's memory: the scene's serial tells them apart.
+    const std::uint64_t before = g.h().scene().loadSerial();
     g.manager().ReStart();
     g.h().Step();
-    EXPECT_NE(GameManager::Instance(), before);
+    EXPECT_NE(g.h().scene().loadSerial(), before);
+    EXPECT_NE(GameManager::Instance(), nullptr);
     EXPECT_EQ(g.h().scene().buildIndex(), SceneIndex::Gameplay);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/GameSnapshot.hpp"
 #include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/ObjectTable.hpp"
+#include "platform/core/Random.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/graphics/DrawRegistry.hpp"
 #include "platform/graphics/Drawable.hpp"
@@ -129,6 +131,14 @@ platform::SceneHarness::Options Seeded() {
     return o;
 }
 
+// Offline, so the ad kits kept across loads never retry a load: their routines would take
+// the scheduler's slots at times of their own, which a fresh start cannot repeat.
+platform::SceneHarness::Options Offline() {
+    platform::SceneHarness::Options o = Seeded();
+    o.reachable = false;
+    return o;
+}
+
 // The handles of everything in the active scene.
 struct SceneHandles {
     std::vector<platform::ObjectHandle> objects;
@@ -205,6 +215,96 @@ TEST(LevelReload, LeavesNothingOfTheLevelBefore) {
             fresh = Structure(h.engine());
         }
         EXPECT_EQ(reloaded, fresh);
+    }
+}
+
+// Where the active pooled things of a kind stand, sorted (the pools hand out their copies in an
+// order of their own).
+template <class T>
+void Places(std::ostream& out, const char* kind, const std::vector<T*>& pool) {
+    std::vector<std::string> at;
+    for (T* item : pool) {
+        if (!item->gameObject().activeInHierarchy()) continue;
+        const platform::Vector3 p = item->transform().position();
+        const platform::Vector3 s = item->transform().localScale();
+        std::ostringstream one;
+        one << std::setprecision(9) << p.x << ',' << p.y << ',' << p.z << '*' << s.z;
+        at.push_back(one.str());
+    }
+    std::sort(at.begin(), at.end());
+    out << ' ' << kind;
+    for (const std::string& a : at) out << ' ' << a;
+    out << '\n';
+}
+
+// The first line where two traces part (with its number), empty when they agree.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string lineA, lineB;
+    for (int n = 1;; ++n) {
+        const bool moreA = static_cast<bool>(std::getline(x, lineA));
+        const bool moreB = static_cast<bool>(std::getline(y, lineB));
+        if (!moreA && !moreB) return {};
+        if (!moreA || !moreB || lineA != lineB) {
+            return "line " + std::to_string(n) + ":\n  " + (moreA ? lineA : "(end)") + "\n  " +
+                   (moreB ? lineB : "(end)");
+        }
+    }
+}
+
+// A level played frame by frame: its state, the ball, the wallet, and every half second where
+// the track's pieces, blocks and pickups stand.
+std::string PlayTrace(platform::SceneHarness& h, int frames) {
+    std::ostringstream out;
+    out << std::setprecision(9);
+    for (int f = 0; f < frames; ++f) {
+        h.Step();
+        const GameSnapshot s = GameSnapshot::Take(h.engine());
+        out << f << ' ' << s.stateName() << " level " << s.level << " ball " << s.ball.x << ','
+            << s.ball.y << ',' << s.ball.z << " lane " << s.lane << " coins " << s.coins
+            << " draws " << h.random().GetState().words[0] << '\n';
+        GameManager* gm = GameManager::Instance();
+        if (f % 30 != 0 || !gm) continue;
+        Places(out, "pieces", gm->listPlatformControl);
+        Places(out, "blocks", gm->listObstacleControl);
+        Places(out, "coins", gm->listCoinControl);
+        Places(out, "magnets", gm->listMagnetControl);
+    }
+    return out.str();
+}
+
+// A level reloaded after play lays out the same track and plays the same, frame by frame, as
+// the same level opened as the first scene of a new run: the routines that lay the track out
+// take their random draws in the order they would at a fresh start. The same again with the
+// destroyed objects freed instead of kept for the next scene, so that the address sanitizer
+// sees any pointer into the level before that the new level still follows.
+TEST(LevelReload, PlaysAsTheSameLevelFirstOpened) {
+    const GameContent content = AuthoredGameContent();
+    constexpr int kFrames = 60 * 20;
+    for (const float playSeconds : {2.0f, 25.0f}) {
+        int walletAtReload = 0;
+        std::string reloaded[2];
+        for (const bool keepSpares : {true, false}) {
+            platform::SceneHarness::Options options = Offline();
+            options.keepSpares = keepSpares;
+            platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
+                                     std::move(options));
+            h.Load("Gameplay");
+            h.Step();
+            GameManager::Instance()->PlayingGame();
+            h.StepSeconds(playSeconds);
+            walletAtReload = GameSnapshot::Take(h.engine()).coins;
+            Reload(h);
+            reloaded[keepSpares ? 0 : 1] = PlayTrace(h, kFrames);
+        }
+        platform::SceneHarness h(MakeGameScenes(content, SceneOptions{.autopilot = true}),
+                                 Offline());
+        h.prefs().SetInt(Quillmoor::CoinManager::PPK_COINS, walletAtReload);
+        Reload(h);
+        const std::string fresh = PlayTrace(h, kFrames);
+        SCOPED_TRACE("played for " + std::to_string(playSeconds) + " s");
+        EXPECT_EQ(FirstDifference(reloaded[0], fresh), "") << "with spares kept";
+        EXPECT_EQ(FirstDifference(reloaded[1], fresh), "") << "with nothing kept";
     }
 }
 

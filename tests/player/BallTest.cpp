@@ -488,7 +488,7 @@ TEST(BallEndWall, TheGatePassesTheLevelOnceAndTheNextLevelStartsInPlay) {
     StateLog states;
     run.Play();
     const int level = GameManager::CurrentLevel;
-    GameManager* first = &run.manager();
+    const std::uint64_t first = run.h().scene().loadSerial();
     ASSERT_TRUE(run.h().StepUntil([&] { return run.manager().GameState() == GameState::PassLevel; },
                                   60 * 10));
     EXPECT_GT(run.pos().z, 56 - 0.15f - 0.6f - 0.2f);
@@ -500,7 +500,7 @@ TEST(BallEndWall, TheGatePassesTheLevelOnceAndTheNextLevelStartsInPlay) {
     EXPECT_EQ(run.ball().PlayerState(), PlayerState::Living);
     EXPECT_GT(run.pos().z, z + 4) << "rolls on through the gate";
 
-    ASSERT_TRUE(run.h().StepUntil([&] { return GameManager::Instance() != first; }, 120));
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.h().scene().loadSerial() != first; }, 120));
     run.h().Step();
     EXPECT_EQ(GameManager::CurrentLevel, level + 1);
     EXPECT_EQ(run.manager().GameState(), GameState::Playing);

@@ -328,11 +328,12 @@ async function startWebKitDriver(display) {
   let last = "";
   for (let attempt = 0; attempt < 3; ++attempt) {
     const port = await freePort();
-    // JSC_useOMGJIT: Debian's WebKitGTK sometimes runs the module's hot functions wrong once its
-    // optimizing WebAssembly tier takes them over (an out-of-bounds trap while the game starts,
-    // in about one start in twenty; none with that tier off), so the tests run without it.
+    // WebAssembly in JavaScriptCore's interpreter alone: Debian's WebKitGTK compiles the module's
+    // hot functions wrong now and then (an out-of-bounds trap in a read of a fixed table by an
+    // index clamped to its size, or a start that stops mid-stage, about one start in a hundred
+    // with the optimizing tier off and more with it on; none in the interpreter).
     const driver = spawn(program, ["--port=" + port], {
-      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, DISPLAY: display, JSC_useOMGJIT: "false" }, detached: true,
+      stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, DISPLAY: display, JSC_useBBQJIT: "false", JSC_useOMGJIT: "false" }, detached: true,
     });
     let said = "";
     driver.stderr.on("data", (chunk) => {

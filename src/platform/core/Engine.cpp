@@ -13,6 +13,7 @@
 #include "platform/core/RunState.hpp"
 #include "platform/core/Screen.hpp"
 #include "platform/core/SequenceScheduler.hpp"
+#include "platform/core/Spares.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/graphics/DrawRegistry.hpp"
 #include "platform/physics/Physics.hpp"
@@ -41,7 +42,8 @@ Engine::Engine(EngineConfig config)
       drawables_(std::make_unique<DrawRegistry>()),
       scheduler_(std::make_unique<SequenceScheduler>(*log_)),
       components_(std::make_unique<ComponentRegistry>(*scheduler_)),
-      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))) {
+      sceneManager_(std::make_unique<SceneManager>(*this, std::move(config.scenes))),
+      spares_(std::make_unique<Spares>(config.keepSpares)) {
     runState_->MakeCurrent();
 }
 
@@ -88,10 +90,11 @@ void Engine::Step(float unscaledDelta) {
     components_->Compact();
     // The objects' memory outlives their frame; then their components go and the objects are
     // kept for the next ones made, with the storage of their lists.
-    for (std::size_t i = 0; i < graveyard_.size(); ++i) {
-        graveyard_[i]->ReleaseComponents();
-        spares_.push_back(std::move(graveyard_[i]));
-    }
+    KeepBuried();
+}
+
+void Engine::KeepBuried() {
+    for (std::size_t i = 0; i < graveyard_.size(); ++i) spares_->Keep(std::move(graveyard_[i]));
     graveyard_.clear();
 }
 
@@ -117,13 +120,6 @@ void Engine::DestroyAtEndOfFrame(GameObject& object) {
 
 void Engine::Bury(std::unique_ptr<GameObject> object) {
     if (object) graveyard_.push_back(std::move(object));
-}
-
-std::unique_ptr<GameObject> Engine::TakeSpareObject() {
-    if (spares_.empty()) return nullptr;
-    std::unique_ptr<GameObject> object = std::move(spares_.back());
-    spares_.pop_back();
-    return object;
 }
 
 }  // namespace platform

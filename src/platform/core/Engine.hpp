@@ -31,6 +31,7 @@ class SceneManager;
 class Screen;
 class SequenceScheduler;
 class Sharing;
+class Spares;
 class TestAdNetwork;
 class Time;
 struct EngineConfig;
@@ -90,12 +91,17 @@ class Engine {
 
   private:
     friend class Scene;
+    friend class GameObject;
+    friend class SceneManager;
 
     // Keeps a destroyed object's memory until the frame's end, for callbacks still on the stack.
     void Bury(std::unique_ptr<GameObject> object);
-    // An object buried in an earlier frame, emptied, for a scene to make a new one from; null
-    // when there is none.
-    std::unique_ptr<GameObject> TakeSpareObject();
+    // What objects buried in earlier frames left: a scene makes its objects and components
+    // from them.
+    Spares& spares() { return *spares_; }
+    // The buried objects become spares; at a frame's end, or between a scene's unloading and
+    // the next one's building, when no callback of theirs can be running.
+    void KeepBuried();
     void DropUncapturedFrame();
 
     // Held by pointer so that this header need not see their classes.
@@ -125,8 +131,9 @@ class Engine {
     // scene unload, say) and its memory reused.
     std::vector<ObjectHandle> destroyAtEnd_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
-    // Objects whose frame has ended: a reload makes its scene from the last one's.
-    std::vector<std::unique_ptr<GameObject>> spares_;
+    // Objects whose frame has ended, and their components: a reload makes its scene from the
+    // last one's. Declared last, so they go before the services.
+    std::unique_ptr<Spares> spares_;
     bool quitRequested_ = false;
     bool uncapturedLogged_ = false;
 };

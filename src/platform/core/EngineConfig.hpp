@@ -27,6 +27,10 @@ struct EngineConfig {
     AdScript ads;                                // how the test-mode ad network behaves
     std::unique_ptr<ShareBackend> share;         // records requests when empty
     SceneRegistry scenes;
+    // Destroyed objects and their components are kept for the next ones made (a reload builds
+    // on the last scene's memory). Tests turn it off to let the address sanitizer see every
+    // use of a destroyed object.
+    bool keepSpares = true;
 };
 
 }  // namespace platform

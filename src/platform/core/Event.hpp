@@ -14,6 +14,28 @@ class Event {
   public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;
+    struct Entry {
+        Token token;
+        Handler handler;
+    };
+    // The storage the handler lists have grown, for the same event of a reused component.
+    struct Room {
+        std::vector<Entry> entries, pending;
+    };
+
+    Event() = default;
+    // Without handlers, in the storage of an event before.
+    explicit Event(Room room)
+        : entries_(std::move(room.entries)), pending_(std::move(room.pending)) {
+        entries_.clear();
+        pending_.clear();
+    }
+    // Drops every handler and hands the lists' storage over.
+    Room TakeRoom() {
+        entries_.clear();
+        pending_.clear();
+        return Room{std::move(entries_), std::move(pending_)};
+    }
 
     Token Subscribe(Handler handler) {
         Token token = ++lastToken_;
@@ -58,11 +80,6 @@ class Event {
     }
 
   private:
-    struct Entry {
-        Token token;
-        Handler handler;
-    };
-
     void Compact() {
         if (!pending_.empty()) {
             for (Entry& e : pending_) entries_.push_back(std::move(e));

@@ -9,6 +9,7 @@
 #include "platform/core/ObjectTable.hpp"
 #include "platform/core/Scene.hpp"
 #include "platform/core/SequenceScheduler.hpp"
+#include "platform/core/Spares.hpp"
 #include "platform/graphics/DrawRegistry.hpp"
 
 namespace platform {
@@ -157,10 +158,10 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-void GameObject::Reuse(Scene& scene, std::string name) {
+void GameObject::Reuse(Scene& scene, std::string_view name) {
     scene_ = &scene;
     handle_ = scene.engine().objects().Add(*this);
-    name_ = std::move(name);
+    name_.assign(name);  // into the room the last name left
     tag_ = "Untagged";
     activeSelf_ = true;
     activeInHierarchy_ = true;
@@ -168,9 +169,8 @@ void GameObject::Reuse(Scene& scene, std::string name) {
     transform_.Reset();
 }
 
-void GameObject::ReleaseComponents() {
-    components_.clear();
-    builder_.reset();
+std::unique_ptr<Component> GameObject::TakeSpareComponent(const std::type_info& type) {
+    return engine().spares().TakeComponent(type);
 }
 
 Engine& GameObject::engine() const {
@@ -223,8 +223,8 @@ void GameObject::SyncDrawing(Component& component) {
     }
 }
 
-GameObject& GameObject::CreateChild(std::string name) {
-    GameObject& child = scene_->CreateObject(std::move(name));
+GameObject& GameObject::CreateChild(std::string_view name) {
+    GameObject& child = scene_->CreateObject(name);
     child.transform_.SetParent(&transform_, false);
     return child;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Handles.hpp"
@@ -157,7 +159,7 @@ class GameObject {
 
     template <class T>
     T& AddComponent() {
-        auto owned = std::make_unique<T>();
+        std::unique_ptr<T> owned = Remade<T>(TakeSpareComponent(typeid(T)));
         T& component = *owned;
         component.gameObject_ = this;
         components_.push_back(std::move(owned));
@@ -204,7 +206,7 @@ class GameObject {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Adds a child object, built in place.
-    GameObject& CreateChild(std::string name);
+    GameObject& CreateChild(std::string_view name);
 
     // Set on template objects and their copies: how copies are built.
     const Builder* builder() const { return builder_.get(); }
@@ -213,6 +215,29 @@ class GameObject {
     friend class Scene;
     friend class Engine;
     friend class Transform;
+    friend class Spares;
+
+    // A new component, made in the storage of a spare of its type when there is one. A type
+    // with a `Room` (the storage its lists and texts have grown) takes the spare's, so a reused
+    // component does not grow them again; everything else starts as in a new one.
+    template <class T>
+    static std::unique_ptr<T> Remade(std::unique_ptr<Component> spare) {
+        if (!spare) return std::make_unique<T>();
+        T* old = static_cast<T*>(spare.release());
+        if constexpr (requires(T & t) {
+                          typename T::Room;
+                          { t.TakeRoom() } -> std::same_as<typename T::Room>;
+                          requires std::is_constructible_v<T, typename T::Room&&>;
+                      }) {
+            typename T::Room room = old->TakeRoom();
+            std::destroy_at(old);
+            return std::unique_ptr<T>(std::construct_at(old, std::move(room)));
+        } else {
+            std::destroy_at(old);
+            return std::unique_ptr<T>(std::construct_at(old));
+        }
+    }
+    std::unique_ptr<Component> TakeSpareComponent(const std::type_info& type);
 
     template <class T>
     static constexpr int ExecutionOrderOf() {
@@ -224,10 +249,8 @@ class GameObject {
     }
 
     // A spare object taken for a new one: as the constructor leaves it, with the storage of its
-    // lists kept. Its components were let go when its frame ended (ReleaseComponents).
-    void Reuse(Scene& scene, std::string name);
-    // After its frame: the components go, the object stays as a spare for the next one made.
-    void ReleaseComponents();
+    // lists kept. Its components went to the spares' bins when its frame ended.
+    void Reuse(Scene& scene, std::string_view name);
 
     void RegisterBehaviour(Behaviour& behaviour, int order);
     // Puts a drawable component in the engine's draw registry, or takes it out, to match the
@@ -239,6 +262,7 @@ class GameObject {
 
     Scene* scene_;
     ObjectHandle handle_;
+    std::uint64_t serial_ = 0;  // when it was made, among the engine's objects
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

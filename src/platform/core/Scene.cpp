@@ -6,6 +6,8 @@
 #include "platform/core/ComponentRegistry.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/SequenceScheduler.hpp"
+#include "platform/core/Spares.hpp"
 #include "platform/graphics/DrawRegistry.hpp"
 #include "platform/graphics/Drawable.hpp"
 #include "platform/graphics/Material.hpp"
@@ -20,13 +22,14 @@ Scene::~Scene() {
     DestroyAll();
 }
 
-GameObject& Scene::CreateObject(std::string name) {
-    std::unique_ptr<GameObject> object = engine_->TakeSpareObject();
+GameObject& Scene::CreateObject(std::string_view name) {
+    std::unique_ptr<GameObject> object = engine_->spares().TakeObject();
     if (object) {
-        object->Reuse(*this, std::move(name));
+        object->Reuse(*this, name);
     } else {
-        object = std::make_unique<GameObject>(*this, std::move(name));
+        object = std::make_unique<GameObject>(*this, std::string(name));
     }
+    object->serial_ = engine_->spares().NextSerial();
     GameObject& ref = *object;
     objects_.push_back(std::move(object));
     return ref;
@@ -227,7 +230,11 @@ void SceneManager::ApplyPendingLoad() {
 void SceneManager::LoadNow(const SceneRegistry::Entry& entry) {
     // The same scene object takes the next scene: its lists keep their storage.
     active_->Reopen(entry.name, entry.buildIndex);
+    // Nothing of the last scene runs now: the new one is made from it, object for object.
+    engine_->KeepBuried();
     active_->loadSerial_ = nextLoadSerial_++;
+    // Routines resume in slot order: a reload lays its track out with the draws of a fresh start.
+    engine_->sequences().ReuseSlotsInOrder();
     engine_->components().BeginBuild();
     if (entry.build) entry.build(*active_);
     engine_->components().EndBuild();

@@ -31,7 +31,7 @@ class Scene {
     std::uint64_t loadSerial() const { return loadSerial_; }
     Engine& engine() const { return *engine_; }
 
-    GameObject& CreateObject(std::string name);
+    GameObject& CreateObject(std::string_view name);
 
     // A template object: built once, inactive, for reading its shape; copies run the builder.
     GameObject& CreateTemplate(std::string name, GameObject::Builder builder);

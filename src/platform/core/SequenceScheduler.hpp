@@ -45,6 +45,9 @@ class SequenceScheduler {
     // the frame that asked has suspended.
     void ResumeNext(std::uint32_t slot, coro::coroutine_handle<> next);
     FramePool& framePool() { return pool_; }
+    // At a scene load, once the last scene's routines have stopped: the new scene's routines
+    // then resume in the order they start, as in a run that opened with that scene.
+    void ReuseSlotsInOrder() { slots_.ReuseLowestFirst(); }
 
   private:
     struct Slot {

@@ -65,6 +65,18 @@ class SlotPool {
         return true;
     }
 
+    // Lines the free slots up to be taken lowest first, as a new pool hands its slots out: what
+    // is added from now on takes slots in the order of a pool that never freed one.
+    void ReuseLowestFirst() {
+        freeHead_ = kNoSlot;
+        for (std::size_t i = slots_.size(); i-- > 0;) {
+            Slot& slot = slots_[i];
+            if (slot.live || slot.generation == kLastGeneration) continue;
+            slot.nextFree = freeHead_;
+            freeHead_ = static_cast<std::uint32_t>(i);
+        }
+    }
+
     // The value the handle names, or null once it has gone.
     T* Get(Handle handle) {
         if (handle.slot >= slots_.size()) return nullptr;

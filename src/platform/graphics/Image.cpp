@@ -1,6 +1,8 @@
 #include "platform/graphics/Image.hpp"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -35,6 +37,28 @@ bool ValidPicture(int width, int height, std::span<const std::uint8_t> rgba, std
     return true;
 }
 
+// Grey, grey and alpha or RGB pixels as RGBA (grey in red, green and blue; opaque without alpha).
+void ExpandToRgba(const std::uint8_t* in, int channels, std::size_t count, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little);
+    auto put = [out](std::size_t i, std::uint32_t pixel) { std::memcpy(out + i * 4, &pixel, 4); };
+    switch (channels) {
+        case 1:
+            for (std::size_t i = 0; i < count; ++i) put(i, in[i] * 0x010101u | 0xFF000000u);
+            break;
+        case 2:
+            for (std::size_t i = 0; i < count; ++i) {
+                put(i, in[i * 2] * 0x010101u | std::uint32_t{in[i * 2 + 1]} << 24);
+            }
+            break;
+        default:
+            for (std::size_t i = 0; i < count; ++i) {
+                put(i, in[i * 3] | std::uint32_t{in[i * 3 + 1]} << 8 |
+                           std::uint32_t{in[i * 3 + 2]} << 16 | 0xFF000000u);
+            }
+            break;
+    }
+}
+
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -49,17 +73,24 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, Texture& texture, std::str
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    // In the file's own channels: the decoder's conversion to RGBA goes a byte at a time, the
+    // loop below a whole pixel.
     std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(
-        bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
+        bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0));
+    if (!pixels || channels < 1 || channels > 4) {
+        const char* reason = pixels ? "unknown channels" : stbi_failure_reason();
         error = std::string("cannot decode the image: ") + (reason ? reason : "unknown format");
         return false;
     }
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     texture.width = width;
     texture.height = height;
-    texture.rgba.assign(pixels.get(), pixels.get() + size);
+    if (channels == 4) {
+        texture.rgba.assign(pixels.get(), pixels.get() + count * 4);
+    } else {
+        texture.rgba.resize(count * 4);
+        ExpandToRgba(pixels.get(), channels, count, texture.rgba.data());
+    }
     ++texture.version;
     return true;
 }

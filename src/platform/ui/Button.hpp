@@ -18,6 +18,14 @@ class Button : public Behaviour {
   public:
     enum class State { Normal, Pressed, Disabled };
 
+    // What a spare button hands the next one made in its place: its handler list's storage.
+    struct Room {
+        Event<>::Room onClick;
+    };
+    Button() = default;
+    explicit Button(Room room) : onClick(std::move(room.onClick)) {}
+    Room TakeRoom() { return Room{onClick.TakeRoom()}; }
+
     bool interactable = true;
     // Tinted by the state colours (multiplied into its colour); null: the Graphic on this
     // object, if any.

@@ -12,6 +12,22 @@ Text::Text() {
     laidText_.reserve(kReservedCharacters);
 }
 
+Text::Text(Room room)
+    : text(std::move(room.text)),
+      laidText_(std::move(room.laidText)),
+      quads_(std::move(room.quads)) {
+    raycastTarget = false;
+    text.clear();
+    laidText_.clear();
+    quads_.clear();
+    text.reserve(kReservedCharacters);
+    laidText_.reserve(kReservedCharacters);
+}
+
+Text::Room Text::TakeRoom() {
+    return Room{std::move(text), std::move(laidText_), std::move(quads_)};
+}
+
 void Text::SetText(std::string_view value) {
     text.assign(value.data(), value.size());
 }

@@ -21,6 +21,13 @@ class Text : public Graphic {
     static constexpr std::size_t kReservedCharacters = 64;
 
     Text();
+    // What a spare text hands the next one made in its place: its strings' and quads' storage.
+    struct Room {
+        std::string text, laidText;
+        std::vector<GlyphQuad> quads;
+    };
+    explicit Text(Room room);
+    Room TakeRoom();
 
     std::string text;            // set through SetText to keep the reserved room
     const Font* font = nullptr;  // null draws nothing

@@ -18,6 +18,7 @@ SceneHarness::SceneHarness(SceneRegistry scenes, Options options) : step_(option
     config.reachability = std::move(reachability);
     config.http = std::move(options.http);
     config.ads = std::move(options.ads);
+    config.keepSpares = options.keepSpares;
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->log().SetEcho(options.echoLog);
     buildUi_ = options.buildUi;

@@ -33,6 +33,8 @@ class SceneHarness {
         AdScript ads = NoAds();
         bool reachable = true;
         std::unique_ptr<HttpClient> http;  // every request fails when empty
+        // Off: destroyed objects are freed, not kept for the next ones (see EngineConfig).
+        bool keepSpares = true;
     };
     static AdScript NoAds() {
         AdScript s;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace platform {
+
+class Component;
+class GameObject;
+
+// What destroyed objects leave for the ones made after them: the objects, emptied, and their
+// components by type, whose storage the next component of that type takes (remade in place, so
+// it starts as a new one). A reloaded scene is then built on the last one's memory.
+//
+// The objects of the last frame that let any go are handed out first, the oldest of them first:
+// a scene made again in the same order gets each object from the one that had its place, with
+// a child list of the size it needs. Older spares wait below them.
+class Spares {
+  public:
+    // Without keeping, what is handed in is let go at once and nothing is handed out: the
+    // address sanitizer then sees every use of a destroyed object.
+    explicit Spares(bool keep) : keep_(keep) {}
+    Spares(const Spares&) = delete;
+    Spares& operator=(const Spares&) = delete;
+
+    bool keeping() const { return keep_; }
+
+    // An object whose frame has ended: its components go to their types' bins.
+    void Keep(std::unique_ptr<GameObject> object);
+    // The oldest spare object, or null.
+    std::unique_ptr<GameObject> TakeObject();
+    // A spare component of exactly this type, or null.
+    std::unique_ptr<Component> TakeComponent(const std::type_info& type);
+
+    // Counts the making of an object: spares go out in this order.
+    std::uint64_t NextSerial() { return ++lastSerial_; }
+
+    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t componentCount() const;
+
+  private:
+    struct Bin {
+        const std::type_info* type;
+        std::vector<std::unique_ptr<Component>> parts;
+    };
+    Bin& BinOf(const std::type_info& type);
+
+    bool keep_;
+    bool sorted_ = true;
+    std::size_t batchStart_ = 0;  // where the objects let go since the last take begin
+    std::uint64_t lastSerial_ = 0;
+    // Taken from the back: the last batch, newest made first, so its oldest is at the back.
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Bin> bins_;
+    std::size_t lastBin_ = 0;
+};
+
+}  // namespace platform
