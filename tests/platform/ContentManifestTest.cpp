@@ -59,6 +59,22 @@ TEST(Sha256, MatchesTheStandardsTestVectors) {
     EXPECT_TRUE(platform::Sha256HexEach({}).empty());
 }
 
+// Where the CPU's SHA instructions do the hashing, they give the plain code's digest for every
+// length around the block and padding edges, and for bytes of every value.
+TEST(Sha256, TheShaInstructionsGiveThePlainDigest) {
+    if (!platform::Sha256InHardware()) GTEST_SKIP() << "this CPU has no SHA instructions";
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t state = 12345;
+    for (std::size_t size = 0; size <= 300; ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(platform::Sha256Hex(bytes), platform::Sha256HexPortable(bytes));
+        state = state * 1664525u + 1013904223u;
+        bytes.push_back(static_cast<std::uint8_t>(state >> 24));
+    }
+    bytes.resize(100'003, 0xFF);
+    EXPECT_EQ(platform::Sha256Hex(bytes), platform::Sha256HexPortable(bytes));
+}
+
 // Files are hashed together after they are read, yet the first problem in the manifest's order
 // is the one named.
 TEST(ContentManifest, TheFirstDamagedOrMissingFileInTheManifestIsNamed) {

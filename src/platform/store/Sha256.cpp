@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -121,9 +126,69 @@ void CompressLanes(std::array<Lanes, 8>& h, const std::array<const std::uint8_t*
     Rounds(h, w);
 }
 
-}  // namespace
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROLLWAY_SHA_INSTRUCTIONS 1
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+// The x86 SHA extensions: two rounds an instruction, the state held as ABEF and CDGH.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressInHardware(std::array<std::uint32_t, 8>& h,
+                                                                    const std::uint8_t* data,
+                                                                    std::size_t blocks) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0]));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4]));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (std::size_t block = 0; block < blocks; ++block, data += 64) {
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        // The schedule four words at a time: w[g] holds words 4g to 4g + 3, kept for 4 groups.
+        __m128i w[4];
+        for (int g = 0; g < 16; ++g) {
+            __m128i words;
+            if (g < 4) {
+                words = _mm_shuffle_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)), byteSwap);
+            } else {
+                const __m128i& w4 = w[g & 3];        // words 4g - 16 ...
+                const __m128i& w3 = w[(g + 1) & 3];  // 4g - 12 ...
+                const __m128i& w2 = w[(g + 2) & 3];  // 4g - 8 ...
+                const __m128i& w1 = w[(g + 3) & 3];  // 4g - 4 ...
+                const __m128i partial =
+                    _mm_add_epi32(_mm_sha256msg1_epu32(w4, w3), _mm_alignr_epi8(w1, w2, 4));
+                words = _mm_sha256msg2_epu32(partial, w1);
+            }
+            w[g & 3] = words;
+            __m128i wk = _mm_add_epi32(
+                words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+            wk = _mm_shuffle_epi32(wk, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, wk);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), hgfe);
+}
+
+bool CpuHasShaInstructions() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    const bool ssse3 = ecx & (1u << 9);
+    const bool sse41 = ecx & (1u << 19);
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    const bool sha = ebx & (1u << 29);
+    return ssse3 && sse41 && sha;
+}
+#endif
+
+std::string PortableHex(std::span<const std::uint8_t> bytes) {
     std::array<std::uint32_t, 8> h = kInitial;
     const std::size_t whole = bytes.size() / 64 * 64;
     for (std::size_t at = 0; at < whole; at += 64) Compress(h, bytes.data() + at);
@@ -132,9 +197,38 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
     return Hex(h);
 }
 
+}  // namespace
+
+bool Sha256InHardware() {
+#ifdef ROLLWAY_SHA_INSTRUCTIONS
+    static const bool has = CpuHasShaInstructions();
+    return has;
+#else
+    return false;
+#endif
+}
+
+std::string Sha256HexPortable(std::span<const std::uint8_t> bytes) {
+    return PortableHex(bytes);
+}
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+#ifdef ROLLWAY_SHA_INSTRUCTIONS
+    if (Sha256InHardware()) {
+        std::array<std::uint32_t, 8> h = kInitial;
+        CompressInHardware(h, bytes.data(), bytes.size() / 64);
+        const Tail tail(bytes);
+        CompressInHardware(h, tail.bytes.data(), tail.size / 64);
+        return Hex(h);
+    }
+#endif
+    return PortableHex(bytes);
+}
+
 std::vector<std::string> Sha256HexEach(std::span<const std::span<const std::uint8_t>> messages) {
     std::vector<std::string> digests(messages.size());
-    if constexpr (!kVectorUnit) {
+    // The SHA instructions beat four lanes of plain vector code, one message after another.
+    if (!kVectorUnit || Sha256InHardware()) {
         for (std::size_t i = 0; i < messages.size(); ++i) digests[i] = Sha256Hex(messages[i]);
         return digests;
     }
