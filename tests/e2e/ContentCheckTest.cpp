@@ -143,7 +143,7 @@ TEST(ProgramContent, AChangedFolderWithItsOwnManifestCannotCrashTheFontReader) {
          },
          "cannot decode its picture"},
         {"metrics cut to 4 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.json", 4096); },
-         "is not a JSON object"},
+         "is not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

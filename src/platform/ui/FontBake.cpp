@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/store/JsonCursor.hpp"
 #include "platform/ui/TrueTypeCheck.hpp"
 
 namespace platform {
@@ -234,72 +235,154 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-bool ReadMetrics(const nlohmann::json& root, FontBake& out, std::string& error) {
-    using nlohmann::json;
-    if (root.is_discarded() || !root.is_object()) {
+// A number next, read; anything else is left for the caller to name.
+bool NumberNext(JsonCursor& in, JsonNumber& n) {
+    const char c = in.Peek();
+    return (c == '-' || (c >= '0' && c <= '9')) && in.Number(n);
+}
+
+// A row of numbers, `[a, b, ...]`, of exactly `count` items.
+bool ReadRow(JsonCursor& in, JsonNumber* row, std::size_t count) {
+    if (in.Peek() != '[' || !in.Take('[')) return false;
+    bool first = true;
+    std::size_t n = 0;
+    while (in.NextItem(first)) {
+        if (n == count || !NumberNext(in, row[n++])) return false;
+    }
+    return !in.failed() && n == count;
+}
+
+bool Whole(const JsonNumber& n, int& value) {
+    if (n.kind == JsonNumber::Kind::Float) return false;
+    const std::int64_t v =
+        n.kind == JsonNumber::Kind::Unsigned
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(n.u, std::uint64_t{1} << 40))
+            : n.i;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A list that opens with the text naming its columns, then a row of numbers for each item.
+template <typename Take>
+bool ReadRows(JsonCursor& in, std::size_t columns, const char* name, std::string& error,
+              Take&& take) {
+    std::string_view heading;
+    if (!in.Take('[') || in.Peek() != '"' || !in.String(heading)) {
+        error = std::string("needs a ") + name + " list";
+        return false;
+    }
+    JsonNumber row[10];
+    for (std::size_t i = 1; in.Peek() == ','; ++i) {
+        if (!in.Take(',') || !ReadRow(in, row, columns) || !take(row)) {
+            if (in.failed() || in.Peek() == '\0') {  // broken, or cut short
+                error = "is not valid JSON";
+            } else {
+                error = std::string(name) + "[" + std::to_string(i) + "] is not " +
+                        (columns == 10 ? "ten numbers" : "three whole numbers");
+            }
+            return false;
+        }
+    }
+    if (!in.Take(']')) {
+        error = std::string("its ") + name + " list is not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+// The metrics text, read in one pass straight into the bake.
+bool ReadMetrics(std::string_view text, FontBake& out, std::string& error) {
+    JsonCursor in(text);
+    if (in.Peek() != '{' || !in.Take('{')) {
         error = "is not a JSON object";
         return false;
     }
-    auto integer = [](const json& v, int& value) {
-        if (!v.is_number_integer()) return false;
-        const auto n = v.get<std::int64_t>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-            return false;
-        }
-        value = static_cast<int>(n);
-        return true;
+    enum : unsigned {
+        kFont = 1,
+        kSize = 2,
+        kWidth = 4,
+        kHeight = 8,
+        kAscent = 16,
+        kDescent = 32,
+        kGap = 64,
+        kScale = 128,
+        kGlyphs = 256,
+        kKerning = 512,
+        kAll = 1023
     };
-    auto real = [](const json& v, float& value) {
-        if (!v.is_number()) return false;
-        value = static_cast<float>(v.get<double>());
-        return true;
-    };
-    auto field = [&root](const char* name) -> const json& {
-        static const json kNone;
-        const auto it = root.find(name);
-        return it == root.end() ? kNone : *it;
-    };
-    if (!field("font").is_string() || !integer(field("pixelSize"), out.pixelSize) ||
-        !integer(field("width"), out.width) || !integer(field("height"), out.height) ||
-        !integer(field("ascent"), out.ascent) || !integer(field("descent"), out.descent) ||
-        !integer(field("lineGap"), out.lineGap) || !real(field("emPerUnit"), out.emPerUnit)) {
-        error = "needs font, pixelSize, width, height, ascent, descent, lineGap and emPerUnit";
-        return false;
-    }
-    out.name = field("font").get<std::string>();
-    const json& glyphs = field("glyphs");
-    const json& kerning = field("kerning");
-    if (!glyphs.is_array() || !kerning.is_array()) {
-        error = "needs glyphs and kerning lists";
-        return false;
-    }
-    // Each list opens with the text naming its columns.
-    for (std::size_t i = 1; i < glyphs.size(); ++i) {
-        const json& g = glyphs[i];
-        FontBake::Glyph glyph;
-        int codepoint = 0;
-        if (!g.is_array() || g.size() != 10 || !integer(g[0], codepoint) || codepoint < 0 ||
-            !integer(g[1], glyph.x0) || !integer(g[2], glyph.y0) || !integer(g[3], glyph.x1) ||
-            !integer(g[4], glyph.y1) || !real(g[5], glyph.xoff) || !real(g[6], glyph.yoff) ||
-            !real(g[7], glyph.xoff2) || !real(g[8], glyph.yoff2) || !real(g[9], glyph.xadvance)) {
-            error = "glyphs[" + std::to_string(i) + "] is not ten numbers";
-            return false;
+    unsigned seen = 0;
+    const struct {
+        std::string_view key;
+        int* value;
+        unsigned field;
+    } wholes[] = {{"pixelSize", &out.pixelSize, kSize}, {"width", &out.width, kWidth},
+                  {"height", &out.height, kHeight},     {"ascent", &out.ascent, kAscent},
+                  {"descent", &out.descent, kDescent},  {"lineGap", &out.lineGap, kGap}};
+    bool first = true;
+    std::string_view key;
+    while (error.empty() && in.NextKey(first, key)) {
+        const std::string named(key);  // the key's text may go with the next string read
+        bool ok = true;
+        unsigned field = 0;
+        const auto whole = std::find_if(std::begin(wholes), std::end(wholes),
+                                        [&key](const auto& w) { return w.key == key; });
+        if (whole != std::end(wholes)) {
+            JsonNumber n;
+            ok = NumberNext(in, n) && Whole(n, *whole->value);
+            field = whole->field;
+        } else if (key == "font") {
+            std::string_view font;
+            ok = in.Peek() == '"' && in.String(font);
+            out.name = std::string(font);
+            field = kFont;
+        } else if (key == "emPerUnit") {
+            JsonNumber n;
+            ok = NumberNext(in, n);
+            out.emPerUnit = static_cast<float>(n.AsDouble());
+            field = kScale;
+        } else if (key == "glyphs") {
+            field = kGlyphs;
+            ok = ReadRows(in, 10, "glyphs", error, [&out](const JsonNumber* n) {
+                FontBake::Glyph g;
+                int codepoint = 0;
+                if (!Whole(n[0], codepoint) || codepoint < 0 || !Whole(n[1], g.x0) ||
+                    !Whole(n[2], g.y0) || !Whole(n[3], g.x1) || !Whole(n[4], g.y1)) {
+                    return false;
+                }
+                g.codepoint = static_cast<char32_t>(codepoint);
+                float* reals[] = {&g.xoff, &g.yoff, &g.xoff2, &g.yoff2, &g.xadvance};
+                for (int i = 0; i < 5; ++i) *reals[i] = static_cast<float>(n[5 + i].AsDouble());
+                out.glyphs.push_back(g);
+                return true;
+            });
+        } else if (key == "kerning") {
+            field = kKerning;
+            ok = ReadRows(in, 3, "kerning", error, [&out](const JsonNumber* n) {
+                int left = 0, right = 0, units = 0;
+                if (!Whole(n[0], left) || !Whole(n[1], right) || !Whole(n[2], units) || left < 0 ||
+                    right < 0 || left > 0xFFFF || right > 0xFFFF) {
+                    return false;
+                }
+                out.kerning.push_back(
+                    {static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right), units});
+                return true;
+            });
+        } else {
+            ok = in.Skip();
         }
-        glyph.codepoint = static_cast<char32_t>(codepoint);
-        out.glyphs.push_back(glyph);
-    }
-    for (std::size_t i = 1; i < kerning.size(); ++i) {
-        const json& k = kerning[i];
-        int left = 0, right = 0, units = 0;
-        if (!k.is_array() || k.size() != 3 || !integer(k[0], left) || !integer(k[1], right) ||
-            !integer(k[2], units) || left < 0 || right < 0 || left > 0xFFFF || right > 0xFFFF) {
-            error = "kerning[" + std::to_string(i) + "] is not three whole numbers";
-            return false;
+        if (!ok && error.empty()) {
+            error = in.failed() ? "is not valid JSON" : "its \"" + named + "\" is not a number";
         }
-        out.kerning.push_back(
-            {static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right), units});
+        seen |= field;
     }
-    return true;
+    if (error.empty() && (in.failed() || !in.AtEnd())) error = "is not valid JSON";
+    if (error.empty() && seen != kAll) {
+        error =
+            "needs font, pixelSize, width, height, ascent, descent, lineGap, emPerUnit, "
+            "glyphs and kerning";
+    }
+    return error.empty();
 }
 
 }  // namespace
@@ -307,9 +390,8 @@ bool ReadMetrics(const nlohmann::json& root, FontBake& out, std::string& error) 
 bool ReadFontBake(std::span<const std::uint8_t> metrics, std::span<const std::uint8_t> png,
                   FontBake& out, std::string& error) {
     out = FontBake{};
-    const nlohmann::json root =
-        nlohmann::json::parse(metrics.begin(), metrics.end(), nullptr, /*allow_exceptions=*/false);
-    if (!ReadMetrics(root, out, error)) {
+    const std::string_view text(reinterpret_cast<const char*>(metrics.data()), metrics.size());
+    if (!ReadMetrics(text, out, error)) {
         out = FontBake{};
         return false;
     }

@@ -134,6 +134,22 @@ TEST(FontBake, TheFontFromItsBakeIsTheFontFromTheFile) {
     ExpectSameFont(fromFile, fromBake);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
+    // As the web build writes it: no layout, whole floats without their ".0".
+    std::string compact;
+    for (char c : FontBakeMetrics(GameFontBake())) {
+        if (c == '\n' || (c == ' ' && !compact.empty() &&
+                          (compact.back() == ',' || compact.back() == ':' ||
+                           compact.back() == ' ' || compact.back() == '\n')))
+            continue;
+        compact += c;
+    }
+    for (std::size_t at; (at = compact.find(".0,")) != std::string::npos;) compact.erase(at, 2);
+    for (std::size_t at; (at = compact.find(".0]")) != std::string::npos;) compact.erase(at, 2);
+    FontBake readCompact;
+    ASSERT_TRUE(ReadFontBake(TextBytes(compact), PictureOf(GameFontBake()), readCompact, error))
+        << error;
+    EXPECT_EQ(FontBakeMetrics(readCompact), FontBakeMetrics(GameFontBake()));
+
     TempFolder folder("font-bake");
     const std::string metrics = FontBakeMetrics(GameFontBake());
     const Bytes picture = PictureOf(GameFontBake());
@@ -158,7 +174,11 @@ TEST(FontBake, ADamagedBakeIsNamedAndTheBoxFontKept) {
         text.replace(at, from.size(), to);
     };
     const std::vector<Case> cases = {
-        {"not JSON", [](std::string& m, Bytes&) { m = "{"; }, "is not a JSON object"},
+        {"not JSON", [](std::string& m, Bytes&) { m = "{"; }, "is not valid JSON"},
+        {"not an object", [](std::string& m, Bytes&) { m = "[1]"; }, "is not a JSON object"},
+        {"a size in words",
+         [&](std::string& m, Bytes&) { replace(m, "\"pixelSize\": 64", "\"pixelSize\": \"big\""); },
+         "its \"pixelSize\" is not a number"},
         {"no size", [&](std::string& m, Bytes&) { replace(m, "\"pixelSize\"", "\"size\""); },
          "needs font, pixelSize"},
         {"a glyph of eleven numbers",
