@@ -47,6 +47,29 @@
     },
   };
 
+  // The screen's safe area in full-screen mode: the insets (CSS pixels) a notch, rounded corners
+  // or the home bar take, from the page's --left/--top/--right/--bottom (its style sets them from
+  // env(safe-area-inset-*)) on a hidden probe, measured again once the page changes size or
+  // turns. The game's picture fills the screen; its buttons and text keep inside these.
+  const safeProbe = document.createElement("div");
+  safeProbe.style.cssText = "position: fixed; left: 0; top: 0; width: 0; height: 0; visibility: hidden; " +
+    "pointer-events: none; padding: var(--top, env(safe-area-inset-top, 0px)) var(--right, env(safe-area-inset-right, 0px)) " +
+    "var(--bottom, env(safe-area-inset-bottom, 0px)) var(--left, env(safe-area-inset-left, 0px))";
+  document.body.appendChild(safeProbe);
+  let safeInsets = null;
+  const measureSafeInsetsAgain = () => { safeInsets = null; };
+  window.addEventListener("resize", measureSafeInsetsAgain);
+  window.addEventListener("orientationchange", measureSafeInsetsAgain);
+  // [left, top, right, bottom]; the game asks each frame, so it is measured only when stale.
+  window.rollwayPage.safeInsets = () => {
+    if (!safeInsets) {
+      const style = getComputedStyle(safeProbe);
+      safeInsets = [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom]
+        .map((v) => Math.max(0, parseFloat(v) || 0));
+    }
+    return safeInsets;
+  };
+
   const kNoWebGL2 = "Rollway needs WebGL 2, which this browser does not offer (or has turned off). " +
                     "A current Chrome, Firefox, Edge or Safari has it; check that hardware acceleration is on.";
 

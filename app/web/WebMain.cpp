@@ -190,7 +190,8 @@ void AppendField(std::string& out, const char* name, std::string_view value) {
 // The state query: scene, game state, level, lane (-1 left, 0 middle, 1 right), coins, the
 // character screen's centred character, frame, time scale (0 while a dialog is open), whether a
 // full-screen ad covers the game, the height of the band a shown banner takes at the bottom and
-// of the one the screens lay out above (kept for a banner from the first frame; pixels), and the
+// of the one the screens lay out above (kept for a banner from the first frame; pixels), the
+// screen's size and its safe-area insets (pixels the screens keep clear of at each edge), and the
 // frame loop's timings (the last, median and slowest of the last 300 frames, and the frame that
 // took the last screen capture; milliseconds). Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
@@ -224,6 +225,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     const platform::WebFrameStats& stats = app.runner->stats();
     AppendField(out, "width", static_cast<long>(app.engine->screen().width));
     AppendField(out, "height", static_cast<long>(app.engine->screen().height));
+    const platform::Screen::Insets safe = app.engine->screen().safeInsets;
+    AppendField(out, "safeLeft", static_cast<double>(safe.left));
+    AppendField(out, "safeBottom", static_cast<double>(safe.bottom));
+    AppendField(out, "safeRight", static_cast<double>(safe.right));
+    AppendField(out, "safeTop", static_cast<double>(safe.top));
     AppendField(out, "firstFrameAtMs", stats.firstFrameAtMs);
     AppendField(out, "stepMs", stats.lastStepMs);
     AppendField(out, "medianStepMs", stats.MedianStepMs());

@@ -87,6 +87,7 @@ void BuildWidgets(Scene& scene, const GameArt& art, CharacterScroller& scroller)
     // On a landscape screen the headings move up over the row, which the camera shows smaller.
     layout.landscapeReferenceResolution = {1920, 1080};
     layout.keepClearOfBanner = true;
+    layout.keepInSafeArea = true;
 
     auto& back = screens::RoundButton(canvas, art, "BackBtn", {0, 1}, {120, -130}, 150,
                                       screens::kInk, IconKind::Home);

@@ -32,6 +32,7 @@ using platform::Vector2;
 
 namespace {
 
+using screens::Backdrop;
 using screens::Hex;
 using screens::InLandscape;
 using screens::kBlue;
@@ -121,7 +122,7 @@ void BuildHud(GameObject& canvas, UIManager& ui, const Kit& kit) {
 }
 
 void BuildRevive(GameObject& canvas, UIManager& ui, const Kit& kit) {
-    GameObject& revive = Stretched(canvas, "ReviveUI");
+    GameObject& revive = Backdrop(canvas, "ReviveUI");
     Picture(revive, kit.solid, Hex(0x000000, 0.55f), true);
     ui.reviveUI = &revive;
     GameObject& card = Node(revive, "Card", {0.5f, 0.5f}, {0, 60}, {820, 980});
@@ -193,7 +194,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
     GameObject& end = Stretched(canvas, "EndGameUI");
     ui.endGameUI = &end;
     // First, so it lies behind everything the screen shows; it lets taps through.
-    GameObject& dim = Stretched(end, "GameOverDim");
+    GameObject& dim = Backdrop(end, "GameOverDim");
     Picture(dim, kit.solid, Hex(0x141627, 0.55f), false);
     dim.SetActive(false);  // shown with the game-over screen only
     ui.gameOverDim = &dim;
@@ -324,7 +325,7 @@ void BuildEndGame(GameObject& canvas, UIManager& ui, const Kit& kit, const AppSe
 }
 
 void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
-    GameObject& panel = Stretched(canvas, "Panel");
+    GameObject& panel = Backdrop(canvas, "Panel");
     ui.panelImage = &Picture(panel, kit.solid, Hex(0x141627, 0), true);
 
     // Over the level's fade, so it is read as the screen darkens.
@@ -337,7 +338,7 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
     GameObject& count = Node(canvas, "UnPauseCountDown", {0.5f, 0.5f}, {0, 80}, {600, 400});
     ui.unPauseCountDownTxt = &Label(count, kit, "3", 320, kWhite, 10);
 
-    GameObject& reward = Stretched(canvas, "RewardedCoins");
+    GameObject& reward = Backdrop(canvas, "RewardedCoins");
     // Opaque: the screen behind must not show through the coin.
     Picture(reward, kit.solid, Hex(0x1B1D33), true);
     auto& controller = reward.AddComponent<RewardedCoinsController>();
@@ -367,7 +368,7 @@ void BuildOverlays(GameObject& canvas, UIManager& ui, const Kit& kit) {
 GameObject& YesNoDialog(GameObject& canvas, UIManager& ui, const Kit& kit, std::string_view name,
                         std::string_view question, std::function<void()> yes,
                         std::function<void()> no) {
-    GameObject& dialog = Stretched(canvas, name);
+    GameObject& dialog = Backdrop(canvas, name);
     Picture(dialog, kit.solid, Hex(0x000000, 0.55f), true);
     GameObject& card = Node(dialog, "Card", {0.5f, 0.5f}, {0, 40}, {840, 560});
     InLandscape(card, kCentre, {0, 40}, 1.15f);  // the answers a thumb's width on a short screen
@@ -403,6 +404,7 @@ UIManager& BuildGameplayUi(platform::Scene& scene, const GameContent& content) {
     canvas.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
     canvas.landscapeReferenceResolution = {1920, 1080};
     canvas.keepClearOfBanner = true;
+    canvas.keepInSafeArea = true;
     const Kit& kit = content.Art(scene.engine().log());
 
     GameObject& managerObject = scene.CreateObject("UIManager");

@@ -25,6 +25,12 @@ GameObject& Stretched(GameObject& parent, std::string_view name) {
     return o;
 }
 
+GameObject& Backdrop(GameObject& parent, std::string_view name) {
+    GameObject& o = Stretched(parent, name);
+    platform::RectTransform::Require(o).toScreenEdges = true;
+    return o;
+}
+
 void InLandscape(GameObject& o, Vector2 anchor, Vector2 position, Vector2 size, float scale) {
     platform::RectTransform::Require(o).SetLandscape(anchor, position, size, scale);
 }

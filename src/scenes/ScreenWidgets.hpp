@@ -37,6 +37,9 @@ platform::GameObject& Node(platform::GameObject& parent, std::string_view name,
                            platform::Vector2 size);
 // A child filling its parent's rectangle.
 platform::GameObject& Stretched(platform::GameObject& parent, std::string_view name);
+// A child covering its canvas's whole screen, also where a notch or a rounded corner keeps the
+// canvas's layout out: for dims and backdrops.
+platform::GameObject& Backdrop(platform::GameObject& parent, std::string_view name);
 // Where `o` sits instead on a landscape screen: anchored at `anchor` of its parent, at
 // `position`, of `size` (or the size it has), it and its children scaled by `scale`.
 void InLandscape(platform::GameObject& o, platform::Vector2 anchor, platform::Vector2 position,

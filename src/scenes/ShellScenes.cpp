@@ -27,6 +27,7 @@ GameObject& SkyCanvas(platform::Scene& scene) {
     layout.screenMatchMode = platform::Canvas::ScreenMatchMode::Expand;
     layout.landscapeReferenceResolution = {1920, 1080};
     layout.keepClearOfBanner = true;
+    layout.keepInSafeArea = true;
     return canvas;
 }
 

@@ -1,6 +1,7 @@
 // Every screen a player meets, on the displays players hold: each button a finger can reach is
 // at least 44 CSS pixels across, each label at least 14 CSS pixels tall, all of it on screen,
-// clear of the banner's band, and no two buttons share a spot.
+// inside the safe area (clear of a notch and rounded corners), clear of the banner's band, and
+// no two buttons share a spot.
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,14 @@ struct Display {
     int cssWidth, cssHeight;
     double deviceScale;
     bool web;
+    // What a notch, rounded corners or the home bar cover in full-screen mode, CSS pixels.
+    platform::Screen::Insets safeInsets{};
 
     std::string Name() const {
-        char text[64];
-        std::snprintf(text, sizeof text, "%s %dx%d at %.1f", web ? "page" : "window", cssWidth,
-                      cssHeight, deviceScale);
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %dx%d at %.1f, insets %g %g %g %g",
+                      web ? "page" : "window", cssWidth, cssHeight, deviceScale, safeInsets.left,
+                      safeInsets.bottom, safeInsets.right, safeInsets.top);
         return text;
     }
     void ApplyTo(platform::Screen& screen) const {
@@ -51,17 +55,38 @@ struct Display {
         screen.width = static_cast<int>(std::lround(cssWidth * ratio));
         screen.height = static_cast<int>(std::lround(cssHeight * ratio));
         screen.cssPixelScale = static_cast<float>(ratio);
+        const auto px = static_cast<float>(ratio);
+        screen.safeInsets = {safeInsets.left * px, safeInsets.bottom * px, safeInsets.right * px,
+                             safeInsets.top * px};
     }
 };
 
 // A phone held upright and turned, a tablet, a desktop window; each at the scales they come in.
 const Display kDisplays[] = {
-    {412, 915, 2.6, true},   {412, 915, 3.0, true},   {412, 915, 1.0, true},
-    {915, 412, 2.6, true},   {915, 412, 3.0, true},   {915, 412, 2.0, true},
-    {768, 1024, 2.0, true},  {1024, 768, 2.0, true},  {1280, 720, 1.0, true},
-    {1280, 720, 1.0, false}, {1280, 720, 1.5, false}, {540, 960, 1.0, false},
-    {360, 800, 3.0, true},   {375, 667, 2.0, true},   {390, 844, 3.0, true},
-    {800, 360, 3.0, true},   {667, 375, 2.0, true},   {844, 390, 3.0, true},
+    {412, 915, 2.6, true},
+    {412, 915, 3.0, true},
+    {412, 915, 1.0, true},
+    {915, 412, 2.6, true},
+    {915, 412, 3.0, true},
+    {915, 412, 2.0, true},
+    {768, 1024, 2.0, true},
+    {1024, 768, 2.0, true},
+    {1280, 720, 1.0, true},
+    {1280, 720, 1.0, false},
+    {1280, 720, 1.5, false},
+    {540, 960, 1.0, false},
+    {360, 800, 3.0, true},
+    {375, 667, 2.0, true},
+    {390, 844, 3.0, true},
+    {800, 360, 3.0, true},
+    {667, 375, 2.0, true},
+    {844, 390, 3.0, true},
+    // Full screen on a notched phone and on one with a camera hole, held either way (the
+    // insets left, bottom, right, top).
+    {390, 844, 3.0, true, {0, 34, 0, 47}},
+    {844, 390, 3.0, true, {47, 21, 47, 0}},
+    {412, 915, 2.6, true, {0, 0, 0, 32}},
+    {915, 412, 2.6, true, {32, 0, 0, 0}},
 };
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -86,7 +111,9 @@ class Reach {
         const platform::Screen& s = engine_.screen();
         const float css = s.cssPixelScale;
         const float band = engine_.ads().reservedBannerArea(s).yMax();
-        const Rect free{0, band, static_cast<float>(s.width), static_cast<float>(s.height) - band};
+        const Rect safe = s.safeArea();
+        const float bottom = std::max(band, safe.yMin());
+        const Rect free{safe.xMin(), bottom, safe.width, safe.yMax() - bottom};
         std::vector<Canvas*> canvases;
         Canvas::CollectCanvases(engine_, canvases);
         std::vector<const Button*> buttons;
@@ -134,8 +161,8 @@ class Reach {
         EXPECT_TRUE(r.xMin() >= free.xMin() - kSlack && r.xMax() <= free.xMax() + kSlack &&
                     r.yMin() >= free.yMin() - kSlack && r.yMax() <= free.yMax() + kSlack)
             << what << " leaves the free screen: " << r.xMin() << "," << r.yMin() << " to "
-            << r.xMax() << "," << r.yMax() << " of " << free.xMax() << "x" << free.yMax()
-            << " above " << free.yMin();
+            << r.xMax() << "," << r.yMax() << " of " << free.xMin() << "," << free.yMin() << " to "
+            << free.xMax() << "," << free.yMax();
     }
 
     // The shown buttons and labels of one canvas's tree (a nested canvas is its own).

@@ -233,6 +233,54 @@ test("on a landscape page the game fills the screen, play beside the track start
   }
 });
 
+// In full-screen mode on a notched phone the picture fills the screen and the buttons keep
+// inside the safe area: the page's insets (set here as the page's style would get them from
+// env(safe-area-inset-*)) reach the game, and the pause button stands below the notch, not where
+// it stands on a plain screen.
+test("on a notched phone the game fills the screen and its buttons keep clear of the notch", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
+  const notch = { top: 60, bottom: 30 };  // CSS pixels
+  try {
+    await phone.addInitScript((insets) => {
+      const put = () => {
+        const style = document.createElement("style");
+        style.textContent = ":root { --top: " + insets.top + "px !important; --bottom: " + insets.bottom + "px !important; }";
+        document.documentElement.appendChild(style);
+      };
+      if (document.documentElement) put();
+      else document.addEventListener("DOMContentLoaded", put);
+    }, notch);
+    const s = await openGame(phone);
+    const box = await canvasBox(phone);
+    const page = await phone.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, page.width, page.height], "the canvas fills the page");
+    const ratio = s.height / box.height;
+    assert.ok(Math.abs(s.safeTop - notch.top * ratio) < 1, "the safe area's top inset: " + JSON.stringify(s));
+    assert.ok(Math.abs(s.safeBottom - notch.bottom * ratio) < 1, "the safe area's bottom inset: " + JSON.stringify(s));
+    assert.equal(s.safeLeft, 0);
+    assert.equal(s.safeRight, 0);
+
+    await tapPlay(phone);
+    await frames(phone, 10);
+    // The pause button: 150 units across, its centre 120 in and 130 down from the top left of
+    // the area the screens lay out in, in the layout's units (1080 x 1920 fitted into it).
+    const bottom = Math.max(notch.bottom, s.layoutBand / ratio);
+    const unit = Math.min(box.width / 1080, (box.height - notch.top - bottom) / 1920);
+    const pause = { x: box.x + 120 * unit, y: box.y + notch.top + 130 * unit };
+    const plainUnit = Math.min(box.width / 1080, (box.height - s.layoutBand / ratio) / 1920);
+    const plain = { x: box.x + 120 * plainUnit, y: box.y + 130 * plainUnit };
+    assert.ok(pause.y - plain.y > 75 * unit, "the button moves by more than its half");
+    await tap(phone, plain.x, plain.y);
+    await frames(phone, 10);
+    assert.equal((await state(phone)).state, "Playing", "nothing to press under the notch");
+    await tap(phone, pause.x, pause.y);
+    await waitForState(phone, (x) => x.state === "Pause", "the pause after tapping the button below the notch");
+    assert.deepEqual(await problems(phone), []);
+  } finally {
+    await phone.close();
+  }
+});
+
 // The mean difference (0 to 255) of two screenshots over rows [top, bottom) of the page.
 function rowDifference(a, b, top, bottom) {
   let sum = 0, n = 0;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/math/Rect.hpp"
+
 namespace platform {
 
 class Camera;
@@ -19,6 +21,24 @@ class Screen {
     // backing-store ratio on the web, the window's content scale on a desktop (1 when it reports
     // none, a window pixel then being a CSS pixel).
     float cssPixelScale = 1;
+
+    // Pixels along each edge that a notch, rounded corners or the system's bars may cover, set
+    // by the backend: the page's safe-area insets on the web, none on a desktop window.
+    struct Insets {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        constexpr bool operator==(const Insets&) const = default;
+    };
+    Insets safeInsets;
+    // The part of the screen clear of them, in pixels from the bottom-left: where buttons and
+    // text belong. The whole screen without insets; empty, never negative, when they meet.
+    Rect safeArea() const {
+        const float w = static_cast<float>(std::max(width, 0));
+        const float h = static_cast<float>(std::max(height, 0));
+        const float left = std::clamp(safeInsets.left, 0.0f, w);
+        const float bottom = std::clamp(safeInsets.bottom, 0.0f, h);
+        return {left, bottom, std::max(0.0f, w - left - std::max(safeInsets.right, 0.0f)),
+                std::max(0.0f, h - bottom - std::max(safeInsets.top, 0.0f))};
+    }
 
     // How long the display may stay idle before it dims, in seconds; kNeverSleep keeps it awake
     // (a backend that can suspends the screen saver), kSystemSetting leaves it to the system.

@@ -61,12 +61,23 @@ void Canvas::OnDisable() {
     drawList_.Clear();
 }
 
-Rect Canvas::screenArea() const {
+Rect Canvas::edgeArea() const {
     const Screen& s = engine().screen();
-    const Rect whole{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    const Rect whole{0, 0, static_cast<float>(std::max(s.width, 0)),
+                     static_cast<float>(std::max(s.height, 0))};
     if (!keepClearOfBanner) return whole;
     const float band = std::clamp(engine().ads().reservedBannerArea(s).yMax(), 0.0f, whole.height);
     return {0, band, whole.width, whole.height - band};
+}
+
+Rect Canvas::screenArea() const {
+    const Rect edges = edgeArea();
+    if (!keepInSafeArea) return edges;
+    // The banner's band may already lie over the bottom inset, or the inset over the band.
+    const Rect safe = engine().screen().safeArea();
+    const float x0 = std::max(edges.xMin(), safe.xMin()), y0 = std::max(edges.yMin(), safe.yMin());
+    const float x1 = std::min(edges.xMax(), safe.xMax()), y1 = std::min(edges.yMax(), safe.yMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 bool Canvas::landscape() const {
@@ -95,7 +106,7 @@ UiPlacement Canvas::rootPlacement() const {
     const Rect area = screenArea();
     const float k = scaleFactor();
     return {Affine2::Translate(area.min()) * Affine2::Scale(k),
-            Rect{0, 0, area.width / k, area.height / k}, landscape()};
+            Rect{0, 0, area.width / k, area.height / k}, landscape(), edgeArea()};
 }
 
 void Canvas::CollectCanvases(Engine& engine, std::vector<Canvas*>& out) {

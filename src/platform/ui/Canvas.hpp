@@ -16,10 +16,10 @@ class Engine;
 class UiMeshBuilder;
 
 // The root of a UI tree drawn over the screen. Its children are laid out in canvas units: the
-// reference resolution scaled to the screen by one factor, blended between fitting the width
-// (matchWidthOrHeight 0) and the height (1) in log space, or the smaller of the two (Expand), so
-// the canvas is the screen's size divided by that factor and its origin is the screen's
-// bottom-left.
+// reference resolution scaled to the screen area (see screenArea) by one factor, blended between
+// fitting the width (matchWidthOrHeight 0) and the height (1) in log space, or the smaller of the
+// two (Expand), so the canvas is the area's size divided by that factor and its origin is the
+// area's bottom-left.
 //
 // Each frame, after game code (execution order 1000), it hands this frame's pointer press and
 // release to its buttons; its draw list is rebuilt when the renderer asks for it. A Canvas inside
@@ -43,6 +43,10 @@ class Canvas : public Behaviour, public Drawable {
     // Lay out in the part of the screen above a shown banner ad, as if that were the screen, so
     // no button sits under the strip.
     bool keepClearOfBanner = false;
+    // Lay out in the screen's safe area (Screen::safeArea), so nothing sits under a notch or a
+    // rounded corner; backdrops that must reach the screen's edges say so
+    // (RectTransform::toScreenEdges).
+    bool keepInSafeArea = false;
 
     struct Hit {
         bool hit = false;                    // a raycast target is under the point
@@ -61,6 +65,9 @@ class Canvas : public Behaviour, public Drawable {
     bool landscape() const;
     // The part of the screen the canvas lays out in, in pixels.
     Rect screenArea() const;
+    // The part it covers edge to edge, in pixels: the whole screen, or the part above the banner
+    // band when it keeps clear of the banner; the screen area without the safe area's cut.
+    Rect edgeArea() const;
     // The root rectangle (origin bottom-left, canvas units) and its map to pixels.
     UiPlacement rootPlacement() const;
     RectTransform& rectTransform() const { return *rt_; }

@@ -12,7 +12,24 @@ namespace {
 
 UiPlacement ScreenPlacement(const GameObject& object) {
     const Screen& s = object.engine().screen();
-    return {Affine2{}, Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)}};
+    const Rect whole{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    return {Affine2{}, whole, false, whole};
+}
+
+// A rectangle of screen pixels in a placement's local units (its bounds there, should the
+// placement turn); the placement's own rectangle when its map squashes the plane.
+Rect LocalBounds(const UiPlacement& placement, const Rect& pixels) {
+    Affine2 inverse;
+    if (!placement.toScreen.Inverse(inverse)) return placement.rect;
+    const Vector2 corners[4] = {
+        inverse.Apply(pixels.min()), inverse.Apply({pixels.xMax(), pixels.yMin()}),
+        inverse.Apply(pixels.max()), inverse.Apply({pixels.xMin(), pixels.yMax()})};
+    Vector2 lo = corners[0], hi = corners[0];
+    for (Vector2 c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 UiPlacement ParentPlacement(const GameObject& object) {
@@ -39,14 +56,14 @@ UiPlacement RectTransform::Place(const UiPlacement& parent, const RectTransform&
     const Vector2 position = wide ? child.landscape->anchoredPosition : child.anchoredPosition;
     const Vector2 sizeDelta = wide ? child.landscape->sizeDelta : child.sizeDelta;
     const float scale = wide ? extraScale * child.landscape->scale : extraScale;
-    const Rect& p = parent.rect;
+    const Rect p = child.toScreenEdges ? LocalBounds(parent, parent.screenEdges) : parent.rect;
     Vector2 aMin = p.min() + Scale(anchorMin, p.size());
     Vector2 aMax = p.min() + Scale(anchorMax, p.size());
     Vector2 size = (aMax - aMin) + sizeDelta;
     Vector2 pivotAt = Lerp(aMin, aMax, pivot) + position;
     Affine2 local = Affine2::Translate(pivotAt) * UiLocalLinear(child.transform(), scale);
     return {parent.toScreen * local, Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y},
-            parent.landscape};
+            parent.landscape, parent.screenEdges};
 }
 
 UiPlacement RectTransform::PlacementOf(const GameObject& object) {

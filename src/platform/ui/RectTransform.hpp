@@ -17,11 +17,13 @@ class RectTransform;
 // Where a UI node sits: `toScreen` maps the node's local canvas units (origin at its pivot) to
 // screen pixels; `rect` is the node's rectangle in those local units. `landscape`: the tree is
 // laid out in its landscape layouts (its canvas is wider than tall and has a landscape
-// reference).
+// reference). `screenEdges`: the pixels its canvas covers edge to edge, past the safe area the
+// canvas lays out in (see RectTransform::toScreenEdges).
 struct UiPlacement {
     Affine2 toScreen;
     Rect rect;
     bool landscape = false;
+    Rect screenEdges;
 };
 
 // Where a rectangle sits in its parent (the RectTransform's fields below), and a uniform scale of
@@ -54,6 +56,10 @@ class RectTransform : public Component {
     // Where the object sits instead while its canvas lays out in landscape; none keeps the
     // fields above in both shapes (an animator moving the object moves those).
     std::optional<RectLayout> landscape;
+    // Laid out in the canvas's whole screen, to its edges, instead of in the parent's rectangle:
+    // a backdrop that must also cover what a notch or a rounded corner leaves of the screen
+    // around a canvas kept in the safe area. Its children lay out in it as usual.
+    bool toScreenEdges = false;
 
     // The rectangle in local units, its origin at the pivot. On a Canvas's own object: the whole
     // canvas, origin at its bottom-left.

@@ -259,5 +259,62 @@ TEST(CanvasLayout, AWideScreenTakesTheLandscapeReferenceAndLayouts) {
     EXPECT_NEAR(moved->screenRect().height, 200 * canvas->scaleFactor(), kEps);
 }
 
+// A canvas kept in the safe area fits its reference into the screen the insets leave and anchors
+// to that area's corners; a backdrop marked to reach the screen's edges still covers them all,
+// its children laid out in it. A canvas that does not keep to the safe area ignores the insets.
+TEST(CanvasLayout, ASafeAreaCanvasLaysOutInsideTheInsetsAndBackdropsReachTheEdges) {
+    Canvas* canvas = nullptr;
+    RectTransform* corner = nullptr;
+    RectTransform* backdrop = nullptr;
+    RectTransform* middle = nullptr;
+    SceneHarness h = UiHarness([&](Scene& s) {
+        GameObject& root = s.CreateObject("canvas");
+        canvas = &root.AddComponent<Canvas>();
+        canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+        canvas->keepInSafeArea = true;
+        corner = &AddRect(root, {1, 1}, {1, 1}, {1, 1}, {-40, -60}, {200, 100});
+        backdrop = &AddRect(root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+        backdrop->toScreenEdges = true;
+        middle = &AddRect(backdrop->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {},
+                          {100, 100});
+    });
+    struct Case {
+        const char* name;
+        int width, height;
+        Screen::Insets insets;
+        bool keep;
+        Rect area;  // what the canvas lays out in
+    };
+    const Case cases[] = {
+        {"no insets", 1080, 1920, {}, true, {0, 0, 1080, 1920}},
+        {"a notch and a home bar", 1080, 1920, {0, 100, 0, 200}, true, {0, 100, 1080, 1620}},
+        {"turned, the notch at the side",
+         1920,
+         1080,
+         {120, 60, 120, 0},
+         true,
+         {120, 60, 1680, 1020}},
+        {"not kept in the safe area", 1080, 1920, {0, 100, 0, 200}, false, {0, 0, 1080, 1920}},
+        {"insets that meet", 1080, 1920, {600, 0, 600, 0}, true, {600, 0, 0, 1920}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen& screen = h.engine().screen();
+        screen.width = c.width;
+        screen.height = c.height;
+        screen.safeInsets = c.insets;
+        canvas->keepInSafeArea = c.keep;
+        ExpectRect(canvas->screenArea(), c.area);
+        const float w = static_cast<float>(c.width), hgt = static_cast<float>(c.height);
+        ExpectRect(backdrop->screenRect(), {0, 0, w, hgt});
+        if (c.area.width <= 0) continue;  // nothing to lay out in
+        const float k = std::min(c.area.width / 1080, c.area.height / 1920);
+        EXPECT_NEAR(canvas->scaleFactor(), k, 1e-5f);
+        ExpectRect(corner->screenRect(),
+                   {c.area.xMax() - 240 * k, c.area.yMax() - 160 * k, 200 * k, 100 * k});
+        ExpectRect(middle->screenRect(), {w / 2 - 50 * k, hgt / 2 - 50 * k, 100 * k, 100 * k});
+    }
+}
+
 }  // namespace
 }  // namespace platform

@@ -15,16 +15,25 @@ namespace platform {
 
 namespace {
 
-// The canvas's box on the page: left, top, width, height in CSS pixels. The box, not the CSS
-// size alone, because pointer events come in page coordinates. (JavaScript, left unformatted.)
+// The canvas's box on the page: left, top, width, height in CSS pixels (the box, not the CSS
+// size alone, because pointer events come in page coordinates); then how far the page's safe
+// area (its insets as the page measures them: left, top, right, bottom) reaches into the box
+// from each side: left, top, right, bottom. (JavaScript, left unformatted.)
 // clang-format off
 EM_JS(void, rollway_canvas_box, (const char* selector, double* out), {
     const canvas = document.querySelector(UTF8ToString(selector));
     const r = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0, width: 0, height: 0};
-    HEAPF64[(out >> 3) + 0] = r.left;
-    HEAPF64[(out >> 3) + 1] = r.top;
-    HEAPF64[(out >> 3) + 2] = r.width;
-    HEAPF64[(out >> 3) + 3] = r.height;
+    const page = window.rollwayPage;
+    const i = page && page.safeInsets ? page.safeInsets() : [0, 0, 0, 0];
+    const at = out >> 3;
+    HEAPF64[at + 0] = r.left;
+    HEAPF64[at + 1] = r.top;
+    HEAPF64[at + 2] = r.width;
+    HEAPF64[at + 3] = r.height;
+    HEAPF64[at + 4] = Math.max(0, i[0] - r.left);
+    HEAPF64[at + 5] = Math.max(0, i[1] - r.top);
+    HEAPF64[at + 6] = Math.max(0, r.left + r.width - (innerWidth - i[2]));
+    HEAPF64[at + 7] = Math.max(0, r.top + r.height - (innerHeight - i[3]));
 });
 // Whether the current context has the attributes Open asks for: a canvas keeps those of its first
 // request, and the page makes the context before the module runs.
@@ -154,24 +163,30 @@ WebCanvas::~WebCanvas() {
 }
 
 void WebCanvas::FitToPage() {
-    double box[4] = {};
+    double box[8] = {};
     rollway_canvas_box(selector_.c_str(), box);
     left_ = box[0];
     top_ = box[1];
     const double ratio = CanvasPixelRatio(box[2], box[3], emscripten_get_device_pixel_ratio());
-    if (box[2] == cssWidth_ && box[3] == cssHeight_ && ratio == ratio_) return;
-    cssWidth_ = box[2];
-    cssHeight_ = box[3];
-    ratio_ = ratio;
-    width_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
-    height_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
-    // Setting the size, even to the one it has, makes the browser set the drawing buffer up
-    // again; the page sizes it as here while the module downloads.
-    int current[2] = {};
-    emscripten_get_canvas_element_size(selector_.c_str(), &current[0], &current[1]);
-    if (current[0] != width_ || current[1] != height_) {
-        emscripten_set_canvas_element_size(selector_.c_str(), width_, height_);
+    if (box[2] != cssWidth_ || box[3] != cssHeight_ || ratio != ratio_) {
+        cssWidth_ = box[2];
+        cssHeight_ = box[3];
+        ratio_ = ratio;
+        width_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
+        height_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
+        // Setting the size, even to the one it has, makes the browser set the drawing buffer up
+        // again; the page sizes it as here while the module downloads.
+        int current[2] = {};
+        emscripten_get_canvas_element_size(selector_.c_str(), &current[0], &current[1]);
+        if (current[0] != width_ || current[1] != height_) {
+            emscripten_set_canvas_element_size(selector_.c_str(), width_, height_);
+        }
     }
+    // In backing-store pixels, bottom-left origin as the engine counts.
+    const double sx = cssWidth_ > 0 ? width_ / cssWidth_ : 1;
+    const double sy = cssHeight_ > 0 ? height_ / cssHeight_ : 1;
+    safeInsets_ = {static_cast<float>(box[4] * sx), static_cast<float>(box[7] * sy),
+                   static_cast<float>(box[6] * sx), static_cast<float>(box[5] * sy)};
 }
 
 void WebCanvas::ToPixels(double clientX, double clientY, float& x, float& y) const {

@@ -7,13 +7,14 @@
 #include <emscripten/html5.h>
 
 #include "platform/core/Input.hpp"
+#include "platform/core/Screen.hpp"
 
 namespace platform {
 
 // The page's canvas: its WebGL 2 context, a backing store that follows the canvas's size on the
-// page at the device pixel ratio (crisp on a phone's dense screen) within a pixel budget, and the
-// page's touch, mouse and key events queued into the engine's input in canvas pixels, origin bottom
-// left.
+// page at the device pixel ratio (crisp on a phone's dense screen) within a pixel budget, the
+// part of it inside the page's safe area, and the page's touch, mouse and key events queued into
+// the engine's input in canvas pixels, origin bottom left.
 class WebCanvas {
   public:
     // The page's element around the canvas whose touches and presses steer the game.
@@ -32,6 +33,9 @@ class WebCanvas {
     int height() const { return height_; }
     // Backing-store pixels per CSS pixel.
     double pixelRatio() const { return ratio_; }
+    // How much of the canvas, in backing-store pixels from each edge, lies outside the page's
+    // safe area (under a notch, rounded corners or the home bar in full-screen mode).
+    Screen::Insets safeInsets() const { return safeInsets_; }
     const std::string& selector() const { return selector_; }
     const std::string& contextDescription() const { return description_; }
     bool contextLost() const { return contextLost_; }
@@ -71,6 +75,7 @@ class WebCanvas {
     int width_ = 0, height_ = 0;
     double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 0;
     double left_ = 0, top_ = 0;  // the canvas's top left on the page, CSS pixels
+    Screen::Insets safeInsets_;
     bool contextLost_ = false;
     bool parallelShaderCompile_ = false;
     int contextGeneration_ = 0;

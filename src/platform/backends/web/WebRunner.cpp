@@ -179,6 +179,7 @@ void WebRunner::Step() {
     screen.width = canvas_.width();
     screen.height = canvas_.height();
     screen.cssPixelScale = static_cast<float>(canvas_.pixelRatio());
+    screen.safeInsets = canvas_.safeInsets();
     const int away = rollway_page_away();
     const int timesHidden = away >> 1;
     if (timesHidden != timesHidden_) {
