@@ -26,6 +26,25 @@
 using platform::Seconds;
 using platform::Sequence;
 
+GameManager::GameManager(Room room)
+    : listPlatformControl(std::move(room.platforms)),
+      listObstacleControl(std::move(room.obstacles)),
+      listCoinControl(std::move(room.coins)),
+      listMagnetControl(std::move(room.magnets)),
+      listCoinExplode(std::move(room.bursts)) {
+    listPlatformControl.clear();
+    listObstacleControl.clear();
+    listCoinControl.clear();
+    listMagnetControl.clear();
+    listCoinExplode.clear();
+}
+
+GameManager::Room GameManager::TakeRoom() {
+    return Room{std::move(listPlatformControl), std::move(listObstacleControl),
+                std::move(listCoinControl), std::move(listMagnetControl),
+                std::move(listCoinExplode)};
+}
+
 void GameManager::Awake() {
     platform::ClaimNewest(*this);
 }

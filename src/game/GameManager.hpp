@@ -81,6 +81,17 @@ class GameManager final : public platform::Behaviour, public platform::SingleIns
     };
     const PoolTargets& poolTargets() const { return poolTargets_; }
 
+    // What a spare manager hands the next one made in its place: the pool lists' storage.
+    struct Room {
+        std::vector<PlatformController*> platforms;
+        std::vector<ObstacleController*> obstacles;
+        std::vector<ItemController*> coins, magnets;
+        std::vector<platform::ParticleSystem*> bursts;
+    };
+    GameManager() = default;
+    explicit GameManager(Room room);
+    Room TakeRoom();
+
     std::vector<PlatformController*> listPlatformControl;
     std::vector<ObstacleController*> listObstacleControl;
     std::vector<ItemController*> listCoinControl;

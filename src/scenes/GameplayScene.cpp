@@ -149,6 +149,9 @@ Look MakeLook(Scene& scene, const GameContent& content) {
 
 void BuildPlatformPiece(GameObject& root, const Look& l) {
     auto& piece = root.AddComponent<PlatformController>();
+    constexpr int kCells = track::kRowsPerPiece * track::kLaneCount;
+    root.transform().ReserveChildren(kCells + 2);
+    piece.grounds.reserve(kCells);
     // First child: its length along z is the piece's length.
     GameObject& base = root.CreateChild("Base");
     base.transform().SetLocalPosition({0, -kCellHeight - 0.2f, kPieceLength * 0.5f});

@@ -98,12 +98,19 @@ void ComponentRegistry::Destroy(Behaviour& b) {
 }
 
 void ComponentRegistry::Unregister(Behaviour& b) {
-    for (auto* list : {&entries_, &newEntries_}) {
-        for (Entry& e : *list) {
-            if (e.behaviour == &b) {
-                e.behaviour = nullptr;
-                entriesDirty_ = true;
-            }
+    // The merged list is sorted by (order, serial): its entry is found by halving, not by a
+    // walk over every component (a scene unload takes them all out one by one).
+    const Entry key{&b, b.executionOrder_, b.serial_};
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const Entry& x, const Entry& y) { return Before(x, y); });
+    if (it != entries_.end() && it->serial == b.serial_ && it->behaviour == &b) {
+        it->behaviour = nullptr;
+        entriesDirty_ = true;
+    }
+    for (Entry& e : newEntries_) {
+        if (e.behaviour == &b) {
+            e.behaviour = nullptr;
+            entriesDirty_ = true;
         }
     }
     std::erase(buildQueue_, &b);

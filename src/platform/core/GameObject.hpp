@@ -99,6 +99,8 @@ class Transform {
     // Keeps the world position when worldPositionStays is set.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for this many children, for a builder that knows how many it adds.
+    void ReserveChildren(int count) { children_.reserve(static_cast<std::size_t>(count)); }
     Transform& GetChild(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
     // Direct child with this name, or a path "a/b".
     Transform* Find(std::string_view name) const;
@@ -262,7 +264,8 @@ class GameObject {
 
     Scene* scene_;
     ObjectHandle handle_;
-    std::uint64_t serial_ = 0;  // when it was made, among the engine's objects
+    std::uint64_t serial_ = 0;    // when it was made, among the engine's objects
+    std::size_t sceneIndex_ = 0;  // where its scene put it in its list, unless moved since
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

@@ -31,6 +31,7 @@ GameObject& Scene::CreateObject(std::string_view name) {
     }
     object->serial_ = engine_->spares().NextSerial();
     GameObject& ref = *object;
+    object->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
     return ref;
 }
@@ -99,9 +100,11 @@ void Scene::Destroy(GameObject& object) {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    // Places before firstLeft_ are empty.
-    auto it = std::find_if(objects_.begin() + static_cast<std::ptrdiff_t>(firstLeft_),
-                           objects_.end(), [&](const auto& p) { return p.get() == &object; });
+    // Where it was put, unless an erase since has moved it; places before firstLeft_ are empty.
+    auto it = object.sceneIndex_ < objects_.size() && objects_[object.sceneIndex_].get() == &object
+                  ? objects_.begin() + static_cast<std::ptrdiff_t>(object.sceneIndex_)
+                  : std::find_if(objects_.begin() + static_cast<std::ptrdiff_t>(firstLeft_),
+                                 objects_.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     if (destroyingAll_) {
@@ -114,6 +117,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->MoveToScene(*this);
+    object->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
 }
 
@@ -132,6 +136,9 @@ void Scene::DestroyAll() {
 
 void Scene::Reopen(std::string_view name, int buildIndex) {
     DestroyAll();
+    if (engine_->spares().keeping()) {
+        for (std::unique_ptr<Material>& m : materials_) spareMaterials_.push_back(std::move(m));
+    }
     materials_.clear();
     meshes_.clear();
     name_.assign(name);
@@ -154,7 +161,13 @@ std::vector<GameObject*> Scene::RootObjects() const {
 }
 
 Material& Scene::CreateMaterial(std::string name, Color color) {
-    materials_.push_back(std::make_unique<Material>(std::move(name), color));
+    if (spareMaterials_.empty()) {
+        materials_.push_back(std::make_unique<Material>(std::move(name), color));
+    } else {
+        materials_.push_back(std::move(spareMaterials_.back()));
+        spareMaterials_.pop_back();
+        *materials_.back() = Material(std::move(name), color);
+    }
     return *materials_.back();
 }
 

@@ -88,6 +88,7 @@ class Scene {
     bool destroyingAll_ = false;
     GameObject* templateRoot_ = nullptr;
     std::vector<std::unique_ptr<Material>> materials_;
+    std::vector<std::unique_ptr<Material>> spareMaterials_;  // the last scene's, for the next
     std::vector<std::unique_ptr<Mesh>> meshes_;
     std::vector<GameObject*> destroying_;  // Destroy's list, kept for the next one
 };

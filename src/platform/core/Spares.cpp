@@ -1,6 +1,7 @@
 #include "platform/core/Spares.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/GameObject.hpp"
 
@@ -42,17 +43,24 @@ std::unique_ptr<Component> Spares::TakeComponent(const std::type_info& type) {
 }
 
 Spares::Bin& Spares::BinOf(const std::type_info& type) {
-    // Components come and go in runs of one type: the last bin is most often the one.
-    if (lastBin_ < bins_.size() && *bins_[lastBin_].type == type) return bins_[lastBin_];
-    for (std::size_t i = 0; i < bins_.size(); ++i) {
-        if (*bins_[i].type == type) {
-            lastBin_ = i;
-            return bins_[i];
-        }
+    // By the type's record itself, not its name (comparing names costs a string compare for
+    // every type of an unnamed namespace): a type with two records would only have two bins.
+    // A small table keyed by the record's address answers most lookups; else the bins, sorted
+    // by record, are halved.
+    const auto key = reinterpret_cast<std::uintptr_t>(&type);
+    std::uint16_t& recent = recent_[(key >> 4) % recent_.size()];
+    if (recent > 0 && bins_[recent - 1u].type == &type) return bins_[recent - 1u];
+    const std::less<const std::type_info*> before;
+    auto it = std::lower_bound(
+        bins_.begin(), bins_.end(), &type,
+        [&](const Bin& bin, const std::type_info* t) { return before(bin.type, t); });
+    if (it == bins_.end() || it->type != &type) {
+        it = bins_.insert(it, Bin{&type, {}});
+        recent_.fill(0);  // the bins after it moved
     }
-    lastBin_ = bins_.size();
-    bins_.push_back(Bin{&type, {}});
-    return bins_.back();
+    const auto index = static_cast<std::size_t>(it - bins_.begin());
+    recent_[(key >> 4) % recent_.size()] = static_cast<std::uint16_t>(index + 1);
+    return *it;
 }
 
 std::size_t Spares::componentCount() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,8 +55,8 @@ class Spares {
     std::uint64_t lastSerial_ = 0;
     // Taken from the back: the last batch, newest made first, so its oldest is at the back.
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Bin> bins_;
-    std::size_t lastBin_ = 0;
+    std::vector<Bin> bins_;                   // sorted by type record
+    std::array<std::uint16_t, 64> recent_{};  // bin index + 1 by the record's address, or 0
 };
 
 }  // namespace platform

@@ -37,6 +37,16 @@ Canvas::Canvas() {
     scratch_.reserve(kExpectedCanvases);
 }
 
+Canvas::Canvas(Room room) : drawList_(std::move(room.drawList)), scratch_(std::move(room.scratch)) {
+    drawList_.Clear();
+    scratch_.clear();
+    scratch_.reserve(kExpectedCanvases);
+}
+
+Canvas::Room Canvas::TakeRoom() {
+    return Room{std::move(drawList_), std::move(scratch_)};
+}
+
 void Canvas::OnAttached() {
     rt_ = &RectTransform::Require(gameObject());
     rt_->canvas_ = this;

@@ -55,6 +55,13 @@ class Canvas : public Behaviour, public Drawable {
     };
 
     Canvas();
+    // What a spare canvas hands the next one made in its place: its draw list's storage.
+    struct Room {
+        UiDrawList drawList;
+        std::vector<Canvas*> scratch;
+    };
+    explicit Canvas(Room room);
+    Room TakeRoom();
 
     // Screen pixels per canvas unit for the current screen (the area above the banner when the
     // canvas keeps clear of it).
