@@ -168,9 +168,9 @@
     return WebAssembly.compile(await response.arrayBuffer());
   }
 
-  // The game's WebGL context, made and sized while the module downloads rather than after:
-  // the browser takes a while over a page's first context and over a drawing buffer of a few
-  // million pixels, and the main thread is idle then. The module takes this context
+  // The game's WebGL context, made and sized while the module downloads rather than on the way
+  // from the module to the first frame: the browser takes a while over a page's first context
+  // and over a drawing buffer of a few million pixels. The module takes this context
   // (Module.preinitializedWebGLContext) and finds the buffer at its size. The attributes are the
   // game's (platform/backends/web/WebCanvas.cpp, which checks them).
   const kContextAttributes = {
@@ -184,25 +184,21 @@
     if (area * ratio * ratio > 2.6e6) ratio = Math.max(1, Math.sqrt(2.6e6 / area));
     return ratio;
   }
+  // Sized first: made at its size, the drawing buffer is set up once (a context made at the
+  // default 300 x 150 and resized makes it twice, the second time as long again).
   function makeContext() {
     const canvas = document.getElementById("canvas");
-    let context = null;
+    const box = canvas.getBoundingClientRect();
+    const ratio = canvasPixelRatio(box.width, box.height, window.devicePixelRatio);
+    canvas.width = Math.max(1, Math.round(box.width * ratio));
+    canvas.height = Math.max(1, Math.round(box.height * ratio));
     try {
-      context = canvas.getContext("webgl2", kContextAttributes);
+      const context = canvas.getContext("webgl2", kContextAttributes);
+      if (context) context.flush();
+      return context;
     } catch (e) {
-      // the game asks again and says why it cannot start
+      return null;  // the game asks again and says why it cannot start
     }
-    return new Promise((resolve) => setTimeout(() => {
-      // A task of its own: the buffer is made when the size is set.
-      if (context) {
-        const box = canvas.getBoundingClientRect();
-        const ratio = canvasPixelRatio(box.width, box.height, window.devicePixelRatio);
-        canvas.width = Math.max(1, Math.round(box.width * ratio));
-        canvas.height = Math.max(1, Math.round(box.height * ratio));
-        context.flush();
-      }
-      resolve(context);
-    }, 0));
   }
 
   // The pack of what the first screen does not need (the sounds), for the module to take.
