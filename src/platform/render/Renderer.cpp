@@ -65,6 +65,11 @@ struct GpuTexture {
     bool linear = true;
     std::uint64_t lastUsed = 0;
     std::uint32_t serial = 0;  // first seen order, for sorting
+    // Whether every texel is the same (a plain look's picture), worked out once per version.
+    std::uint32_t checkedVersion = 0;
+    const void* checkedSource = nullptr;
+    bool oneColor = false;
+    Color color;
 };
 
 // One screen-space list, drawn in (layer, order).
@@ -313,6 +318,7 @@ struct Renderer::Impl final : DrawContext {
     const GpuMesh* MeshFor(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     std::uint32_t TextureKey(const Texture* texture);
+    bool OneColor(const Texture& texture, Color& color);
     void SetMeshUniforms(const ProgramInfo& p, const Camera& camera, const Matrix4& viewProj);
     void UploadInstances();
     void OrderRuns();
@@ -534,6 +540,26 @@ std::uint32_t Renderer::Impl::TextureKey(const Texture* texture) {
     return gpu.serial;
 }
 
+bool Renderer::Impl::OneColor(const Texture& texture, Color& color) {
+    const std::size_t texels =
+        static_cast<std::size_t>(std::max(texture.width, 0)) * std::max(texture.height, 0);
+    if (texels == 0 || texture.rgba.size() < texels * 4) return false;
+    GpuTexture& gpu = textures[texture.id.value()];
+    gpu.lastUsed = frame;
+    if (gpu.checkedVersion != texture.version || gpu.checkedSource != texture.rgba.data()) {
+        gpu.checkedVersion = texture.version;
+        gpu.checkedSource = texture.rgba.data();
+        const std::uint8_t* p = texture.rgba.data();
+        gpu.oneColor = true;
+        for (std::size_t i = 4; i < texels * 4 && gpu.oneColor; i += 4) {
+            gpu.oneColor = p[i] == p[0] && p[i + 1] == p[1] && p[i + 2] == p[2] && p[i + 3] == p[3];
+        }
+        gpu.color = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+    color = gpu.color;
+    return gpu.oneColor;
+}
+
 void Renderer::Impl::ForgetUnused() {
     // Meshes and textures die with their scenes and widgets, and an id never comes back, so a
     // copy not drawn for a long while is let go: a scene that runs for hours gathers none.
@@ -584,6 +610,13 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
     const auto index = static_cast<std::uint32_t>(instances.size());
     instances.push_back(instance);
     const Texture* picture = material ? material->texture() : nullptr;
+    // A picture in one colour (a plain look) samples the same everywhere: the colour alone is
+    // the same, without the per-pixel wrapping.
+    if (Color texel; picture && OneColor(*picture, texel)) {
+        instances.back().color = {instance.color.r * texel.r, instance.color.g * texel.g,
+                                  instance.color.b * texel.b, instance.color.a * texel.a};
+        picture = nullptr;
+    }
     // Pictures are wrapped per pixel, so only plain faceted meshes take the per-vertex light.
     const ProgramInfo* program = gpu->faceted && !picture ? &facetedProgram : &meshProgram;
     const MeshDraw draw{gpu,
@@ -593,7 +626,7 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         index,
                         (bounds.center - view.position).SqrMagnitude(),
                         render::Determinant3x3(world) < 0};
-    (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
+    (instances.back().color.a < 0.999f ? transparent : opaque).push_back(draw);
     ++stats.meshesDrawn;
 }
 
