@@ -14,8 +14,9 @@
 struct GameArt {
     static constexpr int kRadius = 48;
     // The screens' font: tools/make_atlas bakes the .ttf at this size into the other two files.
+    // The .ttf lives in source-art/, which does not ship: the game reads only the bake.
     static constexpr int kFontPixelSize = platform::Font::kDefaultPixelSize;
-    static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";
+    static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";  // in source-art/
     static constexpr std::string_view kFontMetrics = "fonts/GameFont.json";
     static constexpr std::string_view kFontPicture = "fonts/GameFont.png";
 
