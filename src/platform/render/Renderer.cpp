@@ -169,7 +169,11 @@ enum EffectMode : GLint { kTextured = 0, kRound = 1, kRibbon = 2 };
 constexpr std::array<float, 6> kSkyRows{0.006f, 0.02f, 0.05f, 0.12f, 0.3f, 0.7f};
 constexpr int kSkyColumns = 2;  // lines of one height bow a little across a tilted view
 constexpr std::size_t kSkyMaxRows = 2 * kSkyRows.size() + 3;
-constexpr std::size_t kSkyGridFloats = (kSkyMaxRows - 1) * kSkyColumns * 6 * 2;
+// Solid boxes the sky leaves out, and the spans they cover in one band of the grid.
+constexpr std::size_t kMaxSolids = 64;
+constexpr std::size_t kMaxSkyHulls = 4;
+constexpr std::size_t kSkyMaxPieces = kSkyColumns + kMaxSkyHulls;
+constexpr std::size_t kSkyGridFloats = (kSkyMaxRows - 1) * kSkyMaxPieces * 6 * 2;
 
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
@@ -237,6 +241,8 @@ struct Renderer::Impl final : DrawContext {
     StreamBuffer skyVertices;
     // Screen positions of the sky's grid, made each frame around where the horizon is.
     std::array<float, kSkyGridFloats> skyGrid{};
+    // World boxes of this frame's solid opaque draws (merged where they make one box).
+    std::vector<Bounds> solids;
     gl::Texture white;
 
     StreamBuffer instanceBuffer;
@@ -425,6 +431,7 @@ bool Renderer::Impl::Finish(std::string& error) {
     glBindVertexArray(0);
 
     opaque.reserve(512);
+    solids.reserve(kMaxSolids);
     runs.reserve(64);
     runOrdered.reserve(512);
     transparent.reserve(64);
@@ -572,6 +579,7 @@ void Renderer::Impl::ForgetUnused() {
 
 void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj) {
     opaque.clear();
+    solids.clear();
     transparent.clear();
     instances.clear();
     effectVertexData.clear();
@@ -626,7 +634,14 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         index,
                         (bounds.center - view.position).SqrMagnitude(),
                         render::Determinant3x3(world) < 0};
-    (instances.back().color.a < 0.999f ? transparent : opaque).push_back(draw);
+    const bool blended = instances.back().color.a < 0.999f;
+    (blended ? transparent : opaque).push_back(draw);
+    // Only unturned: then the world box is the mesh's own box, not a bigger one around it.
+    if (mesh.solid() && !blended && solids.size() < kMaxSolids && world(0, 1) == 0 &&
+        world(0, 2) == 0 && world(1, 0) == 0 && world(1, 2) == 0 && world(2, 0) == 0 &&
+        world(2, 1) == 0) {
+        solids.push_back(bounds);
+    }
     ++stats.meshesDrawn;
 }
 
@@ -1034,22 +1049,57 @@ GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewPro
     rows[count++] = bottom;
     rows[count++] = 1;
     std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+    // What the solid draws will cover: the track hides much of the sky below the horizon.
+    std::array<render::ScreenHull, kMaxSkyHulls> hulls{};
+    const std::size_t hullCount =
+        std::min(render::MergeBoxes(std::span<Bounds>(solids)), kMaxSkyHulls);
+    for (std::size_t i = 0; i < hullCount; ++i) hulls[i] = render::ProjectBox(solids[i], viewProj);
+    // A pixel and a half inside the outline, so rounding never leaves a pixel unpainted.
+    const float margin = 3.0f / static_cast<float>(std::max(width, 1));
     std::size_t n = 0;
     auto corner = [&](float x, float y) {
         skyGrid[n++] = x;
         skyGrid[n++] = y;
     };
+    auto quad = [&](float x0, float x1, float y0, float y1) {
+        if (x1 <= x0) return;
+        corner(x0, y0);
+        corner(x1, y0);
+        corner(x1, y1);
+        corner(x0, y0);
+        corner(x1, y1);
+        corner(x0, y1);
+    };
+    struct Span {
+        float left, right;
+    };
     for (std::size_t r = 0; r + 1 < count; ++r) {
         const float y0 = rows[r], y1 = rows[r + 1];
+        std::array<Span, kMaxSkyHulls> covered{};
+        std::size_t spans = 0;
+        for (std::size_t i = 0; i < hullCount; ++i) {
+            float left = 0, right = 0;
+            if (render::HullBand(hulls[i], y0, y1, left, right) && right - left > 2 * margin) {
+                covered[spans++] = {left + margin, right - margin};
+            }
+        }
+        // Left to right; a handful at most.
+        for (std::size_t i = 1; i < spans; ++i) {
+            for (std::size_t k = i; k > 0 && covered[k].left < covered[k - 1].left; --k) {
+                std::swap(covered[k], covered[k - 1]);
+            }
+        }
         for (int c = 0; c < kSkyColumns; ++c) {
             const float x0 = -1 + 2 * static_cast<float>(c) / kSkyColumns;
             const float x1 = -1 + 2 * static_cast<float>(c + 1) / kSkyColumns;
-            corner(x0, y0);
-            corner(x1, y0);
-            corner(x1, y1);
-            corner(x0, y0);
-            corner(x1, y1);
-            corner(x0, y1);
+            // The column's stretches between the covered spans.
+            float from = x0;
+            for (std::size_t k = 0; k < spans && from < x1; ++k) {
+                if (covered[k].right <= from) continue;
+                quad(from, std::min(covered[k].left, x1), y0, y1);
+                from = std::max(from, covered[k].right);
+            }
+            quad(from, x1, y0, y1);
         }
     }
     return static_cast<GLsizei>(n / 2);
