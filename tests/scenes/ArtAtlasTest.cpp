@@ -136,7 +136,7 @@ TEST(ArtAtlas, TheShippedFontBakeIsWhatTheBakerMakesOfTheFont) {
     platform::FontBake baked, shipped;
     ASSERT_TRUE(platform::BakeFont(ttf, GameArt::kFontPixelSize,
                                    std::filesystem::path(GameArt::kFontSource).filename().string(),
-                                   baked, error))
+                                   baked, error, GameArt::kFontBeyondAscii))
         << error;
     ASSERT_TRUE(platform::ReadFontBake(metrics, picture, shipped, error)) << error;
     EXPECT_EQ(platform::FontBakeMetrics(shipped), platform::FontBakeMetrics(baked))
