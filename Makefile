@@ -45,11 +45,12 @@ curve: build-release
 	./build/release/rollway --report --levels 1-100 --seeds 20 --out build/curve.png
 	./build/release/rollway --report --levels 1000-1000 --seeds 100
 
-# Paints the art atlas again into content/art (after a painter or a look changed).
+# Paints the art atlas again into content/art and bakes source-art's font into content/fonts
+# (after a painter, a look or the font changed).
 atlas: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target make_atlas
-	./build/release/make_atlas content
+	./build/release/make_atlas content source-art
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp' '*.inl')

@@ -1,11 +1,7 @@
 // Desktop runs: the game in a window until it closes, or for --frames frames, optionally
 // ending with a screenshot.
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 #include "Runs.hpp"
 #include "platform/backends/desktop/DesktopRunner.hpp"
@@ -16,19 +12,9 @@ namespace {
 
 // Frames drawn before the picture when --screenshot comes without --frames.
 constexpr long kDefaultScreenshotFrames = 120;
-// Installed with the build's packages; used when the content ships no font.
+// Installed with the build's packages (the face the screens' font is baked from); used for 3D
+// labels when the screens' bake cannot be read.
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// The font for 3D labels: the content's first .ttf by name, else the system's.
-std::filesystem::path LabelFontPath(const std::filesystem::path& contentDir) {
-    std::vector<std::filesystem::path> fonts;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "fonts", ec)) {
-        if (entry.path().extension() == ".ttf") fonts.push_back(entry.path());
-    }
-    std::sort(fonts.begin(), fonts.end());
-    return fonts.empty() ? std::filesystem::path(kSystemFont) : fonts.front();
-}
 
 }  // namespace
 
@@ -42,14 +28,13 @@ int RunDesktop(platform::Engine& engine, const Options& options, const GameConte
     config.screenshot = options.screenshot;
     config.fixedStep = options.fixedStep;
     if (!options.screenshot.empty() && options.frames < 0) config.frames = kDefaultScreenshotFrames;
-    // The screens' font is usually the same file, baked already: baking it twice was a tenth
-    // of a launch.
-    const std::filesystem::path labelFontPath = LabelFontPath(options.contentDir);
+    // 3D labels wear the screens' font, baked already: rasterising a .ttf was a tenth of a
+    // launch.
     const platform::Font& screensFont = content.Art(engine.log()).font;
     platform::Font labelFont;
-    if (screensFont.loaded() && labelFontPath == options.contentDir / "fonts" / "GameFont.ttf") {
+    if (screensFont.loaded()) {
         config.labelFont = &screensFont;
-    } else if (labelFont.Load(labelFontPath, engine.log())) {
+    } else if (labelFont.Load(kSystemFont, engine.log())) {
         config.labelFont = &labelFont;
     }
 

@@ -15,6 +15,7 @@
 #include "report/LevelCurve.hpp"
 #include "report/ReportChart.hpp"
 #include "report/ReportRows.hpp"
+#include "scenes/GameArt.hpp"
 #include "scenes/GameContent.hpp"
 
 namespace {
@@ -69,8 +70,10 @@ int WriteChart(const Options& options, const Report& report) {
     if (options.out.empty()) return 0;
     platform::Log log;
     log.SetEcho(true);
+    // The screens' font from its bake, as the game reads it.
     platform::Font font;
-    font.Load(options.contentDir / "fonts" / "GameFont.ttf", log, 48);
+    font.LoadBaked(options.contentDir / GameArt::kFontMetrics,
+                   options.contentDir / GameArt::kFontPicture, log);
     std::string error;
     if (!WriteReportChart(report, font, options.out, error)) {
         std::fprintf(stderr, "rollway: cannot write the chart: %s\n", error.c_str());

@@ -27,11 +27,12 @@ void BM_ScreensFontFromItsBake(benchmark::State& state) {
 BENCHMARK(BM_ScreensFontFromItsBake)->Unit(benchmark::kMillisecond);
 
 void BM_ScreensFontRasterisedFromTheFile(benchmark::State& state) {
-    const std::filesystem::path content = DefaultContentDirectory();
+    const std::filesystem::path sourceArt = ROLLWAY_SOURCE_ART_DIR;
     for (auto _ : state) {
         platform::Log log;
         platform::Font font;
-        if (!font.Load(content / GameArt::kFontSource, log, GameArt::kFontPixelSize)) std::abort();
+        if (!font.Load(sourceArt / GameArt::kFontSource, log, GameArt::kFontPixelSize))
+            std::abort();
         benchmark::DoNotOptimize(font);
     }
 }

@@ -1,12 +1,13 @@
 # What the web build ships besides the module: the content packaged into rollway.data, and the
 # page's own files, all in the site folder ROLLWAY_WEB_SITE that a static server publishes.
 
-# The screens' font goes as its bake only (its glyph picture and metrics): the game never reads
-# the .ttf itself on the web. The sounds go as IMA ADPCM, a quarter of their PCM size, which the
+# The screens' font is in content/ as its bake only (its glyph picture and metrics; the .ttf is
+# in source-art/). The sounds go as IMA ADPCM, a quarter of their PCM size, which the
 # engine's WAV reader decodes. The pictures (the art atlas, the glyphs) go as PNGs whose rows are
 # stored uncompressed, each under the row filter that compresses smallest: the site's
-# compression does better on those (brotli by a third) and they decode at once. The JSON files go without their layout, and the level table without its
-# design notes (only the difficulty report reads them), so the start has less to read.
+# compression does better on those (brotli by a third) and they decode at once. The JSON files
+# go without their layout, and the level table without its design notes (only the difficulty
+# report reads them), so the start has less to read.
 find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 set(ROLLWAY_WEB_CONTENT ${CMAKE_BINARY_DIR}/content)
 set(ROLLWAY_WEB_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content.stamp)
@@ -19,7 +20,6 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/content ${ROLLWAY_WEB_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ROLLWAY_WEB_CONTENT}/sounds ${ROLLWAY_WEB_LATER}
-            ${ROLLWAY_WEB_CONTENT}/fonts/GameFont.ttf
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/adpcm.js ${CMAKE_SOURCE_DIR}/content/sounds
             ${ROLLWAY_WEB_LATER}/content/sounds
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ROLLWAY_WEB_LATER}/content/art

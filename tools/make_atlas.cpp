@@ -2,9 +2,10 @@
 // atlas the game reads: two pages, each a PNG and its regions in JSON (content/art/atlas.* for
 // the screens, content/art/looks.* for the characters, which the web brings after the first
 // frame), and bakes the screens' font into its glyph picture and metrics
-// (content/fonts/GameFont.png and .json). Run it (`make atlas`) after changing a painter, a look
-// in characters.json, the font or its size:
-//   build/release/make_atlas content
+// (content/fonts/GameFont.png and .json) from its .ttf in source-art/fonts, which does not ship.
+// Run it (`make atlas`) after changing a painter, a look in characters.json, the font or its
+// size:
+//   build/release/make_atlas content source-art
 // The painters and the baker are deterministic, so the same sources give the same files byte
 // for byte; tests paint and bake again and compare with the shipped ones.
 
@@ -194,11 +195,11 @@ bool WritePage(const std::filesystem::path& content, const ArtPage& file,
 }
 
 // The screens' font, baked at the game's size: its glyphs' coverage as a grey picture.
-bool WriteFontBake(const std::filesystem::path& content) {
+bool WriteFontBake(const std::filesystem::path& content, const std::filesystem::path& sourceArt) {
     std::vector<std::uint8_t> ttf;
     std::string error;
     platform::FontBake bake;
-    const std::filesystem::path source = content / GameArt::kFontSource;
+    const std::filesystem::path source = sourceArt / GameArt::kFontSource;
     if (!platform::ReadFileBytes(source, ttf, error) ||
         !platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), bake, error,
                             GameArt::kFontBeyondAscii)) {
@@ -224,11 +225,12 @@ bool WriteFontBake(const std::filesystem::path& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_atlas CONTENT_DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_atlas CONTENT_DIR SOURCE_ART_DIR\n");
         return 2;
     }
     const std::filesystem::path content = argv[1];
+    const std::filesystem::path sourceArt = argv[2];
     std::string error;
     std::optional<CharacterRoster> roster = LoadCharacterRoster(content / "characters.json", error);
     if (!roster) {
@@ -237,6 +239,6 @@ int main(int argc, char** argv) {
     }
     const bool written = WritePage(content, kScreensPage, PaintScreenPictures()) &&
                          WritePage(content, kLooksPage, PaintLookPictures(*roster)) &&
-                         WriteFontBake(content);
+                         WriteFontBake(content, sourceArt);
     return written ? 0 : 1;
 }

@@ -201,8 +201,18 @@
     }
   }
 
-  // The pack of what the first screen does not need (the sounds), for the module to take.
-  let later = site.later ? null : { failed: "this build has no sounds" };
+  // What the later pack brings, in words, from its files (for a message when it cannot come).
+  function laterContents(files) {
+    const names = Object.keys(files || {});
+    const parts = [];
+    if (names.some((n) => /\.(wav|ogg|mp3)$/.test(n))) parts.push("the sounds");
+    if (names.some((n) => /\/looks\.(png|json)$/.test(n))) parts.push("the characters' looks");
+    if (parts.length === 0) parts.push("the files the first screen does not need");
+    return parts.join(" and ");
+  }
+  // The pack of what the first screen does not need (the sounds and the characters' looks),
+  // for the module to take.
+  let later = site.later ? null : { failed: "this build has no later pack" };
   let laterFetch = null;
   function fetchLater() {
     if (!laterFetch) laterFetch = site.later ? fetchLaterPack() : Promise.resolve();
@@ -215,7 +225,7 @@
       fetched.set(versioned(site.later.name), response.clone());
       later = { files: site.later.files, bytes: new Uint8Array(await response.arrayBuffer()) };
     } catch (e) {
-      later = { failed: "the sounds did not load (" + e.message + ")" };
+      later = { failed: laterContents(site.later.files) + " did not load (" + e.message + ")" };
     }
   }
 

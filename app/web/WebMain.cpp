@@ -62,8 +62,8 @@ class WebGame {
     bool MakeRenderer();
     // False while the first scene waits for the files the page brings after the first frame.
     bool OpenFirstScene();
-    // Whether the files the page brings after the first frame (the sounds) are in the module's
-    // files, or will never be; asks the page until then.
+    // Whether the files the page brings after the first frame (the sounds, the characters'
+    // looks) are in the module's files, or will never be; asks the page until then.
     bool LaterFilesSettled();
     // Whether the game's frame waits for those files: the splash stays on its last moment
     // rather than open a scene whose sounds are not there yet.
@@ -112,9 +112,9 @@ EM_JS(void, rollway_page_failed, (const char* reason), {
     if (window.rollwayPage && window.rollwayPage.failed) window.rollwayPage.failed(text);
 });
 
-// The files the page fetches after the first frame (the sounds), written into the module's
-// files once they are in: 0 while they are on their way, 1 when written, 2 when they will not
-// come (the reason in `out`).
+// The files the page fetches after the first frame (the sounds, the characters' looks), written
+// into the module's files once they are in: 0 while they are on their way, 1 when written, 2
+// when they will not come (the reason in `out`).
 EM_JS(int, rollway_take_later_files, (char* out, int size), {
     const later = window.rollwayPage && window.rollwayPage.takeLater ? window.rollwayPage.takeLater() : {failed: "the page brings none"};
     if (!later) return 0;
@@ -390,7 +390,8 @@ bool WebGame::LaterFilesSettled() {
     const int state = rollway_take_later_files(reason, sizeof reason);
     if (state == 0) return false;
     if (state == 2) {
-        std::fprintf(stderr, "[warning] rollway: playing without sound: %s\n", reason);
+        // The page's reason says what is missing (the sounds, the characters' looks).
+        std::fprintf(stderr, "[warning] rollway: %s; the game plays on without them\n", reason);
     }
     laterSettled_ = true;
     return true;

@@ -15,11 +15,12 @@
 struct GameArt {
     static constexpr int kRadius = 48;
     // The screens' font: tools/make_atlas bakes the .ttf at this size into the other two files.
+    // The .ttf lives in source-art/, which does not ship: the game reads only the bake.
     static constexpr int kFontPixelSize = platform::Font::kDefaultPixelSize;
     // Beyond printable ASCII, the characters the texts use (the test ad's banners); the rest of
     // Latin-1 would double the glyph picture.
     static constexpr std::u32string_view kFontBeyondAscii = U"\u00b7\u00d7";
-    static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";
+    static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";  // in source-art/
     static constexpr std::string_view kFontMetrics = "fonts/GameFont.json";
     static constexpr std::string_view kFontPicture = "fonts/GameFont.png";
 

@@ -81,16 +81,17 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
     const std::string size = std::to_string(fs::file_size(kContent / "levels.json"));
     const std::string longer = std::to_string(fs::file_size(kContent / "levels.json") + 1);
     const Case cases[] = {
-        {"font cut to 600 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.ttf", 600'000); },
-         "fonts/GameFont.ttf: is 600000 bytes, not the"},
-        {"font cut to 100 KB", [](const ContentCopy& c) { Cut(c / "fonts/GameFont.ttf", 100'000); },
-         "fonts/GameFont.ttf: is 100000 bytes"},
-        {"font is a folder",
+        {"glyph picture cut to 40 KB",
+         [](const ContentCopy& c) { Cut(c / "fonts/GameFont.png", 40'000); },
+         "fonts/GameFont.png: is 40000 bytes, not the"},
+        {"art atlas cut to 10 KB", [](const ContentCopy& c) { Cut(c / "art/atlas.png", 10'000); },
+         "art/atlas.png: is 10000 bytes"},
+        {"glyph picture is a folder",
          [](const ContentCopy& c) {
-             fs::remove(c / "fonts/GameFont.ttf");
-             fs::create_directory(c / "fonts/GameFont.ttf");
+             fs::remove(c / "fonts/GameFont.png");
+             fs::create_directory(c / "fonts/GameFont.png");
          },
-         "fonts/GameFont.ttf: is a directory"},
+         "fonts/GameFont.png: is a directory"},
         {"sound is a folder",
          [](const ContentCopy& c) {
              fs::remove(c / "sounds/jump.wav");
@@ -161,7 +162,7 @@ TEST(ProgramContent, AChangedFolderWithItsOwnManifestCannotCrashTheFontReader) {
 TEST(ProgramContent, AFoldersOwnManifestThatIsNotOneIsNamed) {
     if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
     ContentCopy copy;
-    std::ofstream(copy / "content.manifest") << "GameFont.ttf 12\n";
+    std::ofstream(copy / "content.manifest") << "GameFont.png 12\n";
     ProgramResult run = copy.Run();
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("content.manifest: line 1 is not"), std::string::npos) << run.output;

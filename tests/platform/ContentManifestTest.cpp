@@ -113,9 +113,14 @@ TEST(ContentManifest, TheBuiltManifestMatchesTheContentFolder) {
     std::string error;
     auto entries = platform::ParseContentManifest(BuiltContentManifest(), error);
     ASSERT_TRUE(entries) << error;
-    bool listsFont = false;
-    for (const auto& e : *entries) listsFont |= e.path == "fonts/GameFont.ttf";
-    EXPECT_TRUE(listsFont);
+    // The screens' font ships as its bake; its .ttf stays with the art's sources.
+    bool listsBake = false, listsSource = false;
+    for (const auto& e : *entries) {
+        listsBake |= e.path == "fonts/GameFont.png";
+        listsSource |= e.path.ends_with(".ttf");
+    }
+    EXPECT_TRUE(listsBake);
+    EXPECT_FALSE(listsSource);
     EXPECT_TRUE(platform::CheckContent(DefaultContentDirectory(), *entries, error)) << error;
     EXPECT_EQ(CheckContentFolder(DefaultContentDirectory(), true, error), ContentCheck::Passed)
         << error;

@@ -130,13 +130,14 @@ TEST(ArtAtlas, TheShippedFontBakeIsWhatTheBakerMakesOfTheFont) {
     const std::filesystem::path content = DefaultContentDirectory();
     std::vector<std::uint8_t> ttf, metrics, picture;
     std::string error;
-    ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontSource, ttf, error)) << error;
+    const std::filesystem::path source =
+        ROLLWAY_SOURCE_ART_DIR / std::filesystem::path(GameArt::kFontSource);
+    ASSERT_TRUE(platform::ReadFileBytes(source, ttf, error)) << error;
     ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontMetrics, metrics, error)) << error;
     ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontPicture, picture, error)) << error;
     platform::FontBake baked, shipped;
-    ASSERT_TRUE(platform::BakeFont(ttf, GameArt::kFontPixelSize,
-                                   std::filesystem::path(GameArt::kFontSource).filename().string(),
-                                   baked, error, GameArt::kFontBeyondAscii))
+    ASSERT_TRUE(platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), baked,
+                                   error, GameArt::kFontBeyondAscii))
         << error;
     ASSERT_TRUE(platform::ReadFontBake(metrics, picture, shipped, error)) << error;
     EXPECT_EQ(platform::FontBakeMetrics(shipped), platform::FontBakeMetrics(baked))

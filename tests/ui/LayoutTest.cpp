@@ -6,6 +6,7 @@
 
 #include "ads/AdTypes.hpp"
 #include "platform/core/Screen.hpp"
+#include "platform/services/ads/AdOverlay.hpp"
 #include "platform/services/ads/TestAdNetwork.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Image.hpp"
@@ -211,6 +212,51 @@ TEST(Layout, NothingMovesWhenTheBannerArrives) {
             EXPECT_FLOAT_EQ(now.xMin(), before[i].xMin()) << row[i]->name();
             EXPECT_GE(now.yMin(), band.yMax() - 0.5f) << row[i]->name() << " under the banner";
         }
+    }
+}
+
+// On a phone with a home bar the banner stands on the safe area, as a network's banner view
+// does: its strip above the bottom inset, the band under it and the screens above it.
+TEST(Layout, TheBannerStandsAboveTheHomeBar) {
+    constexpr float kHomeBar = 90;  // pixels
+    for (auto type : {Quillmoor::BannerAdType::ADMOB, Quillmoor::BannerAdType::UNITY}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ScreensRun run;
+        platform::Screen& screen = run.h().engine().screen();
+        screen.width = 1080;
+        screen.height = 2400;
+        screen.safeInsets.bottom = kHomeBar;
+        screen.safeInsets.top = 120;
+        run.content().ads.bannerAdType = type;
+        platform::AdScript& script = run.h().ads().script();
+        script.fill = true;
+        script.minLatency = script.maxLatency = 0.2f;
+        run.Start();
+        run.h().StepSeconds(1);
+        const Rect band = run.h().engine().ads().bannerArea(screen);
+        ASSERT_GT(band.height, 0) << "the banner came";
+        const auto* overlay = run.h().Find<platform::AdOverlay>();
+        ASSERT_NE(overlay, nullptr);
+        const GameObject* strip =
+            type == Quillmoor::BannerAdType::ADMOB ? overlay->admobBanner : overlay->unityBanner;
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->activeInHierarchy());
+        const Rect drawn = strip->GetComponent<platform::RectTransform>()->screenRect();
+        EXPECT_NEAR(drawn.yMin(), kHomeBar, 0.5f) << "the strip stands on the home bar's inset";
+        EXPECT_GT(drawn.height, 0);
+        EXPECT_NEAR(band.yMax(), drawn.yMax(), 0.5f) << "the band reaches the strip's top";
+        EXPECT_EQ(band.yMax(), run.h().engine().ads().reservedBannerArea(screen).yMax());
+        for (const char* name : {"SettingBtn", "CharacterBtn", "RateBtn"}) {
+            const GameObject* button = run.h().scene().Find(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->GetComponent<platform::RectTransform>()->screenRect().yMin(),
+                      band.yMax() - 0.5f)
+                << name << " under the banner";
+        }
+        // The insets change (the phone turned, a full-screen mode left): the strip follows.
+        screen.safeInsets.bottom = 0;
+        run.h().Step();
+        EXPECT_NEAR(strip->GetComponent<platform::RectTransform>()->screenRect().yMin(), 0, 0.5f);
     }
 }
 

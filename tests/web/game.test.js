@@ -282,6 +282,34 @@ test("what the browser lacks is said in the log and the game plays on; the layou
   }
 });
 
+// The pack fetched after the first frame holds the sounds and the characters' looks: when it
+// cannot come, the game opens the title all the same, and the log says both are missing.
+test("without the later pack the game plays on and the log names what is missing", async () => {
+  const phone = await engine.openPhone();
+  try {
+    await phone.addInitScript(() => {
+      const original = window.fetch;
+      window.fetch = function (what, ...rest) {
+        if (/rollway-later\.data/.test(String(what && what.url ? what.url : what))) {
+          return Promise.resolve(new Response("", { status: 404, statusText: "Not Found" }));
+        }
+        return original.call(this, what, ...rest);
+      };
+    });
+    await openGame(phone);
+    const warnings = (await phone.log()).filter((m) => m.type === "warning").map((m) => m.text);
+    assert.ok(warnings.some((w) => /the sounds and the characters' looks did not load/.test(w) && /404/.test(w)),
+              "the warning names the sounds and the looks: " + JSON.stringify(warnings));
+    assert.ok(!warnings.some((w) => /the sounds did not load/.test(w)), "not the sounds alone");
+    await tapPlay(phone);
+    await frames(phone, 20);
+    // Each sound the game looks for says it is not there; nothing else goes wrong.
+    assert.deepEqual((await problems(phone)).filter((p) => !/sound '[^']+' not loaded/.test(p)), []);
+  } finally {
+    await phone.close();
+  }
+});
+
 // The yes/no dialog's buttons: the card sits just above the middle of the screen, the buttons
 // along its foot, in the screen layout's units (1080 x 1920, scaled to fit the canvas).
 async function dialogButton(phone, which) {

@@ -241,15 +241,7 @@ test("on a notched phone the game fills the screen and its buttons keep clear of
   const phone = await engine.openPhone();
   const notch = { top: 60, bottom: 30 };  // CSS pixels
   try {
-    await phone.addInitScript((insets) => {
-      const put = () => {
-        const style = document.createElement("style");
-        style.textContent = ":root { --top: " + insets.top + "px !important; --bottom: " + insets.bottom + "px !important; }";
-        document.documentElement.appendChild(style);
-      };
-      if (document.documentElement) put();
-      else document.addEventListener("DOMContentLoaded", put);
-    }, notch);
+    await notched(phone, notch);
     const s = await openGame(phone);
     const box = await canvasBox(phone);
     const page = await phone.evaluate(() => ({ width: innerWidth, height: innerHeight }));
@@ -275,6 +267,91 @@ test("on a notched phone the game fills the screen and its buttons keep clear of
     assert.equal((await state(phone)).state, "Playing", "nothing to press under the notch");
     await tap(phone, pause.x, pause.y);
     await waitForState(phone, (x) => x.state === "Pause", "the pause after tapping the button below the notch");
+    assert.deepEqual(await problems(phone), []);
+  } finally {
+    await phone.close();
+  }
+});
+
+// The page's insets, set as the page's style would get them from env(safe-area-inset-*) on a
+// notched phone in full-screen mode.
+function notched(phone, insets) {
+  return phone.addInitScript((given) => {
+    const put = () => {
+      const style = document.createElement("style");
+      style.textContent = ":root { --top: " + given.top + "px !important; --bottom: " + given.bottom + "px !important; }";
+      document.documentElement.appendChild(style);
+    };
+    if (document.documentElement) put();
+    else document.addEventListener("DOMContentLoaded", put);
+  }, insets);
+}
+
+// The RGB of a screenshot's pixel at a point given in CSS pixels of the page.
+async function pixelAt(phone, picture, x, y) {
+  const scale = picture.width / (await phone.evaluate(() => innerWidth));
+  const i = (Math.floor(y * scale) * picture.width + Math.floor(x * scale)) * 4;
+  return [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
+}
+
+// Until the game draws, the page's own splash stands in for it, and like the game's picture it
+// reaches into the notch's and the home bar's strips (not a dark frame around a sky).
+test("on a notched phone the page's splash covers the whole screen, the notch's strip too", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
+  const notch = { top: 60, bottom: 30 };  // CSS pixels
+  try {
+    await notched(phone, notch);
+    // The game's content never comes: the page's splash stays.
+    await phone.addInitScript(() => {
+      const original = window.fetch;
+      window.fetch = function (what, ...rest) {
+        if (/rollway\.data/.test(String(what && what.url ? what.url : what))) return new Promise(() => {});
+        return original.call(this, what, ...rest);
+      };
+    });
+    await phone.goto(server.url);
+    await waitFor(phone, () => {
+      const e = document.getElementById("loading");
+      return !!e && !e.hidden && performance.getEntriesByName("first-contentful-paint").length > 0;
+    }, null, "the page's splash");
+    await sleep(300);
+    const picture = decodePng(await phone.screenshot());
+    const page = await phone.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    const sky = (rgb) => rgb[0] > 150 && rgb[1] > 190 && rgb[2] > 220;
+    for (const [what, y] of [["the notch's strip", notch.top / 2], ["the home bar's strip", page.height - notch.bottom / 2],
+                             ["the safe area", notch.top + 20]]) {
+      for (const x of [4, page.width / 2, page.width - 4]) {
+        const rgb = await pixelAt(phone, picture, x, y);
+        assert.ok(sky(rgb), what + " at " + x + "," + y + " is sky, not " + rgb);
+      }
+    }
+  } finally {
+    await phone.close();
+  }
+});
+
+// On a phone with a home bar the banner stands above it, as a network's banner view does: the
+// band under the strip (the home bar's strip) is the band's colour all across, the strip above.
+test("on a notched phone the banner stands above the home bar", { timeout: 180000 }, async () => {
+  const phone = await engine.openPhone();
+  const notch = { top: 60, bottom: 30 };  // CSS pixels
+  try {
+    await notched(phone, notch);
+    await openGame(phone);
+    const s = await waitForState(phone, (x) => x.bannerBand > 0, "the banner", 30000);
+    await frames(phone, 5);
+    const picture = decodePng(await phone.screenshot());
+    const page = await phone.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    const ratio = s.height / page.height;
+    assert.ok(s.bannerBand > (notch.bottom + 20) * ratio, "the band reaches above the home bar: " + JSON.stringify(s));
+    const strip = (s.bannerBand / ratio - notch.bottom);  // CSS pixels
+    const same = (a, b) => a.every((v, k) => Math.abs(v - b[k]) <= 6);
+    // The band at the edge, beside the strip; in the middle under the strip; the strip itself.
+    const band = await pixelAt(phone, picture, 4, page.height - notch.bottom / 2);
+    const under = await pixelAt(phone, picture, page.width * 0.07, page.height - notch.bottom / 2);
+    const banner = await pixelAt(phone, picture, page.width * 0.07, page.height - notch.bottom - strip / 2);
+    assert.ok(same(under, band), "under the strip is the band, " + band + ", not " + under);
+    assert.ok(!same(banner, band), "above the home bar is the strip, not the band " + band);
     assert.deepEqual(await problems(phone), []);
   } finally {
     await phone.close();

@@ -23,7 +23,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const char* const kFontPath = ROLLWAY_CONTENT_DIR "/fonts/GameFont.ttf";
+const char* const kFontPath = ROLLWAY_SOURCE_ART_DIR "/fonts/GameFont.ttf";
 
 const Bytes& GameFontFile() {
     static const Bytes bytes = [] {

@@ -37,7 +37,7 @@ constexpr int kPixelSize = 12;
 Bytes ShippedFont() {
     Bytes bytes;
     std::string error;
-    platform::ReadFileBytes(ROLLWAY_CONTENT_DIR "/fonts/GameFont.ttf", bytes, error);
+    platform::ReadFileBytes(ROLLWAY_SOURCE_ART_DIR "/fonts/GameFont.ttf", bytes, error);
     return bytes;
 }
 

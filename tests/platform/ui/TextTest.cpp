@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-const char* const kFontPath = ROLLWAY_CONTENT_DIR "/fonts/GameFont.ttf";
+const char* const kFontPath = ROLLWAY_SOURCE_ART_DIR "/fonts/GameFont.ttf";
 
 // The game's font, baked for one test.
 Font GameFont() {

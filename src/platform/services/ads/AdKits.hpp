@@ -103,8 +103,9 @@ class AdService {
     // While true the game's clock holds and the game sees no input, as on a phone whose game is
     // covered by an ad.
     virtual bool coversScreen() const = 0;
-    // The band across the bottom of the screen, in pixels, that a shown banner takes; empty
-    // (height 0) while no banner shows. Screens that keep clear of it lay out above it.
+    // The band across the bottom of the screen, in pixels, that a shown banner takes (with the
+    // safe area's bottom inset under it: the banner stands above a home bar); empty (height 0)
+    // while no banner shows. Screens that keep clear of it lay out above it.
     virtual Rect bannerArea(const Screen& screen) const = 0;
     // The band screens that keep clear of a banner lay out above: the shown banner's, or the
     // one a banner on its way will take, so nothing under the player's finger moves when it

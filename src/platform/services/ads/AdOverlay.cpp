@@ -74,7 +74,7 @@ void AdOverlay::Update() {
     const Screen& screen = engine().screen();
     const TestAdNetwork& ads = engine().testAds();
     // Laid out again only when the screen or a banner changes, which most frames neither does.
-    const BannerLayout now{screen.width, screen.height, ads.admobBannerShown(),
+    const BannerLayout now{screen.width, screen.height, screen.safeInsets, ads.admobBannerShown(),
                            ads.unityBannerShown()};
     if (!(now == laidBanners_)) {
         laidBanners_ = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.hpp"
+#include "platform/core/Screen.hpp"
 #include "platform/core/SingleInstance.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/UiGeometry.hpp"
@@ -9,7 +10,6 @@ namespace platform {
 
 class Image;
 class Scene;
-class Screen;
 class TestAdNetwork;
 class Text;
 
@@ -46,6 +46,7 @@ class AdOverlay final : public Behaviour, public SingleInstance<AdOverlay> {
   private:
     struct BannerLayout {
         int width = -1, height = -1;
+        Screen::Insets insets;
         bool admob = false, unity = false;
         friend bool operator==(const BannerLayout&, const BannerLayout&) = default;
     };

@@ -229,12 +229,12 @@ bool TestAdNetwork::admobBannerShown() const {
 
 Rect TestAdNetwork::bannerArea(const Screen& screen) const {
     if (!admobBannerShown() && !unityBannerShown_) return {};
-    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).height};
+    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).yMax()};
 }
 
 Rect TestAdNetwork::reservedBannerArea(const Screen& screen) const {
     if (bannerReservations_ <= 0) return bannerArea(screen);
-    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).height};
+    return {0, 0, static_cast<float>(std::max(screen.width, 0)), BannerRect(screen).yMax()};
 }
 
 void TestAdNetwork::ReserveBannerArea(bool reserve) {
@@ -447,10 +447,12 @@ Rect TestAdNetwork::CloseButtonRect(const Screen& screen) {
 Rect TestAdNetwork::BannerRect(const Screen& screen) {
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     // A phone's banner spans most of its short side; a landscape window gets no wider a strip,
-    // which would otherwise eat a fifth of its height.
-    const float width = std::max(0.0f, std::min(0.9f * w, 0.75f * h));
+    // which would otherwise eat a fifth of its height. It stands on the safe area, above a home
+    // bar or rounded corners, as a network's banner view does.
+    const Rect safe = screen.safeArea();
+    const float width = std::max(0.0f, std::min({0.9f * w, 0.75f * h, safe.width}));
     const float height = width * 60.0f / 468.0f;
-    return {(w - width) * 0.5f, 0, width, height};
+    return {safe.xMin() + (safe.width - width) * 0.5f, safe.yMin(), width, height};
 }
 
 }  // namespace platform
