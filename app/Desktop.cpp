@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "Runs.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/DeferredAudio.hpp"
 #include "platform/backends/desktop/DesktopRunner.hpp"
 #include "platform/ui/Font.hpp"
 #include "scenes/GameContent.hpp"
@@ -19,7 +21,7 @@ constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 }  // namespace
 
 int RunDesktop(platform::Engine& engine, const Options& options, const GameContent& content,
-               std::chrono::steady_clock::time_point launch) {
+               std::chrono::steady_clock::time_point launch, platform::DeferredAudioDevice& sound) {
     platform::DesktopRunConfig config;
     config.launch = launch;
     config.window.width = options.width;
@@ -38,9 +40,22 @@ int RunDesktop(platform::Engine& engine, const Options& options, const GameConte
         config.labelFont = &labelFont;
     }
 
+    bool soundsDamaged = false;
+    config.afterFirstFrame = [&](std::string& why) {
+        if (!CheckContent(options, ContentFiles::Sounds)) {
+            soundsDamaged = true;
+            why = "a sound file is damaged";
+            return false;
+        }
+        engine.audio().LoadLaterClips(engine.log());
+        sound.Open();
+        return true;
+    };
+
     platform::DesktopRunResult result;
     std::string error;
     if (!platform::RunDesktopLoop(engine, config, result, error)) {
+        if (soundsDamaged) return 2;  // named by the check
         std::fprintf(stderr, "rollway: %s\n", error.c_str());
         if (!result.screenshotWritten && result.frames == 0) {
             std::fprintf(stderr, "rollway: no window could be shown; try --headless\n");

@@ -9,6 +9,7 @@
 
 #include "Options.hpp"
 #include "Runs.hpp"
+#include "platform/audio/DeferredAudio.hpp"
 #include "platform/backends/desktop/CurlHttpClient.hpp"
 #include "platform/backends/desktop/DataFolder.hpp"
 #include "platform/backends/desktop/DataFolderLock.hpp"
@@ -53,16 +54,18 @@ struct ScratchFolder {
 
 }  // namespace
 
-bool CheckContent(const Options& options) {
+bool CheckContent(const Options& options, ContentFiles files) {
     std::string error;
     std::error_code same;
     const bool shipped =
         std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
-    switch (CheckContentFolder(options.contentDir, shipped, error)) {
+    switch (CheckContentFolder(options.contentDir, shipped, error, files)) {
         case ContentCheck::Failed:
-            std::fprintf(stderr, "rollway: cannot start: %s\n", error.c_str());
+            std::fprintf(stderr, "rollway: cannot %s: %s\n",
+                         files == ContentFiles::Sounds ? "go on" : "start", error.c_str());
             return false;
         case ContentCheck::Unchecked:
+            if (files == ContentFiles::Sounds) break;  // said at the start
             std::fprintf(stderr,
                          "rollway: the content in %s has no content.manifest; its files are not "
                          "checked before use\n",
@@ -116,7 +119,10 @@ int main(int argc, char** argv) {
                      lock.reason().c_str());
     }
 
-    if (!CheckContent(options)) return 2;
+    // A window checks the sounds once its first frame is up, before it reads them.
+    if (!CheckContent(options, options.headless ? ContentFiles::All : ContentFiles::FirstFrame)) {
+        return 2;
+    }
     std::string error;
     std::optional<GameContent> content = LoadGameContent(options.contentDir, error);
     if (!content) {
@@ -142,8 +148,14 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = options.autoplay;
     config.scenes = MakeGameScenes(*content, sceneOptions);
     config.prefs = platform::OpenPreferenceStore(options.dataDir / "prefs.db", storeLog);
+    // A window's sound opens after its first frame: opening the output was a tenth of the launch
+    // (and its threads make every stdio read after them dearer).
+    platform::DeferredAudioDevice* sound = nullptr;
     if (!options.headless) {
-        config.audio = platform::OpenOpenALAudio(storeLog);
+        auto deferred = std::make_unique<platform::DeferredAudioDevice>(
+            [&storeLog] { return platform::OpenOpenALAudio(storeLog); });
+        sound = deferred.get();
+        config.audio = std::move(deferred);
         config.share = std::make_unique<platform::DesktopShareBackend>();
     }
     config.reachability = options.offline ? std::make_unique<platform::FixedReachability>(false)
@@ -169,8 +181,10 @@ int main(int argc, char** argv) {
         scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
     if (!first) first = scenes.Find(SceneIndex::Gameplay);
     if (!options.scene.empty() && !FindScene(scenes, options.scene, first)) return 2;
+    // The sounds are read after a window's first frame (RunDesktop).
+    engine.audio().SetLoadClipsLater(sound != nullptr);
     engine.scenes().LoadNow(*first);
 
-    return options.headless ? RunHeadless(engine, options)
-                            : RunDesktop(engine, options, *content, launch);
+    return sound ? RunDesktop(engine, options, *content, launch, *sound)
+                 : RunHeadless(engine, options);
 }

@@ -44,6 +44,7 @@ rollway_desktop_test(Desktop.QuietOutputAndStats quiet-output)
 rollway_desktop_test(Desktop.IconifiedWindowSuspendsSound iconify-suspends-audio)
 rollway_desktop_test(Desktop.DeathWritesAScreenshotOfTheWindow death-screenshot)
 rollway_desktop_test(Desktop.BackKeyDialogQuitsTheGame back-key-quits)
+rollway_desktop_test(Desktop.ADamagedSoundStopsTheGameBeforeItIsRead damaged-sound-stops)
 
 # Picture programs: each plays a scenario in the real window, writes its picture and checks it
 # where the scenario's things are drawn.

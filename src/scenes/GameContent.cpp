@@ -12,8 +12,12 @@ std::filesystem::path DefaultContentDirectory() {
     return ROLLWAY_CONTENT_DIR;
 }
 
+bool IsSoundContent(std::string_view path) {
+    return path.starts_with("sounds/");
+}
+
 ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
-                                std::string& error) {
+                                std::string& error, ContentFiles files) {
     const std::filesystem::path own = directory / "content.manifest";
     std::vector<std::uint8_t> ownText;
     std::string_view text = BuiltContentManifest();
@@ -31,6 +35,12 @@ ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shi
     if (!entries) {
         error = source + ": " + error;
         return ContentCheck::Failed;
+    }
+    if (files != ContentFiles::All) {
+        const bool sounds = files == ContentFiles::Sounds;
+        std::erase_if(*entries, [sounds](const platform::ContentManifestEntry& e) {
+            return IsSoundContent(e.path) != sounds;
+        });
     }
     if (!platform::CheckContent(directory, *entries, error)) {
         error += " (checked against " + source +

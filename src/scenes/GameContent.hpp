@@ -58,8 +58,13 @@ enum class ContentCheck { Passed, Unchecked, Failed };
 // Checks a content folder against a manifest: the folder's own "content.manifest" when it has
 // one, else, for the folder this build ships (`shipped`), the build's own. Another folder
 // without a manifest is Unchecked. Failed names the damaged or missing file in `error`.
+// `files` narrows the check to a part of the folder (a window checks the sounds once its first
+// frame is up, before it reads them); every file must be checked before it is read.
+enum class ContentFiles { All, FirstFrame, Sounds };
 ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
-                                std::string& error);
+                                std::string& error, ContentFiles files = ContentFiles::All);
+// The folder's files that a first frame does not read: the sounds.
+bool IsSoundContent(std::string_view path);
 
 // Loads everything; on failure says which file and what is wrong.
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

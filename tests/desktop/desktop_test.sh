@@ -177,6 +177,29 @@ EOF
         echo "ok  : quiet without a sound device; figures only with --stats"
         exit 0
         ;;
+    damaged-sound-stops)
+        # A window checks the sounds after its first frame, before it reads them: a changed one
+        # (in a copy that carries the manifest it shipped with) stops the game there, named.
+        cp -r "$(dirname "$0")/../../content" "$work/content"
+        cmake -DCONTENT_DIR="$work/content" -DOUTPUT="$work/content/content.manifest" \
+            -P "$(dirname "$0")/../../cmake/ContentManifest.cmake" || exit 1
+        printf '#' | dd of="$work/content/sounds/jump.wav" bs=1 seek=100 conv=notrunc 2>/dev/null
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --frames 30 --content-dir \
+            "$work/content" --data-dir "$work/data" >"$work/out.txt" 2>&1
+        status=$?
+        cat "$work/out.txt"
+        if [ "$status" -ne 2 ]; then
+            echo "FAIL: exited $status, not 2"
+            exit 1
+        fi
+        if ! grep -q "cannot go on: .*sounds/jump.wav: its contents are not what shipped" \
+            "$work/out.txt"; then
+            echo "FAIL: the damaged sound is not named"
+            exit 1
+        fi
+        echo "ok  : stopped after the first frame, naming the sound"
+        exit 0
+        ;;
     death-screenshot)
         # The game writes the frame of a death to the data folder, at the window's size.
         deadly_content "$work/content"

@@ -127,6 +127,42 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
     }
 }
 
+// A window checks the sounds after its first frame and the rest before it: between them the
+// two parts cover every file, each only once.
+TEST(ProgramContent, TheFirstFramesFilesAndTheSoundsAreCheckedApart) {
+    struct Case {
+        const char* name;
+        const char* file;
+        ContentCheck firstFrame, sounds;
+    };
+    const Case cases[] = {
+        {"a sound changed", "sounds/jump.wav", ContentCheck::Passed, ContentCheck::Failed},
+        {"the level table changed", "levels.json", ContentCheck::Failed, ContentCheck::Passed},
+        {"the glyph picture changed", "fonts/GameFont.png", ContentCheck::Failed,
+         ContentCheck::Passed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentCopy copy;
+        {
+            std::fstream f(copy / c.file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(100);
+            f.put('#');
+        }
+        std::string error;
+        EXPECT_EQ(CheckContentFolder(copy.dir(), false, error, ContentFiles::FirstFrame),
+                  c.firstFrame)
+            << error;
+        EXPECT_EQ(CheckContentFolder(copy.dir(), false, error, ContentFiles::Sounds), c.sounds)
+            << error;
+        error.clear();
+        EXPECT_EQ(CheckContentFolder(copy.dir(), false, error), ContentCheck::Failed);
+        EXPECT_NE(error.find(std::string(c.file) + ": its contents are not what shipped"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(ProgramContent, AChangedFolderWithItsOwnManifestCannotCrashTheFontReader) {
     if (ProgramPath().empty()) GTEST_SKIP() << "ROLLWAY_BIN is not set";
     struct Case {

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/AudioSource.hpp"
+#include "platform/audio/DeferredAudio.hpp"
 #include "platform/audio/Wav.hpp"
 #include "platform/backends/headless/SceneHarness.hpp"
 #include "platform/backends/openal/OpenALAudioDevice.hpp"
@@ -461,6 +463,43 @@ TEST_F(WavTest, DeviceLoadsFilesOnceAndLogsFailures) {
     EXPECT_EQ(device.LoadClip(dir_ / "missing.wav", log), nullptr);
     EXPECT_TRUE(log.Contains("missing.wav", LogLevel::Error));
     EXPECT_EQ(device.clipCount(), 1u);
+}
+
+// A window's sounds are named at scene build and read after its first frame: until then they
+// play nothing; then they are what loading at once gives, and reach the output opened after.
+TEST_F(WavTest, ClipsLoadedLaterAreSilentUntilReadThenReachTheOutput) {
+    fs::path good = Write("jump.wav", EncodeWav(22050, std::vector<std::int16_t>(2205, 3)));
+    fs::path bad = Write("broken.wav", {'R', 'I', 'F', 'F'});
+    DeferredAudioDevice device([] { return std::make_unique<SilentAudioDevice>(); });
+    Log log;
+    device.SetLoadClipsLater(true);
+    AudioClip* clip = device.LoadClip(good, log);
+    AudioClip* broken = device.LoadClip(bad, log);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(device.LoadClip(dir_ / "." / "jump.wav", log), clip);
+    EXPECT_EQ(clip->name(), "jump");
+    EXPECT_EQ(clip->sampleCount(), 0u);
+    EXPECT_EQ(device.StartVoice(*clip, 1, false), kNoVoice);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    device.LoadLaterClips(log);
+    EXPECT_NEAR(clip->length(), 0.1f, 1e-6f);
+    EXPECT_EQ(clip->samples(), std::vector<std::int16_t>(2205, 3));
+    EXPECT_EQ(broken->sampleCount(), 0u);
+    EXPECT_TRUE(log.Contains("broken.wav", LogLevel::Error));
+    device.Open();
+    ASSERT_NE(device.output(), nullptr);
+    const AudioClip* copy = device.output()->FindClip("jump");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->samples(), clip->samples());
+    EXPECT_NE(device.StartVoice(*clip, 1, false), kNoVoice);
+
+    // Loading at once again after the later ones were read.
+    fs::path coin = Write("coin.wav", EncodeWav(22050, std::vector<std::int16_t>(100, 5)));
+    AudioClip* now = device.LoadClip(coin, log);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->sampleCount(), 100u);
 }
 
 TEST_F(WavTest, GameSoundsLoad) {

@@ -42,7 +42,8 @@ TEST(Sha256, MatchesTheStandardsTestVectors) {
         inputs.push_back(Bytes(c.input));
     }
     // Side by side in lanes: more messages than lanes, of every length above, in two orders (a
-    // lane that finishes early takes the next message while the others go on).
+    // lane that finishes early takes the next message while the others go on; the last few go
+    // on one at a time), with the CPU's SHA instructions where it has them and without.
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "reversed" : "in order");
         std::vector<std::span<const std::uint8_t>> messages(inputs.begin(), inputs.end());
@@ -52,11 +53,16 @@ TEST(Sha256, MatchesTheStandardsTestVectors) {
             std::reverse(messages.begin(), messages.end());
             std::reverse(expected.begin(), expected.end());
         }
-        const std::vector<std::string> digests = platform::Sha256HexEach(messages);
-        ASSERT_EQ(digests.size(), expected.size());
-        for (std::size_t i = 0; i < digests.size(); ++i) EXPECT_EQ(digests[i], expected[i]) << i;
+        for (const auto each : {platform::Sha256HexEach, platform::Sha256HexEachPortable}) {
+            const std::vector<std::string> digests = each(messages);
+            ASSERT_EQ(digests.size(), expected.size());
+            for (std::size_t i = 0; i < digests.size(); ++i) {
+                EXPECT_EQ(digests[i], expected[i]) << i;
+            }
+        }
     }
     EXPECT_TRUE(platform::Sha256HexEach({}).empty());
+    EXPECT_TRUE(platform::Sha256HexEachPortable({}).empty());
 }
 
 // Where the CPU's SHA instructions do the hashing, they give the plain code's digest for every

@@ -73,6 +73,13 @@ AudioClip* AudioDevice::LoadClip(const std::filesystem::path& wav, Log& log) {
     for (const Loaded& l : loaded_) {
         if (l.path == key) return l.clip;
     }
+    if (loadLater_) {
+        // Not handed to the backend until it has samples.
+        clips_.push_back(
+            std::make_unique<AudioClip>(wav.stem().string(), 1, std::vector<std::int16_t>{}));
+        loaded_.push_back(Loaded{std::move(key), clips_.back().get(), true});
+        return clips_.back().get();
+    }
     WavData data;
     std::string error;
     if (!ReadWavFile(wav, data, error)) {
@@ -82,6 +89,24 @@ AudioClip* AudioDevice::LoadClip(const std::filesystem::path& wav, Log& log) {
     AudioClip* clip = CreateClip(wav.stem().string(), data.sampleRate, std::move(data.samples));
     if (clip) loaded_.push_back(Loaded{std::move(key), clip});
     return clip;
+}
+
+void AudioDevice::LoadLaterClips(Log& log) {
+    loadLater_ = false;
+    for (Loaded& l : loaded_) {
+        if (!l.later) continue;
+        l.later = false;
+        WavData data;
+        std::string error;
+        if (!ReadWavFile(l.path, data, error)) {
+            log.Error("sound '", l.path, "' not loaded: ", error);
+            continue;
+        }
+        if (data.sampleRate <= 0) continue;
+        l.clip->sampleRate_ = data.sampleRate;
+        l.clip->samples_ = std::move(data.samples);
+        OnClipCreated(*l.clip);
+    }
 }
 
 AudioClip* AudioDevice::FindClip(std::string_view name) const {

@@ -97,6 +97,11 @@ class AudioDevice {
     // gives null. Reads the file at once: load at scene build, not every frame.
     AudioClip* LoadClip(const std::filesystem::path& wav, Log& log);
     AudioClip* FindClip(std::string_view name) const;
+    // While set, LoadClip only names the clip: it has no samples (plays nothing, lasts 0 s) until
+    // LoadLaterClips reads its file, so a window's first frame need not wait for the sounds. A
+    // file that cannot be read then logs an error and leaves its clip empty.
+    void SetLoadClipsLater(bool later) { loadLater_ = later; }
+    void LoadLaterClips(Log& log);
     std::size_t clipCount() const { return clips_.size(); }
 
     // kNoVoice when the clip is empty or no voice could be had.
@@ -137,9 +142,11 @@ class AudioDevice {
     struct Loaded {
         std::string path;
         AudioClip* clip;
+        bool later = false;  // named, not read yet
     };
     std::vector<std::unique_ptr<AudioClip>> clips_;
     std::vector<Loaded> loaded_;
+    bool loadLater_ = false;
     float masterVolume_ = 1;
     bool outputSuspended_ = false;
 };

@@ -1,7 +1,9 @@
 #include "platform/store/Sha256.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -226,10 +228,18 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::string> Sha256HexEach(std::span<const std::span<const std::uint8_t>> messages) {
-    std::vector<std::string> digests(messages.size());
     // The SHA instructions beat four lanes of plain vector code, one message after another.
-    if (!kVectorUnit || Sha256InHardware()) {
-        for (std::size_t i = 0; i < messages.size(); ++i) digests[i] = Sha256Hex(messages[i]);
+    if (!Sha256InHardware()) return Sha256HexEachPortable(messages);
+    std::vector<std::string> digests(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) digests[i] = Sha256Hex(messages[i]);
+    return digests;
+}
+
+std::vector<std::string> Sha256HexEachPortable(
+    std::span<const std::span<const std::uint8_t>> messages) {
+    std::vector<std::string> digests(messages.size());
+    if (!kVectorUnit) {
+        for (std::size_t i = 0; i < messages.size(); ++i) digests[i] = PortableHex(messages[i]);
         return digests;
     }
     // What each lane is hashing: a message, its next block and its padded tail.
@@ -242,33 +252,50 @@ std::vector<std::string> Sha256HexEach(std::span<const std::span<const std::uint
     std::array<Lane, kLanes> lanes;
     std::array<Lanes, 8> h{};
     static constexpr std::array<std::uint8_t, 64> kIdle{};
+    // Longest first, so the short ones share the lanes beside it rather than leave it alone.
+    std::vector<std::size_t> order(messages.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&messages](std::size_t a, std::size_t b) {
+        return messages[a].size() > messages[b].size();
+    });
     std::size_t next = 0;
     auto start = [&](int i) {
         Lane& lane = lanes[i];
-        lane.message = next < messages.size() ? next++ : SIZE_MAX;
+        lane.message = next < messages.size() ? order[next++] : SIZE_MAX;
         if (lane.message == SIZE_MAX) return;
         lane.block = 0;
         lane.tail.emplace(messages[lane.message]);
         lane.blocks = messages[lane.message].size() / 64 + lane.tail->size / 64;
         for (int word = 0; word < 8; ++word) h[word][i] = kInitial[word];
     };
+    auto blockOf = [&messages](const Lane& lane) {
+        const std::span<const std::uint8_t> m = messages[lane.message];
+        const std::size_t whole = m.size() / 64;
+        return lane.block < whole ? m.data() + lane.block * 64
+                                  : lane.tail->bytes.data() + (lane.block - whole) * 64;
+    };
     for (int i = 0; i < kLanes; ++i) start(i);
     while (true) {
         std::array<const std::uint8_t*, kLanes> blocks{};
-        bool busy = false;
+        int busy = 0;
         for (int i = 0; i < kLanes; ++i) {
             const Lane& lane = lanes[i];
-            if (lane.message == SIZE_MAX) {
-                blocks[i] = kIdle.data();
-                continue;
-            }
-            busy = true;
-            const std::span<const std::uint8_t> m = messages[lane.message];
-            const std::size_t whole = m.size() / 64;
-            blocks[i] = lane.block < whole ? m.data() + lane.block * 64
-                                           : lane.tail->bytes.data() + (lane.block - whole) * 64;
+            blocks[i] = lane.message == SIZE_MAX ? kIdle.data() : blockOf(lane);
+            busy += lane.message == SIZE_MAX ? 0 : 1;
         }
-        if (!busy) break;
+        // A vector step costs about three plain blocks: with fewer lanes busy and none to
+        // refill, the rest goes one message after another.
+        if (busy < 3 && next == messages.size()) {
+            for (Lane& lane : lanes) {
+                if (lane.message == SIZE_MAX) continue;
+                const auto i = static_cast<std::size_t>(&lane - lanes.data());
+                std::array<std::uint32_t, 8> state{};
+                for (int word = 0; word < 8; ++word) state[word] = h[word][i];
+                for (; lane.block < lane.blocks; ++lane.block) Compress(state, blockOf(lane));
+                digests[lane.message] = Hex(state);
+            }
+            break;
+        }
         CompressLanes(h, blocks);
         for (int i = 0; i < kLanes; ++i) {
             Lane& lane = lanes[i];

@@ -21,5 +21,8 @@ std::vector<std::string> Sha256HexEach(std::span<const std::span<const std::uint
 bool Sha256InHardware();
 // The digest without the SHA instructions, for tests to hold the two ways together.
 std::string Sha256HexPortable(std::span<const std::uint8_t> bytes);
+// Sha256HexEach without the SHA instructions: in vector lanes where there is a vector unit.
+std::vector<std::string> Sha256HexEachPortable(
+    std::span<const std::span<const std::uint8_t>> messages);
 
 }  // namespace platform

@@ -188,6 +188,11 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
             result.slowestCaptureFrameMs =
                 std::max(result.slowestCaptureFrameMs, Milliseconds(presented - start));
         }
+        if (result.frames == 1 && config.afterFirstFrame) {
+            if (!config.afterFirstFrame(error)) return false;
+            // Its time is the launch's, not the game's: the next frame steps as the first did.
+            previous = SteadyClock::now() - (presented - start);
+        }
         if (engine.quitRequested()) {
             result.quit = true;
             break;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct DesktopRunConfig {
     // as fast as it can, so its figures are the frame's cost.
     bool fixedStep = false;
     std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
+    // Once the first frame is on the screen: what the launch put off until then (opening the
+    // sound). False, with `error` set, ends the run as a failure.
+    std::function<bool(std::string& error)> afterFirstFrame;
 };
 
 // What a run measured. Times are averages per frame in milliseconds.
