@@ -73,7 +73,7 @@ add_dependencies(rollway rollway_web_content)
 set(ROLLWAY_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the web build's site goes")
 add_custom_target(rollway_site ALL
     COMMAND ${ROLLWAY_NODE} ${CMAKE_SOURCE_DIR}/tools/web/build_site.js ${CMAKE_BINARY_DIR}
-            ${ROLLWAY_WEB_SITE} ${CMAKE_SOURCE_DIR}
+            ${ROLLWAY_WEB_SITE} ${CMAKE_SOURCE_DIR} ${EMSCRIPTEN_ROOT_PATH}
     DEPENDS rollway
     COMMENT "Assembling the web site"
     VERBATIM)

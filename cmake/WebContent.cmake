@@ -4,9 +4,10 @@
 # The screens' font is in content/ as its bake only (its glyph picture and metrics; the .ttf is
 # in source-art/). The sounds go as IMA ADPCM, a quarter of their PCM size, which the
 # engine's WAV reader decodes. The pictures (the art atlas, the glyphs) go as PNGs whose rows are
-# stored uncompressed: the site's compression does better on those (brotli by a third) and they
-# decode at once. The JSON files go without their layout, and the level table without its
-# design notes (only the difficulty report reads them), so the start has less to read.
+# stored uncompressed, each under the row filter that compresses smallest: the site's
+# compression does better on those (brotli by a third) and they decode at once. The JSON files
+# go without their layout, and the level table without its design notes (only the difficulty
+# report reads them), so the start has less to read.
 find_program(ROLLWAY_NODE NAMES node nodejs REQUIRED)
 set(ROLLWAY_WEB_CONTENT ${CMAKE_BINARY_DIR}/content)
 set(ROLLWAY_WEB_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content.stamp)

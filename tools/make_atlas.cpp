@@ -201,8 +201,8 @@ bool WriteFontBake(const std::filesystem::path& content, const std::filesystem::
     platform::FontBake bake;
     const std::filesystem::path source = sourceArt / GameArt::kFontSource;
     if (!platform::ReadFileBytes(source, ttf, error) ||
-        !platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), bake,
-                            error)) {
+        !platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), bake, error,
+                            GameArt::kFontBeyondAscii)) {
         std::fprintf(stderr, "make_atlas: %s: %s\n", source.string().c_str(), error.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "platform/graphics/Image.hpp"
@@ -88,7 +89,10 @@ bool LoadArtAtlas(const std::filesystem::path& contentDirectory, const ArtPage& 
     const std::filesystem::path pageFile = contentDirectory / page.picture;
     std::vector<std::uint8_t> bytes;
     if (!platform::ReadFileBytes(regionsFile, bytes, error)) return false;
-    const json root = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    // As text, as every other content file is parsed: the module then holds one parser.
+    const json root = json::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr,
+        /*allow_exceptions=*/false);
     if (!platform::ReadFileBytes(pageFile, bytes, error)) return false;
     if (!platform::DecodeImage(bytes, atlas.page, error)) {
         error = pageFile.string() + ": " + error;

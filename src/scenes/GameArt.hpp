@@ -7,6 +7,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/graphics/Texture.hpp"
 #include "platform/ui/Font.hpp"
+#include "platform/ui/FontBake.hpp"
 #include "platform/ui/Shapes.hpp"
 
 // The pictures and the font of the screens, made once per run and shared by every load of the
@@ -16,6 +17,9 @@ struct GameArt {
     // The screens' font: tools/make_atlas bakes the .ttf at this size into the other two files.
     // The .ttf lives in source-art/, which does not ship: the game reads only the bake.
     static constexpr int kFontPixelSize = platform::Font::kDefaultPixelSize;
+    // Beyond printable ASCII, the characters the texts use (the test ad's banners); the rest of
+    // Latin-1 would double the glyph picture.
+    static constexpr std::u32string_view kFontBeyondAscii = U"\u00b7\u00d7";
     static constexpr std::string_view kFontSource = "fonts/GameFont.ttf";  // in source-art/
     static constexpr std::string_view kFontMetrics = "fonts/GameFont.json";
     static constexpr std::string_view kFontPicture = "fonts/GameFont.png";

@@ -81,9 +81,9 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
     const std::string size = std::to_string(fs::file_size(kContent / "levels.json"));
     const std::string longer = std::to_string(fs::file_size(kContent / "levels.json") + 1);
     const Case cases[] = {
-        {"glyph picture cut to 40 KB",
-         [](const ContentCopy& c) { Cut(c / "fonts/GameFont.png", 40'000); },
-         "fonts/GameFont.png: is 40000 bytes, not the"},
+        {"glyph picture cut to 20 KB",
+         [](const ContentCopy& c) { Cut(c / "fonts/GameFont.png", 20'000); },
+         "fonts/GameFont.png: is 20000 bytes, not the"},
         {"art atlas cut to 10 KB", [](const ContentCopy& c) { Cut(c / "art/atlas.png", 10'000); },
          "art/atlas.png: is 10000 bytes"},
         {"glyph picture is a folder",

@@ -66,7 +66,7 @@ TEST(PngImageTest, WritePngFileDecodesToTheSamePixels) {
 }
 
 // A PNG of `channels` channels (grey, grey and alpha, RGB, RGBA), rows unfiltered in one stored
-// deflate block, as the web's repacked pictures are.
+// deflate block, as the web's repacked glyph picture is.
 std::vector<std::uint8_t> StoredPng(int width, int height, int channels,
                                     const std::vector<std::uint8_t>& pixels) {
     auto crc = [](const std::uint8_t* data, std::size_t size) {

@@ -136,8 +136,8 @@ TEST(ArtAtlas, TheShippedFontBakeIsWhatTheBakerMakesOfTheFont) {
     ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontMetrics, metrics, error)) << error;
     ASSERT_TRUE(platform::ReadFileBytes(content / GameArt::kFontPicture, picture, error)) << error;
     platform::FontBake baked, shipped;
-    ASSERT_TRUE(
-        platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), baked, error))
+    ASSERT_TRUE(platform::BakeFont(ttf, GameArt::kFontPixelSize, source.filename().string(), baked,
+                                   error, GameArt::kFontBeyondAscii))
         << error;
     ASSERT_TRUE(platform::ReadFontBake(metrics, picture, shipped, error)) << error;
     EXPECT_EQ(platform::FontBakeMetrics(shipped), platform::FontBakeMetrics(baked))

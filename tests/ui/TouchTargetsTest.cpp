@@ -1,7 +1,8 @@
 // Every screen a player meets, on the displays players hold: each button a finger can reach is
 // at least 44 CSS pixels across, each label at least 14 CSS pixels tall, all of it on screen,
 // inside the safe area (clear of a notch and rounded corners), clear of the banner's band, and
-// no two buttons share a spot.
+// no two buttons share a spot. Every label, the test ads' too, has a glyph in its font for each
+// of its characters (the screens' font is baked for the characters the texts use).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/services/ads/AdOverlay.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TextLayout.hpp"
 #include "support/Ads.hpp"
 #include "support/Characters.hpp"
 #include "ui/SharePreview.hpp"
@@ -31,6 +33,14 @@ using platform::Text;
 
 constexpr float kFingerCss = 44;
 constexpr float kLabelCss = 14;
+
+// Whether the label's font has a glyph for each of its characters (it draws a '?' for one not).
+bool InItsFont(const Text& t) {
+    for (std::size_t i = 0; i < t.text.size();) {
+        if (!t.font || !t.font->HasGlyph(platform::DecodeUtf8(t.text, i))) return false;
+    }
+    return true;
+}
 
 // A display as the game gets it: a canvas of a CSS size on a page (backing store at the device
 // pixel ratio within the page's pixel budget) or a desktop window (pixels times its content
@@ -116,12 +126,20 @@ class Reach {
         const Rect free{safe.xMin(), bottom, safe.width, safe.yMax() - bottom};
         std::vector<Canvas*> canvases;
         Canvas::CollectCanvases(engine_, canvases);
-        std::vector<const Button*> buttons;
-        std::vector<const Text*> labels;
+        std::vector<const Button*> buttons, adButtons;
+        std::vector<const Text*> labels, adLabels;
         for (Canvas* c : canvases) {
             // The ad network's own views (its banner, its full-screen ads) are not the game's.
             if (!c->gameObject().GetComponent<platform::AdOverlay>()) {
                 Collect(c->gameObject(), true, buttons, labels);
+            } else {
+                Collect(c->gameObject(), true, adButtons, adLabels);
+            }
+        }
+        for (const std::vector<const Text*>* list : {&labels, &adLabels}) {
+            for (const Text* t : *list) {
+                EXPECT_TRUE(InItsFont(*t))
+                    << "\"" << t->text << "\" has a character its font lacks";
             }
         }
 

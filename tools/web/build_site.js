@@ -4,18 +4,19 @@
 // progress bar and the service worker, names every file the page asks for with the build's
 // version (so a host may keep them for good), writes a gzip and a brotli copy of each file that
 // shrinks (tools/serve sends them), and prints each file's size and the gzip totals against the
-// download budget.
-//   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR
+// download budget. The loader goes with its local names shortened (shrink_js.js).
+//   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR EMSCRIPTEN_DIR
 "use strict";
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
 const { drawIcon, encodePng } = require("./icons.js");
+const { shrinkLoader } = require("./shrink_js.js");
 
-const [objDir, siteDir, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
-if (!objDir || !siteDir || !sourceDir) {
-  console.error("usage: build_site.js OBJ_DIR SITE_DIR SOURCE_DIR");
+const [objDir, siteDir, sourceDir, emscriptenDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!objDir || !siteDir || !sourceDir || !emscriptenDir) {
+  console.error("usage: build_site.js OBJ_DIR SITE_DIR SOURCE_DIR EMSCRIPTEN_DIR");
   process.exit(2);
 }
 // What a phone downloads, gzip-compressed as a server sends it.
@@ -30,7 +31,8 @@ function put(name, bytes) {
   fs.writeFileSync(path.join(siteDir, name), bytes);
   files.set(name, bytes);
 }
-for (const name of ["rollway.js", "rollway.wasm", "rollway.data"]) {
+put("rollway.js", Buffer.from(shrinkLoader(fs.readFileSync(path.join(objDir, "rollway.js"), "utf8"), emscriptenDir)));
+for (const name of ["rollway.wasm", "rollway.data"]) {
   put(name, fs.readFileSync(path.join(objDir, name)));
 }
 // The pack the page fetches after the first frame: every file under OBJ_DIR/later, one after

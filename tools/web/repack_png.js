@@ -1,9 +1,11 @@
 #!/usr/bin/env node
 // Re-encodes the PNG files of a folder (and its subfolders) in place for the web, losslessly:
-// the same pixels, the rows unfiltered and stored without compression. The site's files travel
-// compressed (brotli or gzip), and brotli makes two thirds of what the painter's own PNG encoder
-// made of the art atlas, while gzip matches zlib at its best level; a stored PNG also decodes in
-// a fraction of the time. Interlaced files are left as they are.
+// the same pixels, the rows stored without compression. The site's files travel compressed
+// (brotli or gzip), and brotli makes two thirds of what the painter's own PNG encoder made of
+// the art atlas, while gzip matches zlib at its best level; a stored PNG also decodes in a
+// fraction of the time. Each picture keeps the row filter under which its rows gzip smallest:
+// none for the glyphs (hard edges), the row above for the art atlas (soft shapes, whose rows
+// then differ little). Interlaced files are left as they are.
 //   repack_png.js DIR
 "use strict";
 const fs = require("fs");
@@ -65,6 +67,56 @@ function unfilter(raw, { height, pixel, row }) {
   return out;
 }
 
+// The rows under one PNG filter (0 none, 1 left, 2 above, 3 average, 4 Paeth) from unfiltered
+// rows; "adaptive" picks per row the filter whose bytes are smallest as signed values.
+function filter(rows, { height, pixel, row }, kind) {
+  const out = Buffer.alloc(rows.length);
+  const zero = Buffer.alloc(row);
+  const candidate = Buffer.alloc(row);
+  for (let y = 0; y < height; ++y) {
+    const line = rows.subarray(y * (row + 1) + 1, (y + 1) * (row + 1));
+    const previous = y > 0 ? rows.subarray((y - 1) * (row + 1) + 1, y * (row + 1)) : zero;
+    let bestCost = Infinity;
+    for (const f of kind === "adaptive" ? [0, 1, 2, 3, 4] : [kind]) {
+      let cost = 0;
+      for (let x = 0; x < row; ++x) {
+        const a = x >= pixel ? line[x - pixel] : 0, b = previous[x], c = x >= pixel ? previous[x - pixel] : 0;
+        let p = 0;
+        if (f === 1) p = a;
+        else if (f === 2) p = b;
+        else if (f === 3) p = (a + b) >> 1;
+        else if (f === 4) {
+          const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+          p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        const v = (line[x] - p) & 0xff;
+        candidate[x] = v;
+        cost += v < 128 ? v : 256 - v;
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        out[y * (row + 1)] = f;
+        candidate.copy(out, y * (row + 1) + 1);
+      }
+    }
+  }
+  return out;
+}
+
+// Of the filterings, the one that gzips smallest (what a server sends of the pack).
+function smallestFiltering(rows, shape) {
+  let best = null, bestSize = Infinity;
+  for (const kind of [0, 1, 2, 4, "adaptive"]) {
+    const filtered = kind === 0 ? rows : filter(rows, shape, kind);
+    const size = zlib.gzipSync(filtered, { level: 9 }).length;
+    if (size < bestSize) {
+      best = filtered;
+      bestSize = size;
+    }
+  }
+  return best;
+}
+
 function repack(bytes) {
   const chunks = [];
   const data = [];
@@ -78,7 +130,7 @@ function repack(bytes) {
   const header = chunks.find((c) => c.type === "IHDR");
   const shape = header && layout(header.body);
   if (!shape || data.length === 0) return null;
-  const rows = unfilter(zlib.inflateSync(Buffer.concat(data)), shape);
+  const rows = smallestFiltering(unfilter(zlib.inflateSync(Buffer.concat(data)), shape), shape);
   const idat = chunk("IDAT", zlib.deflateSync(rows, { level: 0 }));
   const parts = [bytes.subarray(0, 8)];
   for (const c of chunks) {
@@ -100,7 +152,7 @@ function walk(dir) {
   }
 }
 
-module.exports = { unfilter };
+module.exports = { unfilter, filter };
 
 if (require.main === module) {
   const [dir] = process.argv.slice(2);

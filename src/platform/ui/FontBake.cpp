@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -17,17 +18,19 @@ namespace platform {
 
 namespace {
 
-// The characters baked: printable ASCII and Latin-1.
-std::vector<int> BakedCodepoints() {
+std::vector<int> BakedCodepoints(std::u32string_view beyondAscii) {
     std::vector<int> cps;
     for (int c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
-    for (int c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
+    for (char32_t c : beyondAscii) cps.push_back(static_cast<int>(c));
+    std::sort(cps.begin(), cps.end());
+    cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
     return cps;
 }
 
-bool OpenFont(std::span<const std::uint8_t> ttf, stbtt_fontinfo& info, std::string& error) {
+bool OpenFont(std::span<const std::uint8_t> ttf, const std::vector<int>& cps, stbtt_fontinfo& info,
+              std::string& error) {
     // The TrueType reader trusts every offset in the file; they are all checked first.
-    if (!CheckTrueTypeFont(ttf, BakedCodepoints(), error)) return false;
+    if (!CheckTrueTypeFont(ttf, cps, error)) return false;
     const unsigned char* data = ttf.data();
     if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(data, 0) < 0) {
         error = "not a TrueType font";
@@ -109,15 +112,23 @@ bool Finite(float v) {
 }  // namespace
 
 bool BakeFont(std::span<const std::uint8_t> ttf, int pixelSize, std::string_view name,
-              FontBake& out, std::string& error) {
+              FontBake& out, std::string& error, std::u32string_view beyondAscii) {
     out = FontBake{};
     if (pixelSize < 4 || pixelSize > 256) {
         error = "pixel size " + std::to_string(pixelSize) + " is out of range";
         return false;
     }
+    for (char32_t c : beyondAscii) {
+        if (c < 0xA0 || c > 0xFF) {
+            char named[32];
+            std::snprintf(named, sizeof named, "U+%04X", static_cast<unsigned>(c));
+            error = std::string(named) + " is not a Latin-1 character beyond ASCII";
+            return false;
+        }
+    }
+    std::vector<int> cps = BakedCodepoints(beyondAscii);
     stbtt_fontinfo info{};
-    if (!OpenFont(ttf, info, error)) return false;
-    std::vector<int> cps = BakedCodepoints();
+    if (!OpenFont(ttf, cps, info, error)) return false;
     std::vector<stbtt_packedchar> chars;
     if (!Pack(ttf.data(), pixelSize, cps, out, chars)) {
         out = FontBake{};

@@ -33,11 +33,28 @@ struct FontBake {
     std::vector<KernPair> kerning;  // sorted by (left, right)
 };
 
-// Rasterises a TrueType font at `pixelSize` pixels per em, for ASCII and Latin-1 (U+0020..U+007E,
-// U+00A0..U+00FF). A damaged or hostile file is refused, never read out of bounds (see
+// Latin-1 beyond ASCII (U+00A0..U+00FF).
+inline constexpr std::u32string_view kLatin1BeyondAscii =
+    U"\u00a0\u00a1\u00a2\u00a3\u00a4\u00a5\u00a6\u00a7\u00a8\u00a9\u00aa\u00ab\u00ac\u00ad\u00ae"
+    U"\u00af"
+    U"\u00b0\u00b1\u00b2\u00b3\u00b4\u00b5\u00b6\u00b7\u00b8\u00b9\u00ba\u00bb\u00bc\u00bd\u00be"
+    U"\u00bf"
+    U"\u00c0\u00c1\u00c2\u00c3\u00c4\u00c5\u00c6\u00c7\u00c8\u00c9\u00ca\u00cb\u00cc\u00cd\u00ce"
+    U"\u00cf"
+    U"\u00d0\u00d1\u00d2\u00d3\u00d4\u00d5\u00d6\u00d7\u00d8\u00d9\u00da\u00db\u00dc\u00dd\u00de"
+    U"\u00df"
+    U"\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e6\u00e7\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed\u00ee"
+    U"\u00ef"
+    U"\u00f0\u00f1\u00f2\u00f3\u00f4\u00f5\u00f6\u00f7\u00f8\u00f9\u00fa\u00fb\u00fc\u00fd\u00fe"
+    U"\u00ff";
+
+// Rasterises a TrueType font at `pixelSize` pixels per em, for printable ASCII (U+0020..U+007E)
+// and the characters `beyondAscii` names, each in U+00A0..U+00FF; a character a bake lacks is
+// drawn as its '?'. A damaged or hostile file is refused, never read out of bounds (see
 // CheckTrueTypeFont). False with the problem in `error`.
 bool BakeFont(std::span<const std::uint8_t> ttf, int pixelSize, std::string_view name,
-              FontBake& out, std::string& error);
+              FontBake& out, std::string& error,
+              std::u32string_view beyondAscii = kLatin1BeyondAscii);
 
 // What a bake may hold: sizes in range, every glyph inside the picture, every kerning pair
 // between glyphs it has. False with the first problem in `error`.

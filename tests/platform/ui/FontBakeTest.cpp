@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/Log.hpp"
@@ -225,6 +226,62 @@ TEST(FontBake, ADamagedBakeIsNamedAndTheBoxFontKept) {
         EXPECT_FALSE(font.loaded());
         EXPECT_EQ(font.name(), "box");
     }
+}
+
+// A bake of fewer characters packs them into a smaller picture, but each glyph it holds is the
+// full bake's, pixel for pixel and in every measure, and so is each kerning pair between them;
+// a character beyond Latin-1 is refused.
+TEST(FontBake, ABakeOfSomeCharactersHoldsTheSameGlyphs) {
+    FontBake some;
+    std::string error;
+    ASSERT_TRUE(BakeFont(GameFontFile(), Font::kDefaultPixelSize, "GameFont.ttf", some, error,
+                         U"\u00b7\u00d7"))
+        << error;
+    const FontBake& all = GameFontBake();
+    EXPECT_LT(some.width * some.height, all.width * all.height);
+    ASSERT_EQ(some.glyphs.size(), 0x7Fu - 0x20u + 2u);
+    std::vector<int> slotInAll(256, -1);
+    for (std::size_t i = 0; i < all.glyphs.size(); ++i) {
+        slotInAll[all.glyphs[i].codepoint] = static_cast<int>(i);
+    }
+    for (const FontBake::Glyph& g : some.glyphs) {
+        SCOPED_TRACE(static_cast<int>(g.codepoint));
+        ASSERT_GE(slotInAll[g.codepoint], 0);
+        const FontBake::Glyph& h = all.glyphs[static_cast<std::size_t>(slotInAll[g.codepoint])];
+        EXPECT_EQ(g.x1 - g.x0, h.x1 - h.x0);
+        EXPECT_EQ(g.y1 - g.y0, h.y1 - h.y0);
+        EXPECT_EQ(g.xoff, h.xoff);
+        EXPECT_EQ(g.yoff, h.yoff);
+        EXPECT_EQ(g.xoff2, h.xoff2);
+        EXPECT_EQ(g.yoff2, h.yoff2);
+        EXPECT_EQ(g.xadvance, h.xadvance);
+        // With the packer's margin around it: what linear filtering reads at its edges.
+        for (int y = -1; y <= g.y1 - g.y0; ++y) {
+            for (int x = -1; x <= g.x1 - g.x0; ++x) {
+                auto at = [](const FontBake& b, int px, int py) -> int {
+                    if (px < 0 || py < 0 || px >= b.width || py >= b.height) return 0;
+                    return b.coverage[static_cast<std::size_t>(py) * b.width + px];
+                };
+                ASSERT_EQ(at(some, g.x0 + x, g.y0 + y), at(all, h.x0 + x, h.y0 + y))
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+    // The pairs between ASCII characters, by character.
+    auto asciiPairs = [](const FontBake& b) {
+        std::vector<std::tuple<char32_t, char32_t, int>> out;
+        for (const FontBake::KernPair& p : b.kerning) {
+            const char32_t l = b.glyphs[p.left].codepoint, r = b.glyphs[p.right].codepoint;
+            if (l < 0x7F && r < 0x7F) out.emplace_back(l, r, p.units);
+        }
+        return out;
+    };
+    EXPECT_EQ(asciiPairs(some), asciiPairs(all));
+
+    FontBake refused;
+    EXPECT_FALSE(BakeFont(GameFontFile(), Font::kDefaultPixelSize, "GameFont.ttf", refused, error,
+                          U"\u0100"));
+    EXPECT_NE(error.find("U+0100"), std::string::npos) << error;
 }
 
 // A bake made in code is held to the same checks as one read from files.

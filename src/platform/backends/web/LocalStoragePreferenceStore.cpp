@@ -1,6 +1,7 @@
 #include "platform/backends/web/LocalStoragePreferenceStore.hpp"
 
 #include <charconv>
+#include <string_view>
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -71,7 +72,8 @@ LocalStoragePreferenceStore::LocalStoragePreferenceStore(Log& log) : log_(log) {
         failing_ = true;
         return;
     }
-    const nlohmann::json entries = nlohmann::json::parse(text, nullptr, false);
+    // As a string_view, as the content files are parsed: the module then holds one parser.
+    const nlohmann::json entries = nlohmann::json::parse(std::string_view(text), nullptr, false);
     std::free(text);
     if (!entries.is_object()) return;
     for (const auto& [key, item] : entries.items()) {
