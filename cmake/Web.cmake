@@ -7,8 +7,10 @@ enable_language(C)
 # Emscripten's clang 14 has coroutines only as the TS (platform/Coroutine.hpp) and warns that
 # it will go away in a later clang.
 target_compile_options(rollway_flags INTERFACE -Wno-deprecated-experimental-coroutine)
-# The smallest module: optimised for size and across files at the link.
+# The smallest module: optimised for size and across files at the link. The standard library's
+# std::function keeps no type names for target_type() (nothing asks), the rest of RTTI stays.
 target_compile_options(rollway_flags INTERFACE -Oz -flto)
+target_compile_definitions(rollway_flags INTERFACE _LIBCPP_NO_RTTI)
 
 # Header-only libraries come from the Debian packages, but /usr/include itself must stay out of
 # the module's include path (its C library headers are not Emscripten's).
@@ -52,7 +54,7 @@ set_target_properties(rollway PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 target_link_options(rollway PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -Oz -flto -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1
+    -Oz -flto -sENVIRONMENT=web -sDISABLE_EXCEPTION_CATCHING=1 -sBINARYEN_EXTRA_PASSES=--converge
     # Only what the page uses of the loader: the page hands it the module and the content.
     -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0
     # The renderer needs no WebGL extension (WebGL 2 has what it draws with): none is turned on

@@ -7,6 +7,7 @@
 // download budget. The loader goes with its local names shortened (shrink_js.js).
 //   build_site.js OBJ_DIR SITE_DIR SOURCE_DIR EMSCRIPTEN_DIR
 "use strict";
+const { spawn } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
@@ -89,35 +90,61 @@ const worker = fs.readFileSync(path.join(sourceDir, "web", "sw.js"), "utf8")
   .replace("@FILES@", JSON.stringify(cached));
 put("sw.js", Buffer.from(worker));
 
-// Compressed copies for the server to send: gzip for any browser, brotli for most.
+// Compressed copies for the server to send: gzip for any browser, brotli for most. The gzip is
+// zopfli's (Debian's zopfli, which tools/setup installs), which any gzip reader reads and which
+// comes out a twentieth smaller than zlib's best (an eighth for the content); without it, zlib's.
 const compressible = (name) => !name.endsWith(".png");
-for (const [name, bytes] of [...files]) {
-  if (!compressible(name)) continue;
-  const gz = zlib.gzipSync(bytes, { level: 9 });
-  const br = zlib.brotliCompressSync(bytes, {
-    params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+function zopfli(file) {
+  return new Promise((resolve, reject) => {
+    const child = spawn("zopfli", ["--gzip", "-c", file], { stdio: ["ignore", "pipe", "inherit"] });
+    const out = [];
+    child.stdout.on("data", (chunk) => out.push(chunk));
+    child.on("error", (e) => (e.code === "ENOENT" ? resolve(null) : reject(e)));
+    child.on("close", (code) => (code === 0 ? resolve(Buffer.concat(out)) : reject(new Error("zopfli " + file + ": " + code))));
   });
-  if (gz.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".gz"), gz);
-  if (br.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".br"), br);
 }
 
-let raw = 0, gzipped = 0, firstStart = 0, later = 0;
-const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
-  // What tools/serve sends: the precompressed copy where there is one.
-  const gz = fs.existsSync(path.join(siteDir, name + ".gz")) ? fs.statSync(path.join(siteDir, name + ".gz")).size : bytes.length;
-  const br = fs.existsSync(path.join(siteDir, name + ".br")) ? fs.statSync(path.join(siteDir, name + ".br")).size : bytes.length;
-  raw += bytes.length;
-  gzipped += gz;
-  if (name === kLater) later += gz;
-  else if (!name.endsWith(".png")) firstStart += gz;
-  return [name, bytes.length, gz, br];
+async function writeCompressedCopies() {
+  let withoutZopfli = false;
+  await Promise.all([...files].filter(([name]) => compressible(name)).map(async ([name, bytes]) => {
+    let gz = await zopfli(path.join(siteDir, name));
+    if (!gz) {
+      withoutZopfli = true;
+      gz = zlib.gzipSync(bytes, { level: 9 });
+    }
+    const br = zlib.brotliCompressSync(bytes, {
+      params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    });
+    if (gz.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".gz"), gz);
+    if (br.length < bytes.length) fs.writeFileSync(path.join(siteDir, name + ".br"), br);
+  }));
+  if (withoutZopfli) console.log("build_site.js: no zopfli here (tools/setup installs it): the .gz files are zlib's");
+}
+
+function printSizes() {
+  let raw = 0, gzipped = 0, firstStart = 0, later = 0;
+  const rows = [...files].sort((a, b) => b[1].length - a[1].length).map(([name, bytes]) => {
+    // What tools/serve sends: the precompressed copy where there is one.
+    const gz = fs.existsSync(path.join(siteDir, name + ".gz")) ? fs.statSync(path.join(siteDir, name + ".gz")).size : bytes.length;
+    const br = fs.existsSync(path.join(siteDir, name + ".br")) ? fs.statSync(path.join(siteDir, name + ".br")).size : bytes.length;
+    raw += bytes.length;
+    gzipped += gz;
+    if (name === kLater) later += gz;
+    else if (!name.endsWith(".png")) firstStart += gz;
+    return [name, bytes.length, gz, br];
+  });
+  const kb = (n) => (n / 1000).toFixed(1).padStart(8) + " KB";
+  console.log("web build " + version + " in " + siteDir);
+  console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11) + "  brotli".padStart(11));
+  for (const [name, size, gz, br] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz) + kb(br));
+  console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
+  console.log("  a first start (all but the icons and " + kLater + "): " + kb(firstStart).trim() + " gzip (the aim: at most 350 KB)");
+  console.log("  after the first frame (" + kLater + ", the sounds and the characters' looks): " + kb(later).trim() + " gzip");
+  const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
+  console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);
+}
+
+writeCompressedCopies().then(printSizes).catch((e) => {
+  console.error("build_site.js: " + e.message);
+  process.exit(1);
 });
-const kb = (n) => (n / 1000).toFixed(1).padStart(8) + " KB";
-console.log("web build " + version + " in " + siteDir);
-console.log("  file".padEnd(26) + "     raw".padStart(11) + "    gzip".padStart(11) + "  brotli".padStart(11));
-for (const [name, size, gz, br] of rows) console.log("  " + name.padEnd(24) + kb(size) + kb(gz) + kb(br));
-console.log("  " + "total".padEnd(24) + kb(raw) + kb(gzipped));
-console.log("  a first start (all but the icons and " + kLater + "): " + kb(firstStart).trim() + " gzip");
-console.log("  after the first frame (" + kLater + ", the sounds and the characters' looks): " + kb(later).trim() + " gzip");
-const verdict = gzipped <= kAim ? "within the 500 KB aim" : gzipped <= kBudget ? "within the 1 MB budget, over the 500 KB aim" : "OVER the 1 MB budget";
-console.log("  gzip total " + kb(gzipped).trim() + ": " + verdict);
