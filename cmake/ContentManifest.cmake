@@ -51,13 +51,23 @@ endif()
 
 function(rollway_content_manifest target dir)
     file(GLOB_RECURSE content_files CONFIGURE_DEPENDS "${dir}/*")
+    # The list itself is a dependency: a deleted file leaves every other one older than the
+    # manifest, and only the changed list tells the build to write it again.
+    set(listing "${CMAKE_CURRENT_BINARY_DIR}/content.files")
+    string(REPLACE ";" "\n" listing_text "${content_files}")
+    if(EXISTS "${listing}")
+        file(READ "${listing}" old_listing)
+    endif()
+    if(NOT old_listing STREQUAL listing_text)
+        file(WRITE "${listing}" "${listing_text}")
+    endif()
     set(text "${CMAKE_CURRENT_BINARY_DIR}/content.manifest")
     set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/ContentManifestData.cpp")
     add_custom_command(
         OUTPUT "${source}" "${text}"
         COMMAND ${CMAKE_COMMAND} -DCONTENT_DIR=${dir} -DOUTPUT=${text} -DSOURCE=${source}
                 -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
-        DEPENDS ${content_files} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+        DEPENDS ${content_files} ${listing} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
         COMMENT "Writing the content manifest of ${dir}"
         VERBATIM)
     target_sources(${target} PRIVATE "${source}")
