@@ -80,7 +80,13 @@ case "$check" in
 #!/bin/sh
 "$rollway" --skip-splash --offline --size 720x1280 --data-dir "$work/data" >"$work/out.txt" 2>&1 &
 pid=\$!
-win=\$(xdotool search --sync --name Rollway | head -1)
+# A program that ends before its window opens would leave the search waiting for ever.
+win=\$(timeout 30 xdotool search --sync --name Rollway | head -1)
+if [ -z "\$win" ]; then
+    kill \$pid 2>/dev/null
+    echo "status no-window" >>"$work/out.txt"
+    exit 1
+fi
 sleep 1
 xdotool key --window "\$win" Escape
 sleep 1
