@@ -40,22 +40,26 @@ int RunDesktop(platform::Engine& engine, const Options& options, const GameConte
         config.labelFont = &labelFont;
     }
 
-    bool soundsDamaged = false;
+    bool contentDamaged = false;
     config.afterFirstFrame = [&](std::string& why) {
-        if (!CheckContent(options, ContentFiles::Sounds)) {
-            soundsDamaged = true;
-            why = "a sound file is damaged";
+        const bool looks = content.looksAfterFirstFrame;
+        if (!CheckContent(options, ContentFiles::Sounds, true) ||
+            (looks && !CheckContent(options, ContentFiles::LooksPage, true))) {
+            contentDamaged = true;
+            why = "a content file is damaged";
             return false;
         }
         engine.audio().LoadLaterClips(engine.log());
         sound.Open();
+        content.looksAfterFirstFrame = false;
+        content.TakeLaterArt(engine.log());
         return true;
     };
 
     platform::DesktopRunResult result;
     std::string error;
     if (!platform::RunDesktopLoop(engine, config, result, error)) {
-        if (soundsDamaged) return 2;  // named by the check
+        if (contentDamaged) return 2;  // named by the check
         std::fprintf(stderr, "rollway: %s\n", error.c_str());
         if (!result.screenshotWritten && result.frames == 0) {
             std::fprintf(stderr, "rollway: no window could be shown; try --headless\n");

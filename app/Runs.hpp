@@ -12,8 +12,9 @@ class DeferredAudioDevice;
 
 // Checks the content folder (or the part of it `files` names) against its manifest, as every
 // run does before it reads the content; says why on standard error. False: the program must not
-// start, or (the sounds, checked after a window's first frame) not go on.
-bool CheckContent(const Options& options, ContentFiles files = ContentFiles::All);
+// start, or (`running`: a part checked after a window's first frame) not go on.
+bool CheckContent(const Options& options, ContentFiles files = ContentFiles::All,
+                  bool running = false);
 
 // The ways the program runs an engine. Each returns the process's exit status.
 int RunHeadless(platform::Engine& engine, const Options& options);

@@ -54,18 +54,18 @@ struct ScratchFolder {
 
 }  // namespace
 
-bool CheckContent(const Options& options, ContentFiles files) {
+bool CheckContent(const Options& options, ContentFiles files, bool running) {
     std::string error;
     std::error_code same;
     const bool shipped =
         std::filesystem::equivalent(options.contentDir, DefaultContentDirectory(), same);
     switch (CheckContentFolder(options.contentDir, shipped, error, files)) {
         case ContentCheck::Failed:
-            std::fprintf(stderr, "rollway: cannot %s: %s\n",
-                         files == ContentFiles::Sounds ? "go on" : "start", error.c_str());
+            std::fprintf(stderr, "rollway: cannot %s: %s\n", running ? "go on" : "start",
+                         error.c_str());
             return false;
         case ContentCheck::Unchecked:
-            if (files == ContentFiles::Sounds) break;  // said at the start
+            if (files != ContentFiles::All && files != ContentFiles::FirstFrame) break;  // said
             std::fprintf(stderr,
                          "rollway: the content in %s has no content.manifest; its files are not "
                          "checked before use\n",
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
                      lock.reason().c_str());
     }
 
-    // A window checks the sounds once its first frame is up, before it reads them.
+    // A window checks the sounds (and perhaps the looks' page) once its first frame is up,
+    // before it reads them.
     if (!CheckContent(options, options.headless ? ContentFiles::All : ContentFiles::FirstFrame)) {
         return 2;
     }
@@ -181,8 +182,15 @@ int main(int argc, char** argv) {
         scenes.Find(skipSplash ? SceneIndex::Gameplay : SceneIndex::Splash);
     if (!first) first = scenes.Find(SceneIndex::Gameplay);
     if (!options.scene.empty() && !FindScene(scenes, options.scene, first)) return 2;
-    // The sounds are read after a window's first frame (RunDesktop).
+    // The sounds are read after a window's first frame (RunDesktop), and so is the looks' page
+    // when that frame shows none of its pictures.
     engine.audio().SetLoadClipsLater(sound != nullptr);
+    content->looksAfterFirstFrame =
+        sound && FirstFrameShowsNoLookPicture(first->buildIndex, *content, engine.prefs());
+    if (sound && !content->looksAfterFirstFrame &&
+        !CheckContent(options, ContentFiles::LooksPage)) {
+        return 2;
+    }
     engine.scenes().LoadNow(*first);
 
     return sound ? RunDesktop(engine, options, *content, launch, *sound)

@@ -26,12 +26,14 @@ platform::Texture ArtAtlas::Cut(const Region& region, std::string name) const {
     t.name = std::move(name);
     t.width = region.width;
     t.height = region.height;
-    t.rgba.resize(static_cast<std::size_t>(region.width) * region.height * 4);
+    // Row by row onto the end: no zeroing first of what the rows fill anyway.
+    t.rgba.reserve(static_cast<std::size_t>(region.width) * region.height * 4);
     const std::size_t rowBytes = static_cast<std::size_t>(region.width) * 4;
     for (int row = 0; row < region.height; ++row) {
         const std::size_t from =
             (static_cast<std::size_t>(region.y + row) * page.width + region.x) * 4;
-        std::memcpy(t.rgba.data() + row * rowBytes, page.rgba.data() + from, rowBytes);
+        const std::uint8_t* start = page.rgba.data() + from;
+        t.rgba.insert(t.rgba.end(), start, start + rowBytes);
     }
     return t;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "characters/CharacterInfo.hpp"
 #include "platform/core/Log.hpp"
@@ -30,10 +31,14 @@ platform::Texture Filled(std::string name, Color c) {
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     };
     const std::array<std::uint8_t, 4> px{byte(c.r), byte(c.g), byte(c.b), 255};
-    picture.rgba.resize(static_cast<std::size_t>(kLookPictureWidth) * kLookPictureHeight * 4);
-    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
-        std::copy(px.begin(), px.end(), picture.rgba.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    // A whole pixel at a time (the compiler makes it vector stores); byte by byte it was most
+    // of the roster's making.
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, px.data(), 4);
+    const std::size_t count = static_cast<std::size_t>(kLookPictureWidth) * kLookPictureHeight;
+    picture.rgba.resize(count * 4);
+    std::uint8_t* out = picture.rgba.data();
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * 4, &pixel, 4);
     return picture;
 }
 

@@ -12,8 +12,10 @@ std::filesystem::path DefaultContentDirectory() {
     return ROLLWAY_CONTENT_DIR;
 }
 
-bool IsSoundContent(std::string_view path) {
-    return path.starts_with("sounds/");
+ContentFiles ContentPartOf(std::string_view path) {
+    if (path.starts_with("sounds/")) return ContentFiles::Sounds;
+    if (path == kLooksPage.picture || path == kLooksPage.regions) return ContentFiles::LooksPage;
+    return ContentFiles::FirstFrame;
 }
 
 ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
@@ -37,9 +39,8 @@ ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shi
         return ContentCheck::Failed;
     }
     if (files != ContentFiles::All) {
-        const bool sounds = files == ContentFiles::Sounds;
-        std::erase_if(*entries, [sounds](const platform::ContentManifestEntry& e) {
-            return IsSoundContent(e.path) != sounds;
+        std::erase_if(*entries, [files](const platform::ContentManifestEntry& e) {
+            return ContentPartOf(e.path) != files;
         });
     }
     if (!platform::CheckContent(directory, *entries, error)) {
@@ -112,7 +113,7 @@ const CharacterLooks& GameContent::Looks(platform::Log& log) const {
     if (!looks) {
         const std::filesystem::path folder =
             directory.empty() ? DefaultContentDirectory() : directory;
-        looksPending = !HasArtPage(folder, kLooksPage);
+        looksPending = looksAfterFirstFrame || !HasArtPage(folder, kLooksPage);
         if (looksPending) log.Info("content: the characters' looks come later");
         auto made = std::make_shared<CharacterLooks>();
         MakeCharacterLooks(*made, characters,

@@ -31,6 +31,10 @@ struct GameContent {
     // ball shows its first colour and `looksPending` is set.
     mutable std::shared_ptr<CharacterLooks> looks;
     mutable bool looksPending = false;
+    // Set for a window whose first frame shows no picture from the looks' page: the looks are
+    // made without it (as though it had not come yet), and TakeLaterArt puts it on after that
+    // frame.
+    mutable bool looksAfterFirstFrame = false;
 
     // The atlas's screens page the art is cut from, read on first use and let go once the art
     // is made.
@@ -58,13 +62,14 @@ enum class ContentCheck { Passed, Unchecked, Failed };
 // Checks a content folder against a manifest: the folder's own "content.manifest" when it has
 // one, else, for the folder this build ships (`shipped`), the build's own. Another folder
 // without a manifest is Unchecked. Failed names the damaged or missing file in `error`.
-// `files` narrows the check to a part of the folder (a window checks the sounds once its first
-// frame is up, before it reads them); every file must be checked before it is read.
-enum class ContentFiles { All, FirstFrame, Sounds };
+// `files` narrows the check to a part of the folder (a window checks the sounds, and perhaps the
+// looks' page, once its first frame is up, before it reads them); every file must be checked
+// before it is read. FirstFrame is every file but the sounds and the looks' page.
+enum class ContentFiles { All, FirstFrame, Sounds, LooksPage };
 ContentCheck CheckContentFolder(const std::filesystem::path& directory, bool shipped,
                                 std::string& error, ContentFiles files = ContentFiles::All);
-// The folder's files that a first frame does not read: the sounds.
-bool IsSoundContent(std::string_view path);
+// The part of the folder a content file is in (never All).
+ContentFiles ContentPartOf(std::string_view path);
 
 // Loads everything; on failure says which file and what is wrong.
 std::optional<GameContent> LoadGameContent(const std::filesystem::path& directory,

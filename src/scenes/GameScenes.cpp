@@ -1,7 +1,25 @@
 #include "scenes/GameScenes.hpp"
 
+#include <algorithm>
+
+#include "characters/CharacterManager.hpp"
 #include "game/GameManager.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/store/Preferences.hpp"
+#include "scenes/GameContent.hpp"
+
+bool FirstFrameShowsNoLookPicture(int firstScene, const GameContent& content,
+                                  const platform::PreferenceStore& prefs) {
+    if (firstScene == SceneIndex::Splash) return true;
+    if (firstScene != SceneIndex::Gameplay) return false;
+    const std::vector<CharacterEntry>& roster = content.characters.characters;
+    if (roster.empty()) return true;
+    // The ball the gameplay scene shows: the stored choice as CharacterManager reads it.
+    const std::int32_t chosen =
+        std::clamp(prefs.GetInt(CharacterManager::Selected_Character_Key, 0), std::int32_t{0},
+                   static_cast<std::int32_t>(roster.size()) - 1);
+    return roster[static_cast<std::size_t>(chosen)].look.pattern == LookPattern::Plain;
+}
 
 platform::SceneRegistry MakeGameScenes(const GameContent& content, SceneOptions options) {
     platform::SceneRegistry scenes;

@@ -41,7 +41,14 @@ void BuildUnityFullScreenAd(platform::Scene& scene, const AdContent& ads, const 
 
 namespace platform {
 class Engine;
+class PreferenceStore;
 }  // namespace platform
+
+// Whether the first frame of `firstScene` shows no picture from the characters' looks page: the
+// splash shows no character, play only the chosen one's ball, which a plain look paints without
+// the page. Then a window may read the page after that frame.
+bool FirstFrameShowsNoLookPicture(int firstScene, const GameContent& content,
+                                  const platform::PreferenceStore& prefs);
 
 // Straight into level `level`, as the game does after passing the one before: the level and
 // the restart flag set in the engine's run state, the gameplay scene opened at once (its first

@@ -129,6 +129,8 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
         lanes[n++] = lane;
     }
     m->base = platform::MakeBoxUnder("base", kBaseSize, lanes);
+    // With its cells on it, no view gets through it: the sky behind need not be drawn.
+    m->base->SetSolid(true);
     m->block =
         Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0});
     m->coinDisc = platform::MakeCylinder("coin", 0.35f, 0.08f, 24);
@@ -139,6 +141,7 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
         Footprint({0, 0}, {kEndFloorSize.x, kEndFloorSize.z})};
     m->endBase =
         platform::MakeBoxUnder("endBase", {kBaseSize.x, kBaseSize.y, kEndLength}, endFootprint);
+    m->endBase->SetSolid(true);
     m->endCells = Shifted(platform::MakeRoundedBox("endFloor", kEndFloorSize, kCellRadius, 2),
                           {0, -kCellHeight * 0.5f, 0});
     m->finishLine = platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f});

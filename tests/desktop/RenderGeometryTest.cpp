@@ -262,6 +262,107 @@ TEST_F(RenderWorldTest, FlatSkyLineHasOnlyTheLowestSkyBelowIt) {
     }
 }
 
+// Whether the view ray through a screen point meets the box between the near and far planes.
+bool RayMeetsBox(const Matrix4& inverse, float x, float y, const Bounds& box) {
+    const Vector4 n = inverse * Vector4{x, y, -1, 1};
+    const Vector4 f = inverse * Vector4{x, y, 1, 1};
+    const Vector3 from{n.x / n.w, n.y / n.w, n.z / n.w};
+    const Vector3 to{f.x / f.w, f.y / f.w, f.z / f.w};
+    float enter = 0, leave = 1;
+    const std::array<float, 3> o{from.x, from.y, from.z};
+    const std::array<float, 3> d{to.x - from.x, to.y - from.y, to.z - from.z};
+    const std::array<float, 3> lo{box.min().x, box.min().y, box.min().z};
+    const std::array<float, 3> hi{box.max().x, box.max().y, box.max().z};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (d[k] == 0) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+            continue;
+        }
+        float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    return enter <= leave;
+}
+
+// The sky is left out where a solid box covers a whole band of the screen: every ray through
+// that part must meet the box, for a track running from under the camera into the distance, a
+// box ahead, one off to the side and one behind (which covers nothing).
+TEST_F(RenderWorldTest, BoxOutlineBandsLookOnlyAtTheBox) {
+    struct Case {
+        Bounds box;
+        bool covers;  // some band is covered
+    };
+    const std::array<Case, 4> cases{{{Bounds::FromMinMax({-3, -1, -20}, {3, -0.6f, 80}), true},
+                                     {Bounds::FromMinMax({-1, 0, 10}, {1, 2, 12}), true},
+                                     {Bounds::FromMinMax({6, -1, 5}, {9, 1, 30}), true},
+                                     {Bounds::FromMinMax({-3, -1, -30}, {3, 1, -20}), false}}};
+    GameObject& eye = scene().CreateObject("eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    eye.transform().SetLocalPosition({0, 4, -6});
+    for (float aspect : {720.0f / 1280, 1280.0f / 720}) {
+        eye.transform().SetLocalEulerAngles({20, 0, 0});
+        const Matrix4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+        Matrix4 inverse = Matrix4::Identity();
+        ASSERT_TRUE(viewProj.Inverse(inverse));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << " box at " << c.box.center.x
+                                            << ", " << c.box.center.z);
+            const render::ScreenHull hull = render::ProjectBox(c.box, viewProj);
+            bool covered = false;
+            for (float y0 = -1; y0 < 1; y0 += 0.1f) {
+                float left = 0, right = 0;
+                if (!render::HullBand(hull, y0, y0 + 0.1f, left, right)) continue;
+                covered = true;
+                for (float t = 0; t <= 1; t += 0.125f) {
+                    for (float s = 0.001f; s < 1; s += 0.0624f) {
+                        const float x = left + (right - left) * s;
+                        const float y = y0 + 0.1f * t;
+                        EXPECT_TRUE(RayMeetsBox(inverse, x, y, c.box)) << x << ", " << y;
+                    }
+                }
+            }
+            EXPECT_EQ(covered, c.covers);
+        }
+    }
+}
+
+// Boxes that make one box together become it; others stay as they are.
+TEST(SkyCoverTest, MergesBoxesThatMakeOneBox) {
+    struct Case {
+        const char* name;
+        std::vector<Bounds> boxes;
+        std::vector<Bounds> merged;
+    };
+    const Bounds a = Bounds::FromMinMax({-3, -1, 0}, {3, 0, 12});
+    const Bounds b = Bounds::FromMinMax({-3, -1, 12}, {3, 0, 24});
+    const Bounds c = Bounds::FromMinMax({-3, -1, 24}, {3, 0, 36});
+    const std::vector<Case> cases{
+        {"touching along z", {a, b}, {Bounds::FromMinMax({-3, -1, 0}, {3, 0, 24})}},
+        {"three out of order", {c, a, b}, {Bounds::FromMinMax({-3, -1, 0}, {3, 0, 36})}},
+        {"apart", {a, c}, {a, c}},
+        {"narrower",
+         {a, Bounds::FromMinMax({-2, -1, 12}, {2, 0, 24})},
+         {a, Bounds::FromMinMax({-2, -1, 12}, {2, 0, 24})}},
+        {"one", {a}, {a}},
+    };
+    for (Case k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t left = render::MergeBoxes(std::span<Bounds>(k.boxes));
+        ASSERT_EQ(left, k.merged.size());
+        for (const Bounds& want : k.merged) {
+            const bool found =
+                std::any_of(k.boxes.begin(), k.boxes.begin() + static_cast<std::ptrdiff_t>(left),
+                            [&](const Bounds& got) {
+                                return (got.min() - want.min()).SqrMagnitude() < 1e-6f &&
+                                       (got.max() - want.max()).SqrMagnitude() < 1e-6f;
+                            });
+            EXPECT_TRUE(found) << want.center.z;
+        }
+    }
+}
+
 TEST_F(RenderWorldTest, EngineDrawsAfterUpdateAndBeforeEndOfFrame) {
     std::vector<std::string> notes;
     scene().CreateObject("notes").AddComponent<PhaseNotes>().notes = &notes;

@@ -127,19 +127,20 @@ TEST(ProgramContent, ADamagedFileIsNamedAndTheProgramStopsBeforeUsingIt) {
     }
 }
 
-// A window checks the sounds after its first frame and the rest before it: between them the
-// two parts cover every file, each only once.
-TEST(ProgramContent, TheFirstFramesFilesAndTheSoundsAreCheckedApart) {
+// A window checks the sounds (and perhaps the looks' page) after its first frame and the rest
+// before it: between them the parts cover every file, each only once.
+TEST(ProgramContent, TheFirstFramesFilesTheSoundsAndTheLooksPageAreCheckedApart) {
     struct Case {
         const char* name;
         const char* file;
-        ContentCheck firstFrame, sounds;
+        ContentFiles part;
     };
     const Case cases[] = {
-        {"a sound changed", "sounds/jump.wav", ContentCheck::Passed, ContentCheck::Failed},
-        {"the level table changed", "levels.json", ContentCheck::Failed, ContentCheck::Passed},
-        {"the glyph picture changed", "fonts/GameFont.png", ContentCheck::Failed,
-         ContentCheck::Passed},
+        {"a sound changed", "sounds/jump.wav", ContentFiles::Sounds},
+        {"the level table changed", "levels.json", ContentFiles::FirstFrame},
+        {"the glyph picture changed", "fonts/GameFont.png", ContentFiles::FirstFrame},
+        {"the looks' picture changed", "art/looks.png", ContentFiles::LooksPage},
+        {"the screens' picture changed", "art/atlas.png", ContentFiles::FirstFrame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,11 +151,13 @@ TEST(ProgramContent, TheFirstFramesFilesAndTheSoundsAreCheckedApart) {
             f.put('#');
         }
         std::string error;
-        EXPECT_EQ(CheckContentFolder(copy.dir(), false, error, ContentFiles::FirstFrame),
-                  c.firstFrame)
-            << error;
-        EXPECT_EQ(CheckContentFolder(copy.dir(), false, error, ContentFiles::Sounds), c.sounds)
-            << error;
+        for (ContentFiles part :
+             {ContentFiles::FirstFrame, ContentFiles::Sounds, ContentFiles::LooksPage}) {
+            EXPECT_EQ(CheckContentFolder(copy.dir(), false, error, part),
+                      part == c.part ? ContentCheck::Failed : ContentCheck::Passed)
+                << error;
+        }
+        EXPECT_EQ(ContentPartOf(c.file), c.part);
         error.clear();
         EXPECT_EQ(CheckContentFolder(copy.dir(), false, error), ContentCheck::Failed);
         EXPECT_NE(error.find(std::string(c.file) + ": its contents are not what shipped"),

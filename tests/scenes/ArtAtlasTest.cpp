@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -8,14 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "characters/CharacterManager.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/store/Files.hpp"
+#include "platform/store/MemoryPreferenceStore.hpp"
 #include "platform/ui/FontBake.hpp"
 #include "scenes/ArtAtlas.hpp"
 #include "scenes/ArtPainting.hpp"
 #include "scenes/CharacterLooks.hpp"
 #include "scenes/GameArt.hpp"
 #include "scenes/GameContent.hpp"
+#include "scenes/GameScenes.hpp"
 #include "support/Characters.hpp"
 #include "support/Program.hpp"
 
@@ -153,6 +157,46 @@ TEST(ArtAtlas, TheShippedFontBakeIsWhatTheBakerMakesOfTheFont) {
     EXPECT_EQ(made.font.pixelSize(), GameArt::kFontPixelSize);
     EXPECT_EQ(made.font.name(), "GameFont.ttf");
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 0u);
+}
+
+// A window reads the looks' page after its first frame when that frame shows none of its
+// pictures (the splash, or play with a plain ball), then puts them on the very same textures.
+TEST(ArtAtlas, AWindowReadsTheLooksPageAfterAFirstFrameThatShowsNone) {
+    std::string error;
+    std::optional<GameContent> waits = LoadGameContent(DefaultContentDirectory(), error);
+    std::optional<GameContent> atOnce = LoadGameContent(DefaultContentDirectory(), error);
+    ASSERT_TRUE(waits && atOnce) << error;
+    const std::vector<CharacterEntry>& roster = waits->characters.characters;
+    platform::MemoryPreferenceStore prefs;
+    const std::int32_t last = static_cast<std::int32_t>(roster.size()) - 1;
+    for (std::int32_t chosen : {0, 1, last, last + 5}) {
+        SCOPED_TRACE(chosen);
+        prefs.SetInt(CharacterManager::Selected_Character_Key, chosen);
+        const bool plain = roster[static_cast<std::size_t>(std::min(chosen, last))].look.pattern ==
+                           LookPattern::Plain;
+        EXPECT_EQ(FirstFrameShowsNoLookPicture(SceneIndex::Gameplay, *waits, prefs), plain);
+        EXPECT_TRUE(FirstFrameShowsNoLookPicture(SceneIndex::Splash, *waits, prefs));
+        EXPECT_FALSE(FirstFrameShowsNoLookPicture(SceneIndex::Character, *waits, prefs));
+    }
+    EXPECT_TRUE(roster[0].look.pattern == LookPattern::Plain);
+
+    platform::Log log;
+    waits->looksAfterFirstFrame = true;
+    const CharacterLooks& later = waits->Looks(log);
+    const CharacterLooks& made = atOnce->Looks(log);
+    EXPECT_TRUE(waits->looksPending);
+    std::vector<const platform::Texture*> shown;
+    for (const CharacterLooks::Look& look : later.looks) shown.push_back(look.material->texture());
+    waits->looksAfterFirstFrame = false;
+    waits->TakeLaterArt(log);
+    EXPECT_FALSE(waits->looksPending);
+    ASSERT_EQ(later.looks.size(), made.looks.size());
+    for (std::size_t i = 0; i < made.looks.size(); ++i) {
+        SCOPED_TRACE(roster[i].name);
+        EXPECT_EQ(later.looks[i].material->texture(), shown[i]);
+        ExpectSamePicture(*shown[i], *made.looks[i].material->texture());
+    }
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0u);
 }
 
 // The web brings the looks' page after the first frame: a scene that opens before it shows

@@ -35,6 +35,11 @@ class Mesh {
     bool faceted() const { return faceted_; }
     void SetFaceted(bool faceted) { faceted_ = faceted; }
 
+    // Whatever looks into its bounds from outside meets it or what the scene stands on it (a
+    // track's base with its cells): the renderer draws no sky where a solid mesh will cover it.
+    bool solid() const { return solid_; }
+    void SetSolid(bool solid) { solid_ = solid; }
+
   private:
     std::string name_;
     std::vector<Vertex> vertices_;
@@ -42,6 +47,7 @@ class Mesh {
     Bounds bounds_;
     float boundingRadius_ = 0;
     bool faceted_ = false;
+    bool solid_ = false;
     ResourceId id_;
 };
 

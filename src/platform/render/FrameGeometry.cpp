@@ -125,4 +125,102 @@ float FlatSkyLine(const Matrix4& inverse, float horizon) {
     return low;
 }
 
+ScreenHull ProjectBox(const Bounds& box, const Matrix4& viewProjection) {
+    std::array<Vector4, 8> clip{};
+    const Vector3 lo = box.min(), hi = box.max();
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        clip[static_cast<std::size_t>(i)] = viewProjection * Vector4{c.x, c.y, c.z, 1};
+    }
+    // In front of the near plane: z >= -w in clip space.
+    auto front = [](const Vector4& p) { return p.z + p.w; };
+    ScreenHull hull;
+    auto add = [&hull](const Vector4& p) {
+        if (p.w <= 0) return;
+        hull.points[static_cast<std::size_t>(hull.count++)] = {p.x / p.w, p.y / p.w};
+    };
+    for (const Vector4& p : clip) {
+        if (front(p) >= 0) add(p);
+    }
+    for (int i = 0; i < 8; ++i) {
+        for (int bit : {1, 2, 4}) {
+            const int j = i | bit;
+            if (j == i) continue;
+            const Vector4& a = clip[static_cast<std::size_t>(i)];
+            const Vector4& b = clip[static_cast<std::size_t>(j)];
+            const float fa = front(a), fb = front(b);
+            if ((fa < 0) == (fb < 0)) continue;
+            const float t = fa / (fa - fb);
+            add(Vector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                        a.w + (b.w - a.w) * t});
+        }
+    }
+    return hull;
+}
+
+bool HullRow(const ScreenHull& hull, float y, float& left, float& right) {
+    // The hull's cross-section runs between points on segments joining two of its points.
+    bool any = false;
+    auto take = [&](float x) {
+        left = any ? std::min(left, x) : x;
+        right = any ? std::max(right, x) : x;
+        any = true;
+    };
+    for (int i = 0; i < hull.count; ++i) {
+        const Vector2 a = hull.points[static_cast<std::size_t>(i)];
+        if (a.y == y) take(a.x);
+        for (int j = i + 1; j < hull.count; ++j) {
+            const Vector2 b = hull.points[static_cast<std::size_t>(j)];
+            if ((a.y < y && b.y > y) || (a.y > y && b.y < y)) {
+                take(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+            }
+        }
+    }
+    return any;
+}
+
+bool HullBand(const ScreenHull& hull, float y0, float y1, float& left, float& right) {
+    float l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+    if (!HullRow(hull, y0, l0, r0) || !HullRow(hull, y1, l1, r1)) return false;
+    left = std::max(l0, l1);
+    right = std::min(r0, r1);
+    return left < right;
+}
+
+std::size_t MergeBoxes(std::span<Bounds> boxes) {
+    constexpr float kTouch = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= kTouch; };
+    std::size_t count = boxes.size();
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < count && !merged; ++i) {
+            for (std::size_t j = i + 1; j < count && !merged; ++j) {
+                const Vector3 alo = boxes[i].min(), ahi = boxes[i].max();
+                const Vector3 blo = boxes[j].min(), bhi = boxes[j].max();
+                const std::array<bool, 3> sameSpan{same(alo.x, blo.x) && same(ahi.x, bhi.x),
+                                                   same(alo.y, blo.y) && same(ahi.y, bhi.y),
+                                                   same(alo.z, blo.z) && same(ahi.z, bhi.z)};
+                const std::array<bool, 3> touch{alo.x <= bhi.x + kTouch && blo.x <= ahi.x + kTouch,
+                                                alo.y <= bhi.y + kTouch && blo.y <= ahi.y + kTouch,
+                                                alo.z <= bhi.z + kTouch && blo.z <= ahi.z + kTouch};
+                for (int axis = 0; axis < 3 && !merged; ++axis) {
+                    const auto k = static_cast<std::size_t>(axis);
+                    const auto u = static_cast<std::size_t>((axis + 1) % 3);
+                    const auto v = static_cast<std::size_t>((axis + 2) % 3);
+                    if (!sameSpan[u] || !sameSpan[v] || !touch[k]) continue;
+                    // The union of the two is the box around both.
+                    const Vector3 lo{std::min(alo.x, blo.x), std::min(alo.y, blo.y),
+                                     std::min(alo.z, blo.z)};
+                    const Vector3 hi{std::max(ahi.x, bhi.x), std::max(ahi.y, bhi.y),
+                                     std::max(ahi.z, bhi.z)};
+                    boxes[i] = Bounds::FromMinMax(lo, hi);
+                    boxes[j] = boxes[--count];
+                    merged = true;
+                }
+            }
+        }
+    }
+    return count;
+}
+
 }  // namespace platform::render

@@ -9,6 +9,7 @@
 #include "platform/graphics/TrailRenderer.hpp"
 #include "platform/math/Math.hpp"
 #include "platform/math/Matrix4.hpp"
+#include "platform/math/Vector2.hpp"
 
 // CPU-side geometry the renderer builds each frame. No GL here, so it is testable headless.
 namespace platform::render {
@@ -58,5 +59,25 @@ float RayElevation(const Matrix4& inverseViewProjection, float x, float y);
 // -1 when no part of the screen is that low, 1 when all of it is. `horizon` is the horizon's
 // screen height ahead.
 float FlatSkyLine(const Matrix4& inverseViewProjection, float horizon);
+
+// What a world-space box covers on the screen (-1 to 1 both ways): the projections of its
+// corners in front of the near plane and of the points where its edges cross that plane, whose
+// convex hull is the box's outline. No points when none of the box is in front.
+struct ScreenHull {
+    std::array<Vector2, 20> points{};
+    int count = 0;
+};
+ScreenHull ProjectBox(const Bounds& box, const Matrix4& viewProjection);
+
+// The screen x range a hull covers along the row at height y; false when it misses the row.
+bool HullRow(const ScreenHull& hull, float y, float& left, float& right);
+
+// The x range the hull covers along every row from y0 to y1 (its outline is convex, so the two
+// rows at the ends bound it); false when it covers none of the band.
+bool HullBand(const ScreenHull& hull, float y0, float y1, float& left, float& right);
+
+// Puts boxes that together make one box (the same extent on two axes, touching or overlapping
+// on the third) into one, in place; returns how many are left at the front of `boxes`.
+std::size_t MergeBoxes(std::span<Bounds> boxes);
 
 }  // namespace platform::render

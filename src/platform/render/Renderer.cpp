@@ -65,6 +65,11 @@ struct GpuTexture {
     bool linear = true;
     std::uint64_t lastUsed = 0;
     std::uint32_t serial = 0;  // first seen order, for sorting
+    // Whether every texel is the same (a plain look's picture), worked out once per version.
+    std::uint32_t checkedVersion = 0;
+    const void* checkedSource = nullptr;
+    bool oneColor = false;
+    Color color;
 };
 
 // One screen-space list, drawn in (layer, order).
@@ -164,7 +169,11 @@ enum EffectMode : GLint { kTextured = 0, kRound = 1, kRibbon = 2 };
 constexpr std::array<float, 6> kSkyRows{0.006f, 0.02f, 0.05f, 0.12f, 0.3f, 0.7f};
 constexpr int kSkyColumns = 2;  // lines of one height bow a little across a tilted view
 constexpr std::size_t kSkyMaxRows = 2 * kSkyRows.size() + 3;
-constexpr std::size_t kSkyGridFloats = (kSkyMaxRows - 1) * kSkyColumns * 6 * 2;
+// Solid boxes the sky leaves out, and the spans they cover in one band of the grid.
+constexpr std::size_t kMaxSolids = 64;
+constexpr std::size_t kMaxSkyHulls = 4;
+constexpr std::size_t kSkyMaxPieces = kSkyColumns + kMaxSkyHulls;
+constexpr std::size_t kSkyGridFloats = (kSkyMaxRows - 1) * kSkyMaxPieces * 6 * 2;
 
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
@@ -232,6 +241,8 @@ struct Renderer::Impl final : DrawContext {
     StreamBuffer skyVertices;
     // Screen positions of the sky's grid, made each frame around where the horizon is.
     std::array<float, kSkyGridFloats> skyGrid{};
+    // World boxes of this frame's solid opaque draws (merged where they make one box).
+    std::vector<Bounds> solids;
     gl::Texture white;
 
     StreamBuffer instanceBuffer;
@@ -313,6 +324,7 @@ struct Renderer::Impl final : DrawContext {
     const GpuMesh* MeshFor(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     std::uint32_t TextureKey(const Texture* texture);
+    bool OneColor(const Texture& texture, Color& color);
     void SetMeshUniforms(const ProgramInfo& p, const Camera& camera, const Matrix4& viewProj);
     void UploadInstances();
     void OrderRuns();
@@ -419,6 +431,7 @@ bool Renderer::Impl::Finish(std::string& error) {
     glBindVertexArray(0);
 
     opaque.reserve(512);
+    solids.reserve(kMaxSolids);
     runs.reserve(64);
     runOrdered.reserve(512);
     transparent.reserve(64);
@@ -534,6 +547,26 @@ std::uint32_t Renderer::Impl::TextureKey(const Texture* texture) {
     return gpu.serial;
 }
 
+bool Renderer::Impl::OneColor(const Texture& texture, Color& color) {
+    const std::size_t texels =
+        static_cast<std::size_t>(std::max(texture.width, 0)) * std::max(texture.height, 0);
+    if (texels == 0 || texture.rgba.size() < texels * 4) return false;
+    GpuTexture& gpu = textures[texture.id.value()];
+    gpu.lastUsed = frame;
+    if (gpu.checkedVersion != texture.version || gpu.checkedSource != texture.rgba.data()) {
+        gpu.checkedVersion = texture.version;
+        gpu.checkedSource = texture.rgba.data();
+        const std::uint8_t* p = texture.rgba.data();
+        gpu.oneColor = true;
+        for (std::size_t i = 4; i < texels * 4 && gpu.oneColor; i += 4) {
+            gpu.oneColor = p[i] == p[0] && p[i + 1] == p[1] && p[i + 2] == p[2] && p[i + 3] == p[3];
+        }
+        gpu.color = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+    color = gpu.color;
+    return gpu.oneColor;
+}
+
 void Renderer::Impl::ForgetUnused() {
     // Meshes and textures die with their scenes and widgets, and an id never comes back, so a
     // copy not drawn for a long while is let go: a scene that runs for hours gathers none.
@@ -546,6 +579,7 @@ void Renderer::Impl::ForgetUnused() {
 
 void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj) {
     opaque.clear();
+    solids.clear();
     transparent.clear();
     instances.clear();
     effectVertexData.clear();
@@ -584,6 +618,13 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
     const auto index = static_cast<std::uint32_t>(instances.size());
     instances.push_back(instance);
     const Texture* picture = material ? material->texture() : nullptr;
+    // A picture in one colour (a plain look) samples the same everywhere: the colour alone is
+    // the same, without the per-pixel wrapping.
+    if (Color texel; picture && OneColor(*picture, texel)) {
+        instances.back().color = {instance.color.r * texel.r, instance.color.g * texel.g,
+                                  instance.color.b * texel.b, instance.color.a * texel.a};
+        picture = nullptr;
+    }
     // Pictures are wrapped per pixel, so only plain faceted meshes take the per-vertex light.
     const ProgramInfo* program = gpu->faceted && !picture ? &facetedProgram : &meshProgram;
     const MeshDraw draw{gpu,
@@ -593,7 +634,14 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         index,
                         (bounds.center - view.position).SqrMagnitude(),
                         render::Determinant3x3(world) < 0};
-    (instance.color.a < 0.999f ? transparent : opaque).push_back(draw);
+    const bool blended = instances.back().color.a < 0.999f;
+    (blended ? transparent : opaque).push_back(draw);
+    // Only unturned: then the world box is the mesh's own box, not a bigger one around it.
+    if (mesh.solid() && !blended && solids.size() < kMaxSolids && world(0, 1) == 0 &&
+        world(0, 2) == 0 && world(1, 0) == 0 && world(1, 2) == 0 && world(2, 0) == 0 &&
+        world(2, 1) == 0) {
+        solids.push_back(bounds);
+    }
     ++stats.meshesDrawn;
 }
 
@@ -1001,22 +1049,57 @@ GLsizei Renderer::Impl::FillSkyGrid(const Camera& camera, const Matrix4& viewPro
     rows[count++] = bottom;
     rows[count++] = 1;
     std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+    // What the solid draws will cover: the track hides much of the sky below the horizon.
+    std::array<render::ScreenHull, kMaxSkyHulls> hulls{};
+    const std::size_t hullCount =
+        std::min(render::MergeBoxes(std::span<Bounds>(solids)), kMaxSkyHulls);
+    for (std::size_t i = 0; i < hullCount; ++i) hulls[i] = render::ProjectBox(solids[i], viewProj);
+    // A pixel and a half inside the outline, so rounding never leaves a pixel unpainted.
+    const float margin = 3.0f / static_cast<float>(std::max(width, 1));
     std::size_t n = 0;
     auto corner = [&](float x, float y) {
         skyGrid[n++] = x;
         skyGrid[n++] = y;
     };
+    auto quad = [&](float x0, float x1, float y0, float y1) {
+        if (x1 <= x0) return;
+        corner(x0, y0);
+        corner(x1, y0);
+        corner(x1, y1);
+        corner(x0, y0);
+        corner(x1, y1);
+        corner(x0, y1);
+    };
+    struct Span {
+        float left, right;
+    };
     for (std::size_t r = 0; r + 1 < count; ++r) {
         const float y0 = rows[r], y1 = rows[r + 1];
+        std::array<Span, kMaxSkyHulls> covered{};
+        std::size_t spans = 0;
+        for (std::size_t i = 0; i < hullCount; ++i) {
+            float left = 0, right = 0;
+            if (render::HullBand(hulls[i], y0, y1, left, right) && right - left > 2 * margin) {
+                covered[spans++] = {left + margin, right - margin};
+            }
+        }
+        // Left to right; a handful at most.
+        for (std::size_t i = 1; i < spans; ++i) {
+            for (std::size_t k = i; k > 0 && covered[k].left < covered[k - 1].left; --k) {
+                std::swap(covered[k], covered[k - 1]);
+            }
+        }
         for (int c = 0; c < kSkyColumns; ++c) {
             const float x0 = -1 + 2 * static_cast<float>(c) / kSkyColumns;
             const float x1 = -1 + 2 * static_cast<float>(c + 1) / kSkyColumns;
-            corner(x0, y0);
-            corner(x1, y0);
-            corner(x1, y1);
-            corner(x0, y0);
-            corner(x1, y1);
-            corner(x0, y1);
+            // The column's stretches between the covered spans.
+            float from = x0;
+            for (std::size_t k = 0; k < spans && from < x1; ++k) {
+                if (covered[k].right <= from) continue;
+                quad(from, std::min(covered[k].left, x1), y0, y1);
+                from = std::max(from, covered[k].right);
+            }
+            quad(from, x1, y0, y1);
         }
     }
     return static_cast<GLsizei>(n / 2);

@@ -25,6 +25,14 @@ vec3 skyColor(vec3 dir) {
                     : mix(uSkyHorizon, uSkyNadir, sqrt(min(-e * 2.5, 1.0)));
 }
 // The sky colour behind a point and how much of it covers the point (alpha).
+// The highlight's falloff, max(c, 0) to the 48th, by squaring: a software rasterizer's pow is an
+// exp2 and a log2 per pixel.
+float highlight(float c) {
+    float x2 = max(c, 0.0) * max(c, 0.0);
+    float x4 = x2 * x2;
+    float x16 = x4 * x4 * x4 * x4;
+    return x16 * x16 * x16;
+}
 vec4 fogOf(vec3 world) {
     vec3 toPoint = world - uCameraPos;
     float d = length(toPoint);
@@ -184,7 +192,7 @@ void main() {
     vec3 color = albedo.rgb * (ambient + uLightColor * diffuse);
     vec3 toEye = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + toEye);
-    color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), 48.0));
+    color += uLightColor * (uSpecular * highlight(dot(n, h)));
     color += vEmission;
     fragColor = vec4(mix(min(color, vec3(1.0)), vFog.rgb, vFog.a), albedo.a);
 }
@@ -220,7 +228,7 @@ void main() {
     vec3 color = aColor.rgb * (ambient + uLightColor * diffuse);
     vec3 toEye = normalize(uCameraPos - world.xyz);
     vec3 h = normalize(uLightDir + toEye);
-    color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), 48.0));
+    color += uLightColor * (uSpecular * highlight(dot(n, h)));
     color += aEmission.rgb;
     vec4 fog = fogOf(world.xyz);
     vColor = vec4(mix(min(color, vec3(1.0)), fog.rgb, fog.a), aColor.a);

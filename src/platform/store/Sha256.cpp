@@ -53,6 +53,8 @@ void Rounds(std::array<Word, 8>& h, std::array<Word, 64>& w) {
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
     Word a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    // Unrolled, the eight words' shuffle at the end of a round is only renaming.
+#pragma GCC unroll 8
     for (int i = 0; i < 64; ++i) {
         const Word t1 =
             k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) + kRound[i] + w[i];
@@ -283,9 +285,9 @@ std::vector<std::string> Sha256HexEachPortable(
             blocks[i] = lane.message == SIZE_MAX ? kIdle.data() : blockOf(lane);
             busy += lane.message == SIZE_MAX ? 0 : 1;
         }
-        // A vector step costs about three plain blocks: with fewer lanes busy and none to
-        // refill, the rest goes one message after another.
-        if (busy < 3 && next == messages.size()) {
+        // A vector step costs about two plain blocks: with one lane busy and none to refill,
+        // the rest of its message goes a block at a time.
+        if (busy < 2 && next == messages.size()) {
             for (Lane& lane : lanes) {
                 if (lane.message == SIZE_MAX) continue;
                 const auto i = static_cast<std::size_t>(&lane - lanes.data());
