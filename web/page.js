@@ -21,9 +21,17 @@
 
   // What the module calls back (see the web entry point).
   window.rollwayPage = {
+    // The game runs its splash, not drawn: this splash is the same picture, its ball turned by
+    // the browser's compositor, so the bar and its words go and the rest stays until the game
+    // draws its first frame.
+    running() {
+      for (const e of [document.querySelector("#splash .bar"), loadingText]) if (e) e.style.visibility = "hidden";
+    },
     started() {
-      // The first frame is drawn on the next animation frame; show the game then, and fetch
-      // what the first screen does not need.
+      // The first frame is drawn (into the hidden canvas, the GPU through it): show the canvas,
+      // the game's next frame on it, then take the splash away and fetch what the first screen
+      // does not need.
+      document.getElementById("canvas").style.visibility = "";
       requestAnimationFrame(() => requestAnimationFrame(() => {
         loading.hidden = true;
         fetchLater().then(keepOfflineCopy);
@@ -188,6 +196,10 @@
   // default 300 x 150 and resized makes it twice, the second time as long again).
   function makeContext() {
     const canvas = document.getElementById("canvas");
+    // Out of sight until the game's first frame is through the GPU: a canvas the browser shows
+    // has each frame waited for, the first one's shader and upload work too, on the main thread
+    // where the browser composites in software.
+    canvas.style.visibility = "hidden";
     const box = canvas.getBoundingClientRect();
     const ratio = canvasPixelRatio(box.width, box.height, window.devicePixelRatio);
     canvas.width = Math.max(1, Math.round(box.width * ratio));

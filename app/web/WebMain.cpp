@@ -51,7 +51,18 @@ class WebGame {
     static void Frame(void* self);
 
   private:
-    enum class Stage { Content, Engine, Canvas, Atlas, Art, Renderer, FirstScene, Running };
+    enum class Stage {
+        Content,
+        Engine,
+        Canvas,
+        Atlas,
+        Art,
+        Renderer,
+        FirstScene,
+        PageSplash,
+        FirstFrame,
+        Running
+    };
 
     // False when the game cannot start: the reason is logged and shown on the page.
     bool Advance();
@@ -62,6 +73,12 @@ class WebGame {
     bool MakeRenderer();
     // False while the first scene waits for the files the page brings after the first frame.
     bool OpenFirstScene();
+    // The game's splash runs (its time, its wake lock, the files it waits for) but is not drawn:
+    // the page's own splash, the same picture animated by the browser's compositor, stands in
+    // for it. True once the splash has given way to the first scene that is drawn.
+    bool RunUnderPageSplash();
+    // False while the GPU is still on the first frame, drawn into the hidden canvas.
+    bool DrawFirstFrame();
     // Whether the files the page brings after the first frame (the sounds, the characters'
     // looks) are in the module's files, or will never be; asks the page until then.
     bool LaterFilesSettled();
@@ -81,6 +98,9 @@ class WebGame {
     // Tasks the renderer stage has waited for the shaders; past the cap it waits in the driver.
     static constexpr int kMaxRendererWaits = 200;
     int rendererWaits_ = 0;
+    // Likewise for the GPU's first frame, which the canvas shows once it is through.
+    static constexpr int kMaxFirstFrameWaits = 200;
+    int firstFrameWaits_ = -1;  // -1: not drawn yet
     double splashOpenedAt_ = 0;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<platform::WebCanvas> canvas_;
@@ -104,6 +124,16 @@ EM_JS(int, rollway_query_text, (const char* name, char* out, int size), {
     if (value === null || lengthBytesUTF8(value) + 1 > size) return 0;
     stringToUTF8(value, out, size);
     return 1;
+});
+
+// Tells the page the game runs: its splash is the page's until the first drawn frame.
+EM_JS(void, rollway_page_running, (), {
+    if (window.rollwayPage && window.rollwayPage.running) window.rollwayPage.running();
+});
+
+// Tells the page the game's first frame is drawn: the canvas may show.
+EM_JS(void, rollway_page_started, (), {
+    if (window.rollwayPage && window.rollwayPage.started) window.rollwayPage.started();
 });
 
 // Tells the page the game could not start, with the reason, so it can say so.
@@ -160,7 +190,6 @@ EM_JS(void, rollway_install_query, (void* app), {
         state: function() { return UTF8ToString(_rollway_state(app)); },
     });
     Object.defineProperty(window, "rollway", {value: query, writable: false, configurable: false});
-    if (window.rollwayPage && window.rollwayPage.started) window.rollwayPage.started();
 });
 
 // clang-format on
@@ -191,9 +220,10 @@ void AppendField(std::string& out, const char* name, std::string_view value) {
 // character screen's centred character, frame, time scale (0 while a dialog is open), whether a
 // full-screen ad covers the game, the height of the band a shown banner takes at the bottom and
 // of the one the screens lay out above (kept for a banner from the first frame; pixels), the
-// screen's size and its safe-area insets (pixels the screens keep clear of at each edge), and the
-// frame loop's timings (the last, median and slowest of the last 300 frames, and the frame that
-// took the last screen capture; milliseconds). Reads, never changes.
+// screen's size and its safe-area insets (pixels the screens keep clear of at each edge), when
+// the game first stepped and when its first frame was shown (milliseconds since navigation), and
+// the frame loop's timings (the last, median and slowest of the last 300 frames, and the frame
+// that took the last screen capture; milliseconds). Reads, never changes.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     auto& app = *static_cast<WebApp*>(opaque);
     std::string& out = app.stateText;
@@ -230,6 +260,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rollway_state(void* opaque) {
     AppendField(out, "safeBottom", static_cast<double>(safe.bottom));
     AppendField(out, "safeRight", static_cast<double>(safe.right));
     AppendField(out, "safeTop", static_cast<double>(safe.top));
+    AppendField(out, "runningAtMs", stats.runningAtMs);
     AppendField(out, "firstFrameAtMs", stats.firstFrameAtMs);
     AppendField(out, "stepMs", stats.lastStepMs);
     AppendField(out, "medianStepMs", stats.MedianStepMs());
@@ -245,12 +276,16 @@ void WebGame::Frame(void* self) {
         if (!game.HoldForLaterFiles()) game.runner_->Step();
         return;
     }
+    if (game.stage_ == Stage::PageSplash) {
+        if (!game.RunUnderPageSplash()) return;
+        game.stage_ = Stage::FirstFrame;
+    }
     // The stages follow one another as soon as the page has had its turn (input, a paint when
     // one is due), not a display frame apart; the game's frames go by the display's.
     emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     if (!game.Advance()) {
         emscripten_cancel_main_loop();
-    } else if (game.stage_ == Stage::Running) {
+    } else if (game.stage_ == Stage::Running || game.stage_ == Stage::PageSplash) {
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     }
 }
@@ -293,12 +328,21 @@ bool WebGame::Advance() {
             name = "first scene";
             if (!OpenFirstScene()) return true;  // again next frame
             break;
+        case Stage::FirstFrame:
+            name = "first frame";
+            if (!DrawFirstFrame()) return true;
+            break;
+        case Stage::PageSplash:
         case Stage::Running:
             return true;
     }
     rollway_measure_stage(name, startMs);
     if (!done) return Fail();
     stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+    // Straight into play (no splash): its first frame is drawn at once.
+    if (stage_ == Stage::PageSplash && engine_->activeScene().name() != "Splash") {
+        stage_ = Stage::FirstFrame;
+    }
     return true;
 }
 
@@ -381,6 +425,30 @@ bool WebGame::OpenFirstScene() {
     app_.engine = engine_.get();
     app_.runner = runner_.get();
     rollway_install_query(&app_);
+    rollway_page_running();
+    return true;
+}
+
+bool WebGame::RunUnderPageSplash() {
+    if (engine_->activeScene().name() != "Splash") return true;
+    runner_->SetDrawing(false);
+    if (!HoldForLaterFiles()) runner_->Step();
+    runner_->SetDrawing(true);
+    return engine_->activeScene().name() != "Splash";
+}
+
+bool WebGame::DrawFirstFrame() {
+    // Drawn while the page's splash covers the canvas and the canvas is out of sight, so the
+    // browser does not wait on the GPU's first draw to show it; shown once the GPU is through.
+    if (firstFrameWaits_ < 0) {
+        runner_->Step();
+        runner_->FenceFirstFrame();
+        firstFrameWaits_ = 0;
+        return false;
+    }
+    if (!runner_->FirstFrameDone() && firstFrameWaits_++ < kMaxFirstFrameWaits) return false;
+    runner_->FirstFrameShown();
+    rollway_page_started();
     return true;
 }
 

@@ -23,8 +23,9 @@ const net = require("net");
 const path = require("path");
 const injection = require("./injection.js");
 
-// A phone: 412 x 915 CSS pixels at a device scale of 2.6, touch only.
-const phone = { width: 412, height: 915, deviceScaleFactor: 2.6 };
+// A phone: 412 x 915 CSS pixels at a device scale of 2.6 (ROLLWAY_DEVICE_SCALE for another, as
+// measure.js takes 3.0), touch only.
+const phone = { width: 412, height: 915, deviceScaleFactor: Number(process.env.ROLLWAY_DEVICE_SCALE) || 2.6 };
 
 // Browser start-up on a busy machine can take long; never wait without end.
 const startTimeoutMs = 90000;

@@ -75,6 +75,52 @@ test("the page loads without errors and draws the title screen", async (t) => {
   }
 });
 
+// The game's splash runs under the page's own (the same picture, animated by the browser), so
+// nothing is drawn for it: no draw call reaches the canvas until the title, and the canvas shows
+// from then on.
+test("the game's splash runs under the page's splash without drawing; the title is drawn", async () => {
+  const phone = await engine.openPhone();
+  try {
+    await phone.addInitScript(() => {
+      const calls = (window.drawCalls = { splash: 0, all: 0 });
+      const proto = window.WebGL2RenderingContext && WebGL2RenderingContext.prototype;
+      if (!proto) return;
+      for (const name of ["drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced", "clear"]) {
+        const original = proto[name];
+        proto[name] = function (...args) {
+          calls.all += 1;
+          if (window.rollway && JSON.parse(window.rollway.state()).scene === "Splash") calls.splash += 1;
+          return original.apply(this, args);
+        };
+      }
+    });
+    await phone.goto(server.url);
+    const splash = await waitForState(phone, (x) => x.scene === "Splash" && x.frame > 20, "the game's splash", 90000);
+    assert.ok(splash.runningAtMs > 0, "the game runs: " + JSON.stringify(splash));
+    assert.ok(splash.firstFrameAtMs < 0, "no frame shown yet");
+    const during = await phone.evaluate(() => ({
+      loading: !document.getElementById("loading").hidden,
+      canvas: getComputedStyle(document.getElementById("canvas")).visibility,
+      bar: getComputedStyle(document.querySelector("#splash .bar")).visibility,
+      draws: window.drawCalls.splash,
+    }));
+    assert.deepEqual(during, { loading: true, canvas: "hidden", bar: "hidden", draws: 0 });
+    const title = await waitForState(phone, (x) => x.scene === "Gameplay" && x.firstFrameAtMs > 0, "the title", 90000);
+    assert.ok(title.firstFrameAtMs > title.runningAtMs);
+    await frames(phone, 10);
+    const after = await phone.evaluate(() => ({
+      loading: !document.getElementById("loading").hidden,
+      canvas: getComputedStyle(document.getElementById("canvas")).visibility,
+      drawn: window.drawCalls.all > 0,
+      splashDraws: window.drawCalls.splash,
+    }));
+    assert.deepEqual(after, { loading: false, canvas: "visible", drawn: true, splashDraws: 0 });
+    assert.deepEqual(await problems(phone), []);
+  } finally {
+    await phone.close();
+  }
+});
+
 test("a tap on play starts the run; a swipe up jumps and a swipe left changes lane", async () => {
   const phone = await engine.openPhone();
   try {

@@ -1,10 +1,12 @@
 #!/usr/bin/env node
-// Measures the web build in one browser engine on a phone-sized page: navigation to the first
-// drawn frame cold (a fresh profile) and warm (a reload with the offline copy in place), the
+// Measures the web build in one browser engine on a phone-sized page: navigation to the game
+// running (its splash, shown by the page) and to its first drawn frame, cold (a fresh profile)
+// and warm (a reload with the offline copy in place), the
 // game's step (stepMs) median and 95th percentile and the time between animation frames over
 // 300 frames of the autopilot's run, the memory of the browser's processes (proportional set
 // size, so shared pages count once), and screenshots of the title, its quit dialog and the run.
 //   ROLLWAY_ENGINE=webkit node tests/web/measure.js [OUT_DIR]   (after tests/web/run build)
+// ROLLWAY_DEVICE_SCALE=3 measures the phone at device scale 3 instead of 2.6.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -77,15 +79,21 @@ function sampleFrames(phone, count) {
   try {
     const cold = [];
     const warm = [];
+    const coldRunning = [];
+    const warmRunning = [];
     const offline = [];
     for (let i = 0; i < 3; ++i) {
       const phone = await engine.openPhone();
       await phone.goto(server.url);
-      cold.push((await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames", 90000)).firstFrameAtMs);
+      const first = await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames", 90000);
+      cold.push(first.firstFrameAtMs);
+      coldRunning.push(first.runningAtMs);
       // Warm: the offline copy in place where the worker took over in time, else the HTTP cache.
       offline.push(await waitFor(phone, () => !!navigator.serviceWorker.controller, null, "the offline copy", 30000).catch(() => false));
       await phone.reload();
-      warm.push((await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames again", 90000)).firstFrameAtMs);
+      const again = await waitForState(phone, (x) => x.firstFrameAtMs > 0 && x.frame > 30, "the first frames again", 90000);
+      warm.push(again.firstFrameAtMs);
+      warmRunning.push(again.runningAtMs);
       if (i === 0) {
         await waitForState(phone, (x) => x.scene === "Gameplay" && x.state === "Prepare", "the title");
         await frames(phone, 30);
@@ -109,6 +117,8 @@ function sampleFrames(phone, count) {
     const round = (x) => Math.round(x * 10) / 10;
     console.log(JSON.stringify({
       engine: name,
+      runningColdMs: { median: quantile(coldRunning, 0.5), all: coldRunning },
+      runningWarmMs: { median: quantile(warmRunning, 0.5), all: warmRunning },
       firstFrameColdMs: { median: quantile(cold, 0.5), all: cold },
       firstFrameWarmMs: { median: quantile(warm, 0.5), all: warm, fromOfflineCopy: offline },
       stepMs: { median: round(quantile(sample.steps, 0.5)), p95: round(quantile(sample.steps, 0.95)), frames: sample.steps.length },

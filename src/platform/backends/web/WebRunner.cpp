@@ -201,7 +201,7 @@ void WebRunner::Step() {
     capturedThisFrame_ = false;
     // Nothing due yet on a fast display: the canvas keeps the picture, which is still this
     // moment's.
-    if (stepper_.Advance(engine_, delta, renderer_.get()) == 0) return;
+    if (stepper_.Advance(engine_, delta, drawing_ ? renderer_.get() : nullptr) == 0) return;
     FrameDuties();
     if (engine_.quitRequested()) {
         rollway_wake_lock(0);  // a goodbye page need not keep the screen on
@@ -213,8 +213,27 @@ void WebRunner::Step() {
     stats_.stepMs[static_cast<std::size_t>(stats_.frames % WebFrameStats::kWindow)] =
         stats_.lastStepMs;
     if (capturedThisFrame_) stats_.captureStepMs = stats_.lastStepMs;
-    if (stats_.frames == 0) stats_.firstFrameAtMs = endMs;
+    if (stats_.frames == 0) stats_.runningAtMs = endMs;
     ++stats_.frames;
+}
+
+void WebRunner::FenceFirstFrame() {
+    if (firstFrameFence_) glDeleteSync(firstFrameFence_);
+    firstFrameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // on its way to the GPU now, not at the end of a frame that shows it
+}
+
+bool WebRunner::FirstFrameDone() {
+    if (!firstFrameFence_ || canvas_.contextLost()) return true;
+    const GLenum waited = glClientWaitSync(firstFrameFence_, 0, 0);
+    return waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED ||
+           waited == GL_WAIT_FAILED;
+}
+
+void WebRunner::FirstFrameShown() {
+    if (firstFrameFence_) glDeleteSync(firstFrameFence_);
+    firstFrameFence_ = nullptr;
+    stats_.firstFrameAtMs = emscripten_get_now();
 }
 
 void WebRunner::FrameDuties() {

@@ -17,7 +17,8 @@ namespace platform {
 // What the page's frame loop measured, for the page's state query and for anyone profiling.
 struct WebFrameStats {
     long frames = 0;
-    double firstFrameAtMs = -1;  // since navigation began, when the first frame was drawn
+    double runningAtMs = -1;     // since navigation began, when the game first stepped
+    double firstFrameAtMs = -1;  // since navigation began, when the first frame was shown
     double lastStepMs = 0;       // the last frame's CPU time: engine step with drawing
     double captureStepMs = -1;   // that time for the last frame that took a screen capture
     // Median of the step times of the last kWindow frames (all so far before that).
@@ -54,6 +55,17 @@ class WebRunner final : public FrameCaptureSink {
     void SetLabelFont(const Font* font) { labelFont_ = font; }
     // One animation frame of the game: the page's frame loop calls it once the game has started.
     void Step();
+    // Whether Step draws: while the page shows its own splash in the game's stead, the game
+    // steps without drawing (no GPU work, and nothing for the browser to composite).
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    // After the first Step, drawn while the page keeps the canvas out of sight: a fence behind
+    // that frame's commands, so the start can wait for the GPU's first-draw work (shader
+    // variants, uploads) in the page's tasks instead of in the frame that shows it.
+    void FenceFirstFrame();
+    // Whether the GPU is through that frame (or no fence could be set).
+    bool FirstFrameDone();
+    // The canvas is shown: the first frame counts from here.
+    void FirstFrameShown();
 
     const WebFrameStats& stats() const { return stats_; }
 
@@ -77,6 +89,7 @@ class WebRunner final : public FrameCaptureSink {
     double previousMs_ = -1;
     FixedStepper stepper_;
     bool wakeLockWanted_ = false;
+    bool drawing_ = true;
     int timesHidden_ = 0;
     bool capturedThisFrame_ = false;
     struct PendingCapture {
@@ -85,6 +98,7 @@ class WebRunner final : public FrameCaptureSink {
         int width = 0, height = 0;
         int generation = 0;
     } capture_;
+    GLsync firstFrameFence_ = nullptr;
     GLuint readBuffer_ = 0;
     std::vector<std::uint8_t> pixels_;
     WebFrameStats stats_;
