@@ -114,7 +114,11 @@ namespace {
 const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     if (content.trackMeshes) return *content.trackMeshes;
     auto m = std::make_shared<TrackMeshes>();
-    m->cell = Shifted(platform::MakeRoundedBox("cell", kCellSize, kCellRadius, 2),
+    // The camera follows the ball from behind and above: a cell's back and bottom never face it,
+    // and a rasterizer pays for every triangle it has to turn away.
+    constexpr unsigned kCellSides =
+        platform::kAllSides & ~(platform::kSideBack | platform::kSideBottom);
+    m->cell = Shifted(platform::MakeRoundedBox("cell", kCellSize, kCellRadius, 2, kCellSides),
                       {0, -kCellHeight * 0.5f, 0});
     // The base's top shows beside the cells, along the grooves between the lanes (seen along
     // their length) and in front of the first row (where the track starts). Under a lane's

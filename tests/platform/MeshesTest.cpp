@@ -150,6 +150,35 @@ TEST(MeshesTest, RoundedBoxKeepsItsSizeAndRoundsItsEdges) {
     EXPECT_GT(rounded, 0);
 }
 
+// Sides left out lose their triangles and nothing else: the bounds and the vertices stay the
+// whole box's, and no triangle that is left looks the way a missing side did.
+TEST(MeshesTest, RoundedBoxLeavesOutTheSidesAskedFor) {
+    struct Case {
+        const char* name;
+        unsigned sides;
+        int kept;      // of six sides
+        Vector3 away;  // the outward direction of a side left out
+    };
+    const std::array<Case, 3> cases{
+        {{"no back or bottom", kAllSides & ~(kSideBack | kSideBottom), 4, {0, 0, 1}},
+         {"no back or bottom (bottom)", kAllSides & ~(kSideBack | kSideBottom), 4, {0, -1, 0}},
+         {"no left", kAllSides & ~kSideLeft, 5, {-1, 0, 0}}}};
+    const Vector3 size{1.9f, 0.5f, 3.9f};
+    auto whole = MakeRoundedBox("cell", size, 0.12f, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = MakeRoundedBox("cell", size, 0.12f, 2, c.sides);
+        ExpectBounds(*box, {}, size);
+        ExpectWellFormed(*box);
+        ExpectWoundOutward(*box);
+        EXPECT_EQ(box->vertices().size(), whole->vertices().size());
+        EXPECT_EQ(box->indices().size() * 6,
+                  whole->indices().size() * static_cast<std::size_t>(c.kept));
+        ForEachTriangle(
+            *box, [&](const Triangle& t) { EXPECT_LT(Dot(Normalized(t.Face()), c.away), 0.7f); });
+    }
+}
+
 TEST(MeshesTest, RoundedBoxClampsAnOversizedRadius) {
     auto ball = MakeRoundedBox("pebble", {1, 1, 1}, 5, 6);
     ExpectBounds(*ball, {}, {1, 1, 1});

@@ -129,7 +129,8 @@ std::vector<float> FaceCoordinates(float half, float radius, int steps) {
     return out;
 }
 
-std::unique_ptr<Mesh> MakeBox(std::string name, Vector3 size, float radius, int steps) {
+std::unique_ptr<Mesh> MakeBox(std::string name, Vector3 size, float radius, int steps,
+                              unsigned sides = kAllSides) {
     const Vector3 half{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f,
                        std::fabs(size.z) * 0.5f};
     radius = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
@@ -170,6 +171,8 @@ std::unique_ptr<Mesh> MakeBox(std::string name, Vector3 size, float radius, int 
                     b.Add(position, normal);
                 }
             }
+            const unsigned side = 1u << (axis * 2 + (sign > 0 ? 1 : 0));
+            if ((sides & side) == 0) continue;
             const auto rows = static_cast<std::uint32_t>(us.size());
             const auto cols = static_cast<std::uint32_t>(vs.size());
             for (std::uint32_t i = 0; i + 1 < rows; ++i) {
@@ -251,9 +254,10 @@ std::unique_ptr<Mesh> MakeBoxUnder(std::string name, Vector3 size,
     return mesh;
 }
 
-std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments) {
+std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments,
+                                     unsigned sides) {
     std::unique_ptr<Mesh> mesh =
-        MakeBox(std::move(name), size, radius, std::max(1, (segments + 1) / 2));
+        MakeBox(std::move(name), size, radius, std::max(1, (segments + 1) / 2), sides);
     mesh->SetFaceted(true);
     return mesh;
 }

@@ -28,10 +28,23 @@ struct TopArea {
 std::unique_ptr<Mesh> MakeBoxUnder(std::string name, Vector3 size,
                                    std::span<const TopArea> covered);
 
+// A box's sides, so that those nothing ever looks at can be left out.
+enum BoxSide : unsigned {
+    kSideLeft = 1,    // -x
+    kSideRight = 2,   // +x
+    kSideBottom = 4,  // -y
+    kSideTop = 8,     // +y
+    kSideFront = 16,  // -z
+    kSideBack = 32,   // +z
+};
+inline constexpr unsigned kAllSides = 63;
+
 // A box centred on the origin whose edges and corners are rounded with `radius` (clamped to half
 // the smallest side). `segments` is the number of steps across each rounded edge, rounded up to
-// an even count.
-std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments);
+// an even count. A side not in `sides` has no triangles, each of its neighbours rounds only its
+// own half of their edge, and its vertices stay, so the bounds are still the whole box's.
+std::unique_ptr<Mesh> MakeRoundedBox(std::string name, Vector3 size, float radius, int segments,
+                                     unsigned sides = kAllSides);
 
 // A sphere centred on the origin: `rings` bands from pole to pole (y), `segments` around.
 std::unique_ptr<Mesh> MakeSphere(std::string name, float radius = 0.5f, int rings = 16,
