@@ -31,14 +31,14 @@ platform::Texture Filled(std::string name, Color c) {
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     };
     const std::array<std::uint8_t, 4> px{byte(c.r), byte(c.g), byte(c.b), 255};
-    // A whole pixel at a time (the compiler makes it vector stores); byte by byte it was most
-    // of the roster's making.
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, px.data(), 4);
-    const std::size_t count = static_cast<std::size_t>(kLookPictureWidth) * kLookPictureHeight;
-    picture.rgba.resize(count * 4);
-    std::uint8_t* out = picture.rgba.data();
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * 4, &pixel, 4);
+    // One row a pixel at a time, then the rows appended from it: no zeroing first of what they
+    // fill anyway (byte by byte and zeroed it was most of the roster's making).
+    std::array<std::uint8_t, static_cast<std::size_t>(kLookPictureWidth) * 4> row;
+    for (std::size_t i = 0; i < row.size(); i += 4) std::memcpy(row.data() + i, px.data(), 4);
+    picture.rgba.reserve(row.size() * kLookPictureHeight);
+    for (int r = 0; r < kLookPictureHeight; ++r) {
+        picture.rgba.insert(picture.rgba.end(), row.begin(), row.end());
+    }
     return picture;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -88,8 +90,17 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, Texture& texture, std::str
     if (channels == 4) {
         texture.rgba.assign(pixels.get(), pixels.get() + count * 4);
     } else {
-        texture.rgba.resize(count * 4);
-        ExpandToRgba(pixels.get(), channels, count, texture.rgba.data());
+        // A slice at a time onto the end: no zeroing first of what the pixels fill anyway.
+        constexpr std::size_t kSlice = 256;
+        std::array<std::uint8_t, kSlice * 4> slice;
+        texture.rgba.clear();
+        texture.rgba.reserve(count * 4);
+        for (std::size_t at = 0; at < count; at += kSlice) {
+            const std::size_t n = std::min(kSlice, count - at);
+            ExpandToRgba(pixels.get() + at * static_cast<std::size_t>(channels), channels, n,
+                         slice.data());
+            texture.rgba.insert(texture.rgba.end(), slice.data(), slice.data() + n * 4);
+        }
     }
     ++texture.version;
     return true;
