@@ -82,6 +82,29 @@ TEST_F(Interstitials, ThePersonClosesItWithEscapeOnlyOnceItMayClose) {
     EXPECT_FALSE(run.showing());
 }
 
+TEST_F(Interstitials, OnANotchedNarrowPhoneItsCloseButtonIsClearOfTheNotchAndAFingerWide) {
+    // A 360x780 CSS pixel phone at device scale 2.6, its notch and home bar in full screen.
+    platform::Screen& screen = run.h().engine().screen();
+    screen.width = 936;
+    screen.height = 2028;
+    screen.cssPixelScale = 2.6f;
+    screen.safeInsets.top = 47 * 2.6f;
+    screen.safeInsets.bottom = 34 * 2.6f;
+    run.ads().script().viewer = platform::AdScript::Viewer::Person;
+    run.StartLoadedAndPlay();
+    FallAndWait();
+    ASSERT_TRUE(run.Showing(Kind::Interstitial));
+    run.h().StepSeconds(platform::TestAdNetwork::kInterstitialClosableAfter);
+    const platform::Rect close = platform::TestAdNetwork::CloseButtonRect(screen);
+    const platform::Rect safe = screen.safeArea();
+    EXPECT_LE(close.yMax(), safe.yMax()) << "under the notch";
+    EXPECT_LE(close.xMax(), safe.xMax());
+    EXPECT_GE(close.width, 44 * screen.cssPixelScale);
+    run.h().input().Tap(close.center().x, close.center().y);
+    run.h().Step();
+    EXPECT_FALSE(run.showing());
+}
+
 // --- Banners ---------------------------------------------------------------------------------
 
 AdContent WithBanner(Quillmoor::BannerAdType type) {

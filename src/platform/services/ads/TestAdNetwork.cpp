@@ -439,9 +439,12 @@ TestAdNetwork::Banner* TestAdNetwork::FindBanner(std::uint32_t id) const {
 
 Rect TestAdNetwork::CloseButtonRect(const Screen& screen) {
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
-    const float side = 0.11f * std::min(w, h);
+    // In the safe area's corner, clear of a notch or rounded corner, and no smaller than a
+    // finger on a narrow phone.
+    const Rect safe = screen.safeArea();
+    const float side = std::max(0.11f * std::min(w, h), 44.0f * screen.cssPixelScale);
     const float margin = 0.3f * side;
-    return {w - margin - side, h - margin - side, side, side};
+    return {safe.xMax() - margin - side, safe.yMax() - margin - side, side, side};
 }
 
 Rect TestAdNetwork::BannerRect(const Screen& screen) {
