@@ -24,7 +24,12 @@ void CharacterManager::SetSelectedIndex(std::int32_t index) {
 }
 
 std::int32_t CharacterManager::ClampedSelectedIndex() const {
-    if (characters.empty()) return 0;
-    return std::clamp(SelectedIndex(), std::int32_t{0},
-                      static_cast<std::int32_t>(characters.size()) - 1);
+    return ClampedSelectedIndex(engine().prefs(), characters.size());
+}
+
+std::int32_t CharacterManager::ClampedSelectedIndex(const platform::PreferenceStore& prefs,
+                                                    std::size_t rosterSize) {
+    if (rosterSize == 0) return 0;
+    return std::clamp(prefs.GetInt(Selected_Character_Key, 0), std::int32_t{0},
+                      static_cast<std::int32_t>(rosterSize) - 1);
 }

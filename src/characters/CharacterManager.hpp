@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Behaviour.hpp"
 #include "platform/core/SingleInstance.hpp"
+
+namespace platform {
+class PreferenceStore;
+}
 
 // The roster of characters the ball can wear and the stored choice. The first one made stays
 // for the whole run with its roster; copies placed in later scenes remove themselves.
@@ -23,6 +28,9 @@ class CharacterManager final : public platform::Behaviour,
     void SetSelectedIndex(std::int32_t index);
     // SelectedIndex clamped into the roster; 0 for an empty roster.
     std::int32_t ClampedSelectedIndex() const;
+    // The same from a store and a roster's size, for readers that come before the manager.
+    static std::int32_t ClampedSelectedIndex(const platform::PreferenceStore& prefs,
+                                             std::size_t rosterSize);
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,7 +1,5 @@
 #include "scenes/GameScenes.hpp"
 
-#include <algorithm>
-
 #include "characters/CharacterManager.hpp"
 #include "game/GameManager.hpp"
 #include "platform/core/Engine.hpp"
@@ -14,10 +12,8 @@ bool FirstFrameShowsNoLookPicture(int firstScene, const GameContent& content,
     if (firstScene != SceneIndex::Gameplay) return false;
     const std::vector<CharacterEntry>& roster = content.characters.characters;
     if (roster.empty()) return true;
-    // The ball the gameplay scene shows: the stored choice as CharacterManager reads it.
-    const std::int32_t chosen =
-        std::clamp(prefs.GetInt(CharacterManager::Selected_Character_Key, 0), std::int32_t{0},
-                   static_cast<std::int32_t>(roster.size()) - 1);
+    // The ball the gameplay scene shows.
+    const std::int32_t chosen = CharacterManager::ClampedSelectedIndex(prefs, roster.size());
     return roster[static_cast<std::size_t>(chosen)].look.pattern == LookPattern::Plain;
 }
 
