@@ -75,9 +75,11 @@ std::unique_ptr<Mesh> Shifted(std::unique_ptr<Mesh> mesh, Vector3 by) {
     return shifted;
 }
 
-void Show(GameObject& o, Mesh& mesh, Material& material) {
+platform::MeshRenderer& Show(GameObject& o, Mesh& mesh, Material& material) {
     o.AddComponent<platform::MeshFilter>().mesh = &mesh;
-    o.AddComponent<platform::MeshRenderer>().SetSharedMaterial(&material);
+    auto& renderer = o.AddComponent<platform::MeshRenderer>();
+    renderer.SetSharedMaterial(&material);
+    return renderer;
 }
 
 struct Look {
@@ -213,8 +215,7 @@ void BuildPlatformPiece(GameObject& root, const Look& l) {
             GameObject& cell = root.CreateChild("Ground");
             cell.transform().SetLocalPosition({static_cast<float>(lane) * track::kLaneWidth, 0,
                                                kCellLength * (static_cast<float>(row) + 0.5f)});
-            Show(cell, *l.cell, *l.ground);
-            piece.grounds.push_back(cell.GetComponent<platform::MeshRenderer>());
+            piece.grounds.push_back(&Show(cell, *l.cell, *l.ground));
         }
     }
     // The floor the ball's ray finds, and what the recycler recognises a piece by.
