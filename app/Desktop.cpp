@@ -79,6 +79,8 @@ int RunDesktop(platform::Engine& engine, const Options& options, const GameConte
                     result.lastStats.triangles, result.lastStats.particles);
         std::printf("rollway: uploads over the run: %ld meshes, %ld textures\n", result.meshUploads,
                     result.textureUploads);
+        std::printf("rollway: ground painted without depth in %ld of %ld frames\n",
+                    result.groundPaintedFrames, result.frames);
         if (result.slowestCaptureFrameMs >= 0) {
             std::printf("rollway: slowest frame while a screen capture was taken %.1f ms\n",
                         result.slowestCaptureFrameMs);

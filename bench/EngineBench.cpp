@@ -89,6 +89,12 @@ BENCHMARK(BM_ThousandSequences);
 // scene's first frame, warmed by earlier reloads so only what every reload costs is left.
 // "allocs/reload" counts those two frames; "allocs after" the next ten seconds on the title
 // screen, where the new level fills its pools.
+// Kept out of line so a profiler can collect this part alone (callgrind --toggle-collect).
+[[gnu::noinline]] void ReloadAndStep(platform::SceneHarness& h) {
+    h.engine().scenes().LoadScene("Gameplay");
+    h.Step(2);
+}
+
 void LevelReload(benchmark::State& state, platform::SceneHarness::Options options) {
     platform::SceneHarness h(MakeGameScenes(Content()), std::move(options));
     h.Load("Gameplay");
@@ -103,8 +109,7 @@ void LevelReload(benchmark::State& state, platform::SceneHarness::Options option
     for (auto _ : state) {
         const std::size_t before = HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
-        h.engine().scenes().LoadScene("Gameplay");
-        h.Step(2);
+        ReloadAndStep(h);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const std::size_t loaded = HeapAllocations();

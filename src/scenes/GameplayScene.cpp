@@ -71,9 +71,11 @@ std::unique_ptr<Mesh> Shifted(std::unique_ptr<Mesh> mesh, Vector3 by) {
     return shifted;
 }
 
-void Show(GameObject& o, Mesh& mesh, Material& material) {
+platform::MeshRenderer& Show(GameObject& o, Mesh& mesh, Material& material) {
     o.AddComponent<platform::MeshFilter>().mesh = &mesh;
-    o.AddComponent<platform::MeshRenderer>().SetSharedMaterial(&material);
+    auto& renderer = o.AddComponent<platform::MeshRenderer>();
+    renderer.SetSharedMaterial(&material);
+    return renderer;
 }
 
 struct Look {
@@ -135,6 +137,8 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     m->base = platform::MakeBoxUnder("base", kBaseSize, lanes);
     // With its cells on it, no view gets through it: the sky behind need not be drawn.
     m->base->SetSolid(true);
+    m->cell->SetGround(true);
+    m->base->SetGround(true);
     m->block =
         Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0});
     m->coinDisc = platform::MakeCylinder("coin", 0.35f, 0.08f, 24);
@@ -146,8 +150,10 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     m->endBase =
         platform::MakeBoxUnder("endBase", {kBaseSize.x, kBaseSize.y, kEndLength}, endFootprint);
     m->endBase->SetSolid(true);
+    m->endBase->SetGround(true);
     m->endCells = Shifted(platform::MakeRoundedBox("endFloor", kEndFloorSize, kCellRadius, 2),
                           {0, -kCellHeight * 0.5f, 0});
+    m->endCells->SetGround(true);
     m->finishLine = platform::MakeCube("finishLine", {5.9f, 0.02f, 0.6f});
     m->post = platform::MakeCylinder("post", 0.18f, 4.2f, 16);
     m->banner = platform::MakeRoundedBox("banner", {7.2f, 1.2f, 0.4f}, 0.15f, 2);
@@ -199,8 +205,7 @@ void BuildPlatformPiece(GameObject& root, const Look& l) {
             GameObject& cell = root.CreateChild("Ground");
             cell.transform().SetLocalPosition({static_cast<float>(lane) * track::kLaneWidth, 0,
                                                kCellLength * (static_cast<float>(row) + 0.5f)});
-            Show(cell, *l.cell, *l.ground);
-            piece.grounds.push_back(cell.GetComponent<platform::MeshRenderer>());
+            piece.grounds.push_back(&Show(cell, *l.cell, *l.ground));
         }
     }
     // The floor the ball's ray finds, and what the recycler recognises a piece by.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -360,6 +361,38 @@ TEST(SkyCoverTest, MergesBoxesThatMakeOneBox) {
                             });
             EXPECT_TRUE(found) << want.center.z;
         }
+    }
+}
+
+// The ground goes without depth only while nothing can be seen behind any of it.
+TEST(GroundPaintTest, PaintsOnlyWhatNothingCanBeSeenBehind) {
+    using Range = render::HeightRange;
+    struct Case {
+        const char* name;
+        std::vector<Range> byTop;
+        float cameraY;
+        float lowestOther;
+        bool paintable;
+    };
+    const Range base{-1.4f, -1.0f};
+    const Range cell{-1.0f, -0.5f};
+    const std::vector<Case> cases{
+        {"cells on bases, the ball on them", {base, base, cell, cell}, 4.2f, -0.5f, true},
+        {"a ball resting a hair below the top", {base, cell}, 4.2f, -0.5005f, true},
+        {"the ball falling into a gap", {base, cell}, 4.2f, -0.8f, false},
+        {"nothing else drawn", {base, cell}, 4.2f, std::numeric_limits<float>::infinity(), true},
+        {"the camera below the top", {base, cell}, -0.7f, 0.0f, false},
+        {"a piece reaching down into the layer under it",
+         {base, cell, Range{-1.2f, -0.5f}},
+         4.2f,
+         0.0f,
+         false},
+        {"one layer", {cell, cell}, 4.2f, 0.0f, true},
+        {"no ground", {}, 4.2f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(render::GroundPaintable(c.byTop, c.cameraY, c.lowestOther), c.paintable);
     }
 }
 

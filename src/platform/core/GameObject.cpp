@@ -118,8 +118,13 @@ void Transform::Reset() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
-    Vector3 worldPos = position();
-    Quaternion worldRot = rotation();
+    // Only a move that keeps the world place needs it (a child made in place does not).
+    Vector3 worldPos;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+    }
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
@@ -170,7 +175,7 @@ void GameObject::Reuse(Scene& scene, std::string_view name) {
 }
 
 std::unique_ptr<Component> GameObject::TakeSpareComponent(const std::type_info& type) {
-    return engine().spares().TakeComponent(type);
+    return engine().spares().TakeComponent(*this, type);
 }
 
 Engine& GameObject::engine() const {

@@ -265,7 +265,7 @@ class GameObject {
     Scene* scene_;
     ObjectHandle handle_;
     std::uint64_t serial_ = 0;    // when it was made, among the engine's objects
-    std::size_t sceneIndex_ = 0;  // where its scene put it in its list, unless moved since
+    std::size_t sceneIndex_ = 0;  // its place in its scene's list
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
@@ -273,6 +273,9 @@ class GameObject {
     bool destroyed_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    // While a spare, and after it is taken: the components of its last life, for its new ones.
+    std::vector<std::unique_ptr<Component>> lastParts_;
+    std::size_t lastPartsTaken_ = 0;  // the places before it are taken
     // Shared by a template and its copies: a copy then takes no copy of what the builder holds.
     std::shared_ptr<const Builder> builder_;
 };

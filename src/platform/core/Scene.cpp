@@ -93,26 +93,37 @@ void Scene::Destroy(GameObject& object) {
         GameObject* o = *it;
         o->transform().children_.clear();
         o->transform().parent_ = nullptr;
-        engine_->Bury(o->scene_->Release(*o));
+        o->scene_->Drop(*o);
     }
     subtree.clear();
     destroying_ = std::move(subtree);
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    // Where it was put, unless an erase since has moved it; places before firstLeft_ are empty.
-    auto it = object.sceneIndex_ < objects_.size() && objects_[object.sceneIndex_].get() == &object
-                  ? objects_.begin() + static_cast<std::ptrdiff_t>(object.sceneIndex_)
-                  : std::find_if(objects_.begin() + static_cast<std::ptrdiff_t>(firstLeft_),
-                                 objects_.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it == objects_.end()) return nullptr;
-    std::unique_ptr<GameObject> owned = std::move(*it);
+    // Each object knows its place: an erase renumbers the ones after it.
+    const std::size_t at = object.sceneIndex_;
+    if (at >= objects_.size() || objects_[at].get() != &object) return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(objects_[at]);
     if (destroyingAll_) {
         ++released_;
     } else {
-        objects_.erase(it);
+        objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(at));
+        for (std::size_t i = at; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
     }
     return owned;
+}
+
+void Scene::Drop(GameObject& object) {
+    const std::size_t at = object.sceneIndex_;
+    std::unique_ptr<GameObject> owned = Release(object);
+    if (!owned) return;
+    if (!destroyingAll_) {
+        engine_->Bury(std::move(owned));
+        return;
+    }
+    // Buried in place order at the end, which is the order they were made in.
+    if (dropped_.size() <= at) dropped_.resize(objects_.size());
+    dropped_[at] = std::move(owned);
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
@@ -127,6 +138,11 @@ void Scene::DestroyAll() {
     for (firstLeft_ = 0; firstLeft_ < objects_.size(); ++firstLeft_) {
         if (objects_[firstLeft_]) Destroy(objects_[firstLeft_]->transform().root().gameObject());
     }
+    // Newest first: the spares then need no sorting to hand the oldest out first.
+    for (std::size_t i = dropped_.size(); i-- > 0;) {
+        if (dropped_[i]) engine_->Bury(std::move(dropped_[i]));
+    }
+    dropped_.clear();
     objects_.clear();
     released_ = 0;
     firstLeft_ = 0;

@@ -72,6 +72,9 @@ class Scene {
 
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject& object);
+    // Releases a destroyed object and buries it, at once or, while the whole scene goes, at
+    // the end in the order of its list.
+    void Drop(GameObject& object);
     void DestroyAll();
     // Empties the scene for the next one loaded into it, keeping the lists' storage.
     void Reopen(std::string_view name, int buildIndex);
@@ -90,7 +93,8 @@ class Scene {
     std::vector<std::unique_ptr<Material>> materials_;
     std::vector<std::unique_ptr<Material>> spareMaterials_;  // the last scene's, for the next
     std::vector<std::unique_ptr<Mesh>> meshes_;
-    std::vector<GameObject*> destroying_;  // Destroy's list, kept for the next one
+    std::vector<GameObject*> destroying_;               // Destroy's list, kept for the next one
+    std::vector<std::unique_ptr<GameObject>> dropped_;  // by place, while the whole scene goes
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

@@ -10,31 +10,51 @@ namespace platform {
 void Spares::Keep(std::unique_ptr<GameObject> object) {
     if (!object) return;
     if (!keep_) return;  // goes here, with its components
-    for (std::unique_ptr<Component>& part : object->components_) {
+    // What the last life left and this one did not take back is for any object now.
+    for (std::unique_ptr<Component>& part : object->lastParts_) {
+        if (!part) continue;
         const Component& c = *part;
         BinOf(typeid(c)).parts.push_back(std::move(part));
     }
-    object->components_.clear();
+    object->lastParts_.clear();
+    object->lastParts_.swap(object->components_);  // both lists keep their storage
+    object->lastPartsTaken_ = 0;
     object->builder_.reset();
     if (sorted_) batchStart_ = objects_.size();
-    objects_.push_back(std::move(object));
+    const std::uint64_t serial = object->serial_;
+    objects_.push_back(Kept{serial, std::move(object)});
     sorted_ = false;
 }
 
 std::unique_ptr<GameObject> Spares::TakeObject() {
     if (objects_.empty()) return nullptr;
     if (!sorted_) {
-        std::sort(objects_.begin() + static_cast<std::ptrdiff_t>(batchStart_), objects_.end(),
-                  [](const auto& a, const auto& b) { return a->serial_ > b->serial_; });
+        // A scene let go as a whole comes newest first already.
+        const auto newestFirst = [](const Kept& a, const Kept& b) { return a.serial > b.serial; };
+        const auto batch = objects_.begin() + static_cast<std::ptrdiff_t>(batchStart_);
+        if (!std::is_sorted(batch, objects_.end(), newestFirst)) {
+            std::sort(batch, objects_.end(), newestFirst);
+        }
         sorted_ = true;
     }
-    std::unique_ptr<GameObject> object = std::move(objects_.back());
+    std::unique_ptr<GameObject> object = std::move(objects_.back().object);
     objects_.pop_back();
     return object;
 }
 
-std::unique_ptr<Component> Spares::TakeComponent(const std::type_info& type) {
+std::unique_ptr<Component> Spares::TakeComponent(GameObject& object, const std::type_info& type) {
     if (!keep_) return nullptr;
+    // Built again as before, the object asks for its parts in the order it had them; by the
+    // type's record, not its name (a type with two records would only miss its own part).
+    std::vector<std::unique_ptr<Component>>& own = object.lastParts_;
+    for (std::size_t i = object.lastPartsTaken_; i < own.size(); ++i) {
+        if (!own[i]) continue;
+        const Component& c = *own[i];
+        if (&typeid(c) != &type) continue;
+        std::unique_ptr<Component> part = std::move(own[i]);
+        if (i == object.lastPartsTaken_) ++object.lastPartsTaken_;
+        return part;
+    }
     Bin& bin = BinOf(type);
     if (bin.parts.empty()) return nullptr;
     std::unique_ptr<Component> part = std::move(bin.parts.back());
@@ -66,6 +86,9 @@ Spares::Bin& Spares::BinOf(const std::type_info& type) {
 std::size_t Spares::componentCount() const {
     std::size_t n = 0;
     for (const Bin& bin : bins_) n += bin.parts.size();
+    for (const Kept& kept : objects_) {
+        for (const auto& part : kept.object->lastParts_) n += part ? 1 : 0;
+    }
     return n;
 }
 

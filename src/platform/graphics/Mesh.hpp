@@ -40,6 +40,13 @@ class Mesh {
     bool solid() const { return solid_; }
     void SetSolid(bool solid) { solid_ = solid; }
 
+    // What the scene stands on (a track's cells and base): convex pieces side by side in layers,
+    // each layer's bottom at or above the top of the one under it. While the camera and all
+    // else drawn are above the ground's top, nothing can be behind it, so the renderer paints
+    // the ground first, lowest layer first and far to near, with no depth test.
+    bool ground() const { return ground_; }
+    void SetGround(bool ground) { ground_ = ground; }
+
   private:
     std::string name_;
     std::vector<Vertex> vertices_;
@@ -48,6 +55,7 @@ class Mesh {
     float boundingRadius_ = 0;
     bool faceted_ = false;
     bool solid_ = false;
+    bool ground_ = false;
     ResourceId id_;
 };
 

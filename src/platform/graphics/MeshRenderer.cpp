@@ -16,13 +16,18 @@ Material& MeshRenderer::material() {
 Bounds MeshRenderer::bounds() const {
     const MeshFilter* filter = gameObject().GetComponent<MeshFilter>();
     if (!filter || !filter->mesh) return Bounds{transform().position(), {}};
-    const Mesh& mesh = *filter->mesh;
-    Bounds box = TransformBounds(transform(), mesh.bounds());
+    return MeshWorldBounds(*filter->mesh, transform().localToWorldMatrix());
+}
+
+Bounds MeshWorldBounds(const Mesh& mesh, const Matrix4& world) {
+    Bounds box = TransformBounds(world, mesh.bounds());
     if (mesh.boundingRadius() <= 0) return box;
-    // A turning round mesh keeps its size: the box around its bounding sphere is tighter than
-    // the turned box on the axes where the turn widens it.
-    Vector3 s = transform().lossyScale();
-    float r = mesh.boundingRadius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    float scale2 = 0;
+    for (int col = 0; col < 3; ++col) {
+        const Vector3 axis{world(0, col), world(1, col), world(2, col)};
+        scale2 = std::max(scale2, axis.SqrMagnitude());
+    }
+    const float r = mesh.boundingRadius() * std::sqrt(scale2);
     box.extents = {std::min(box.extents.x, r), std::min(box.extents.y, r),
                    std::min(box.extents.z, r)};
     return box;

@@ -48,4 +48,9 @@ inline Bounds TransformBounds(const Transform& transform, const Bounds& local) {
     return TransformBounds(transform.localToWorldMatrix(), local);
 }
 
+// World-space box of a mesh drawn with `world`. A turning round mesh (the ball, a spinning coin)
+// keeps its size: on the axes where the turn widens its box, the box around its bounding sphere
+// is tighter.
+Bounds MeshWorldBounds(const Mesh& mesh, const Matrix4& world);
+
 }  // namespace platform

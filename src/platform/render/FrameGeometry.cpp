@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::render {
 
@@ -221,6 +222,24 @@ std::size_t MergeBoxes(std::span<Bounds> boxes) {
         }
     }
     return count;
+}
+
+bool GroundPaintable(std::span<const HeightRange> byTop, float cameraY, float lowestOther) {
+    if (byTop.empty()) return false;
+    // What rests on the ground touches its top; float rounding must not tip it below.
+    constexpr float kTouch = 1e-3f;
+    const float top = byTop.back().top;
+    if (cameraY <= top || lowestOther < top - kTouch) return false;
+    float layerTop = byTop.front().top;
+    float under = -std::numeric_limits<float>::infinity();  // the top of the layer below
+    for (const HeightRange& piece : byTop) {
+        if (piece.top != layerTop) {
+            under = layerTop;
+            layerTop = piece.top;
+        }
+        if (piece.bottom < under - kTouch) return false;
+    }
+    return true;
 }
 
 }  // namespace platform::render

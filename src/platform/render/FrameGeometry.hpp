@@ -80,4 +80,15 @@ bool HullBand(const ScreenHull& hull, float y0, float y1, float& left, float& ri
 // on the third) into one, in place; returns how many are left at the front of `boxes`.
 std::size_t MergeBoxes(std::span<Bounds> boxes);
 
+// How high a piece of ground reaches, bottom to top.
+struct HeightRange {
+    float bottom = 0, top = 0;
+};
+
+// Whether pieces of ground, sorted by their tops, may be painted with no depth test, lowest
+// layer first (a layer: the pieces with one top): the camera is above all of them, nothing else
+// drawn reaches below their top, and no piece reaches down into a lower layer. Then no line of
+// sight from the camera to a point of the ground or above it passes through a lower layer.
+bool GroundPaintable(std::span<const HeightRange> byTop, float cameraY, float lowestOther);
+
 }  // namespace platform::render

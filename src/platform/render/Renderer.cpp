@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/graphics/Drawable.hpp"
 #include "platform/graphics/Material.hpp"
 #include "platform/graphics/Mesh.hpp"
+#include "platform/graphics/MeshRenderer.hpp"
 #include "platform/graphics/TrailRenderer.hpp"
 #include "platform/render/FrameGeometry.hpp"
 #include "platform/render/Gl.hpp"
@@ -51,6 +53,7 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
     bool faceted = false;
+    bool ground = false;
     // In upload order: a sort key that is the same on every run, unlike the address.
     std::uint32_t serial = 0;
     std::uint64_t lastUsed = 0;  // frame
@@ -89,6 +92,7 @@ struct MeshDraw {
     std::uint32_t instance;
     float depth;  // squared distance to the camera: front to back, or back to front if blended
     bool mirrored;
+    render::HeightRange height;  // of its world box
 };
 
 // Data rewritten every frame, once per frame. Each upload gives the buffer fresh storage, so
@@ -265,6 +269,9 @@ struct Renderer::Impl final : DrawContext {
     std::uint32_t textureSerials = 0;
 
     // Reused every frame.
+    std::vector<MeshDraw> ground;  // painted first, without depth, when nothing can be behind it
+    std::vector<render::HeightRange> groundHeights;
+    float lowestOther = 0;  // the lowest point of the other draws
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> transparent;
     // Opaque runs of one instanced draw each, ordered by their nearest member.
@@ -317,6 +324,7 @@ struct Renderer::Impl final : DrawContext {
     void Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj);
     void DrawWorld(const Camera& camera, const Matrix4& viewProj);
     void DrawOpaque(const Camera& camera, const Matrix4& viewProj);
+    bool OrderGround();
     void DrawSky(const Camera& camera, const Matrix4& viewProj);
     GLsizei FillSkyGrid(const Camera& camera, const Matrix4& viewProj, const Matrix4& inverse);
     void DrawTransparent();
@@ -470,6 +478,7 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     gpu.lastUsed = frame;
     gpu.indexCount = static_cast<GLsizei>(indices.size());
     gpu.faceted = mesh.faceted();
+    gpu.ground = mesh.ground();
     gpu.serial = ++meshSerials;
     gpu.vao = gl::MakeVertexArray();
     gpu.vertices = gl::MakeBuffer();
@@ -581,6 +590,8 @@ void Renderer::Impl::ForgetUnused() {
 }
 
 void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4& viewProj) {
+    ground.clear();
+    lowestOther = std::numeric_limits<float>::infinity();
     opaque.clear();
     solids.clear();
     transparent.clear();
@@ -606,7 +617,7 @@ void Renderer::Impl::Collect(Engine& engine, const Camera* camera, const Matrix4
 
 void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Material* material) {
     if (!view.seesWorld) return;
-    const Bounds bounds = TransformBounds(world, mesh.bounds());
+    const Bounds bounds = MeshWorldBounds(mesh, world);
     if (!view.frustum.Intersects(bounds) ||
         NearestDistanceSquared(bounds, view.position) > view.fogEndSquared) {
         ++stats.meshesCulled;
@@ -636,9 +647,15 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         TextureKey(picture),
                         index,
                         (bounds.center - view.position).SqrMagnitude(),
-                        render::Determinant3x3(world) < 0};
+                        render::Determinant3x3(world) < 0,
+                        {bounds.min().y, bounds.max().y}};
     const bool blended = instances.back().color.a < 0.999f;
-    (blended ? transparent : opaque).push_back(draw);
+    if (gpu->ground && !blended) {
+        ground.push_back(draw);
+    } else {
+        (blended ? transparent : opaque).push_back(draw);
+        lowestOther = std::min(lowestOther, draw.height.bottom);
+    }
     // Only unturned: then the world box is the mesh's own box, not a bigger one around it.
     if (mesh.solid() && !blended && solids.size() < kMaxSolids && world(0, 1) == 0 &&
         world(0, 2) == 0 && world(1, 0) == 0 && world(1, 2) == 0 && world(2, 0) == 0 &&
@@ -726,9 +743,10 @@ void Renderer::Impl::SetMeshUniforms(const ProgramInfo& p, const Camera& camera,
 }
 
 void Renderer::Impl::UploadInstances() {
-    // Opaque then transparent, each in draw order, so a run of one mesh is one contiguous
+    // Ground, opaque then transparent, each in draw order, so a run of one mesh is one contiguous
     // instanced draw.
     sortedInstances.clear();
+    for (const MeshDraw& d : ground) sortedInstances.push_back(instances[d.instance]);
     for (const MeshDraw& d : opaque) sortedInstances.push_back(instances[d.instance]);
     for (const MeshDraw& d : transparent) sortedInstances.push_back(instances[d.instance]);
     if (sortedInstances.empty()) return;
@@ -956,6 +974,11 @@ void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
     SetMeshUniforms(facetedProgram, camera, viewProj);
     SetMeshUniforms(meshProgram, camera, viewProj);
     glActiveTexture(GL_TEXTURE0);
+    // The ground is painted without depth when it can be; else it is drawn like the rest.
+    if (!OrderGround()) {
+        opaque.insert(opaque.end(), ground.begin(), ground.end());
+        ground.clear();
+    }
     // By keys that are the same on every run, so a scene costs the same each time: the per-vertex
     // light first and the per-pixel one after it, so hidden pixels of the dearer shader fail the
     // depth test; then by picture and mesh, so a run of one mesh is one instanced draw; inside a
@@ -976,7 +999,32 @@ void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
     });
     OrderRuns();
     UploadInstances();
-    DrawMeshes(opaque, 0, false);
+    if (!ground.empty()) {
+        // A depth test is the dearer half of a pixel under a software rasterizer, and the
+        // ground is most of the pixels.
+        glDisable(GL_DEPTH_TEST);
+        DrawMeshes(ground, 0, false);
+        glEnable(GL_DEPTH_TEST);
+        ++stats.groundPainted;
+    }
+    DrawMeshes(opaque, ground.size(), false);
+}
+
+bool Renderer::Impl::OrderGround() {
+    if (ground.empty()) return false;
+    // Lowest layer first, far to near inside a layer; by mesh after that, so a run of one mesh
+    // stays one instanced draw where the order allows.
+    std::sort(ground.begin(), ground.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        if (a.height.top != b.height.top) return a.height.top < b.height.top;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.mesh->serial != b.mesh->serial) return a.mesh->serial < b.mesh->serial;
+        return a.instance < b.instance;
+    });
+    float lowest = lowestOther;
+    for (const render::EffectVertex& v : effectVertexData) lowest = std::min(lowest, v.position.y);
+    groundHeights.clear();
+    for (const MeshDraw& d : ground) groundHeights.push_back(d.height);
+    return render::GroundPaintable(groundHeights, view.position.y, lowest);
 }
 
 void Renderer::Impl::OrderRuns() {
@@ -1129,7 +1177,7 @@ void Renderer::Impl::DrawTransparent() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    DrawMeshes(transparent, opaque.size(), true);
+    DrawMeshes(transparent, ground.size() + opaque.size(), true);
 }
 
 void Renderer::Impl::DrawWorld(const Camera& camera, const Matrix4& viewProj) {

@@ -23,6 +23,7 @@ struct RenderStats {
     int particles = 0;
     int meshUploads = 0;     // meshes sent to the GPU this frame (0 once warm)
     int textureUploads = 0;  // UI textures sent this frame
+    int groundPainted = 0;   // 1 when the ground was painted without depth
 };
 
 // How the world is lit. The sky comes from the main camera's background colour: lighter at

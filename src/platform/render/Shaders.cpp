@@ -137,9 +137,13 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 out vec3 vNormal;
-out vec4 vColor;
+out vec3 vHalf;
+out vec4 vLit;
 out vec3 vEmission;
 out vec4 vFog;
 out vec3 vLocal;
@@ -150,9 +154,15 @@ void main() {
     mat3 m = mat3(model);
     // Inverse-transpose of rotation * scale without a matrix inverse.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
-    vWorld = world.xyz;
-    vColor = aColor;
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    vNormal = n;
+    // The diffuse and ambient light change slowly over a triangle: per corner. Only the
+    // highlight, which is sharp, is worked out per pixel.
+    float ndl = dot(n, uLightDir);
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vLit = vec4(aColor.rgb * (ambient + uLightColor * diffuse), aColor.a);
+    vHalf = normalize(uLightDir + normalize(uCameraPos - world.xyz));
     vEmission = aEmission.rgb;
     // Per vertex: fog changes slowly across a triangle and the software rasterizer is the cost.
     vFog = fogOf(world.xyz);
@@ -161,40 +171,29 @@ void main() {
 )";
 
 const char* const kMeshFragmentShader = R"(
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform float uSpecular;
 uniform sampler2D uTexture;
 uniform bool uTextured;
-in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
+in vec3 vHalf;
+in vec4 vLit;
 in vec3 vEmission;
 in vec4 vFog;
 in vec3 vLocal;
 out vec4 fragColor;
 void main() {
-    vec4 albedo = vColor;
+    vec4 color = vLit;
     if (uTextured) {
         // Per pixel from the direction, so the picture has no stretched triangles and its seam
         // (at +z, the back) no wobble.
         vec3 d = normalize(vLocal);
         vec2 uv = vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
-        albedo *= texture(uTexture, uv);
+        color *= texture(uTexture, uv);
     }
-    vec3 n = normalize(vNormal);
-    // Wrapped diffuse keeps the shadow side soft instead of flat.
-    float ndl = dot(n, uLightDir);
-    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = albedo.rgb * (ambient + uLightColor * diffuse);
-    vec3 toEye = normalize(uCameraPos - vWorld);
-    vec3 h = normalize(uLightDir + toEye);
-    color += uLightColor * (uSpecular * highlight(dot(n, h)));
-    color += vEmission;
-    fragColor = vec4(mix(min(color, vec3(1.0)), vFog.rgb, vFog.a), albedo.a);
+    vec3 rgb = color.rgb + uLightColor * (uSpecular * highlight(dot(normalize(vNormal), vHalf)));
+    rgb += vEmission;
+    fragColor = vec4(mix(min(rgb, vec3(1.0)), vFog.rgb, vFog.a), color.a);
 }
 )";
 

@@ -175,6 +175,7 @@ bool RunDesktopLoop(Engine& engine, const DesktopRunConfig& config, DesktopRunRe
         result.lastStats = renderer->stats();
         result.meshUploads += result.lastStats.meshUploads;
         result.textureUploads += result.lastStats.textureUploads;
+        result.groundPaintedFrames += result.lastStats.groundPainted;
 
         if (wantShot && result.frames == frames) {
             if (!CaptureScreenshot(*renderer, config.screenshot, pixels, error)) return false;

@@ -43,9 +43,10 @@ struct DesktopRunResult {
     int soundSuspended = 0;  // times the sound was suspended while the window was iconified
     int soundResumed = 0;    // and resumed when it was shown again
     RenderStats lastStats;
-    long meshUploads = 0;     // over the whole run
-    long textureUploads = 0;  // over the whole run
-    std::string context;      // GL version and renderer
+    long meshUploads = 0;          // over the whole run
+    long textureUploads = 0;       // over the whole run
+    long groundPaintedFrames = 0;  // frames whose ground was painted without depth
+    std::string context;           // GL version and renderer
     bool screenshotWritten = false;
     bool quit = false;                         // the game asked to end
     std::vector<SceneFirstFrame> firstFrames;  // each scene's first frame on the screen
