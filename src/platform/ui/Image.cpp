@@ -166,7 +166,8 @@ void Image::Populate(UiMeshBuilder& out, const UiPlacement& placement, float alp
 }
 
 void Image::PopulateSliced(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const {
-    const auto [xs, ys, us, vs] = SlicesOf(r, *sprite, border, pixelsPerUnit);
+    const Slices slices = SlicesOf(r, *sprite, border, pixelsPerUnit);
+    const std::array<float, 4>&xs = slices.xs, &ys = slices.ys, &us = slices.us, &vs = slices.vs;
     std::array<std::uint32_t, 16> v{};
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
@@ -188,7 +189,9 @@ void Image::PopulateSliced(UiMeshBuilder& out, const Rect& r, const Affine2& m, 
 
 void Image::PopulateSlicedSolid(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
                                 const SolidParts& solid) const {
-    const auto [xs, ys, us, vs] = SlicesOf(r, *sprite, border, pixelsPerUnit);
+    // Named references: clang 14 cannot capture a structured binding in a lambda.
+    const Slices slices = SlicesOf(r, *sprite, border, pixelsPerUnit);
+    const std::array<float, 4>&xs = slices.xs, &ys = slices.ys, &us = slices.us, &vs = slices.vs;
     const float pixels = std::sqrt(std::fabs(m.Determinant()));
     const bool column = solid.column && (xs[2] - xs[1]) * pixels >= kMinSolidPixels;
     const bool row = solid.row && (ys[2] - ys[1]) * pixels >= kMinSolidPixels;
