@@ -129,7 +129,6 @@ struct ProgramInfo {
     GLint ambientGround = -1;
     GLint specular = -1;
     GLint texture = -1;
-    GLint textured = -1;
     GLint mode = -1;
     GLint screenSize = -1;
 
@@ -148,7 +147,6 @@ struct ProgramInfo {
         ambientGround = glGetUniformLocation(p, "uAmbientGround");
         specular = glGetUniformLocation(p, "uSpecular");
         texture = glGetUniformLocation(p, "uTexture");
-        textured = glGetUniformLocation(p, "uTextured");
         mode = glGetUniformLocation(p, "uMode");
         screenSize = glGetUniformLocation(p, "uScreenSize");
     }
@@ -213,13 +211,14 @@ void SetInstanceAttributes(GLintptr offset) {
 }
 
 // Mesh, faceted, sky, effect, UI and outlined UI.
-constexpr std::size_t kProgramCount = 7;
+constexpr std::size_t kProgramCount = 8;
 
 }  // namespace
 
 // The renderer's side of a frame: drawables hand it their primitives, it sorts and draws them.
 struct Renderer::Impl final : DrawContext {
     ProgramInfo meshProgram;
+    ProgramInfo texturedProgram;
     ProgramInfo facetedProgram;
     ProgramInfo skyProgram;
     ProgramInfo effectProgram;
@@ -363,9 +362,11 @@ struct ProgramSource {
     const char* vertex;
     const char* fragment;
     bool withSky;
+    const char* defines = "";
 };
 const std::array<ProgramSource, kProgramCount> kProgramSources{{
     {"mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
+    {"textured mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true, "#define TEXTURED\n"},
     {"faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
     {"sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
     {"effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
@@ -379,7 +380,7 @@ const std::array<ProgramSource, kProgramCount> kProgramSources{{
 void Renderer::Impl::StartPrograms(bool completionQuery) {
     for (std::size_t i = 0; i < kProgramSources.size(); ++i) {
         const ProgramSource& s = kProgramSources[i];
-        pendingPrograms[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky);
+        pendingPrograms[i] = gl::StartProgram(s.name, s.vertex, s.fragment, s.withSky, s.defines);
     }
     for (gl::PendingProgram& p : pendingPrograms) gl::LinkProgram(p);
     canQueryCompletion = completionQuery;
@@ -397,8 +398,8 @@ bool Renderer::Impl::ProgramsReady() const {
 
 bool Renderer::Impl::Finish(std::string& error) {
     const std::array<ProgramInfo*, kProgramCount> infos{
-        &meshProgram, &facetedProgram,   &skyProgram,    &effectProgram,
-        &uiProgram,   &uiOutlineProgram, &uiPlainProgram};
+        &meshProgram,   &texturedProgram, &facetedProgram,   &skyProgram,
+        &effectProgram, &uiProgram,       &uiOutlineProgram, &uiPlainProgram};
     bool built = true;
     for (std::size_t i = 0; i < kProgramCount; ++i) {
         std::string failure;
@@ -645,7 +646,9 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
         picture = nullptr;
     }
     // Pictures are wrapped per pixel, so only plain faceted meshes take the per-vertex light.
-    const ProgramInfo* program = gpu->faceted && !picture ? &facetedProgram : &meshProgram;
+    const ProgramInfo* program = picture        ? &texturedProgram
+                                 : gpu->faceted ? &facetedProgram
+                                                : &meshProgram;
     const MeshDraw draw{gpu,
                         picture,
                         program,
@@ -779,8 +782,6 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshDraw> draws, std::size_t fir
         if (newProgram) glUseProgram(draws[start].program->program.get());
         if (newProgram || picture != draws[start - 1].texture) {
             glBindTexture(GL_TEXTURE_2D, TextureFor(picture));
-            if (draws[start].program->textured >= 0)
-                glUniform1i(draws[start].program->textured, picture ? 1 : 0);
         }
         glFrontFace(draws[start].mirrored ? kMirroredFrontFace : kFrontFace);
         glBindVertexArray(mesh.vao.get());
@@ -978,6 +979,7 @@ void Renderer::Impl::DrawOpaque(const Camera& camera, const Matrix4& viewProj) {
     glCullFace(GL_BACK);
     SetMeshUniforms(facetedProgram, camera, viewProj);
     SetMeshUniforms(meshProgram, camera, viewProj);
+    SetMeshUniforms(texturedProgram, camera, viewProj);
     glActiveTexture(GL_TEXTURE0);
     // The ground is painted without depth when it can be; else it is drawn like the rest.
     if (!OrderGround()) {

@@ -72,13 +72,14 @@ std::string CompileLog(GLuint shader) {
 }  // namespace
 
 PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
-                            std::string_view fragmentSource, bool withSky) {
+                            std::string_view fragmentSource, bool withSky,
+                            std::string_view defines) {
     PendingProgram pending;
     pending.name = name;
-    const std::array<std::string_view, 3> skyVertex{kHeader, kSkyChunk, vertexSource};
-    const std::array<std::string_view, 2> plainVertex{kHeader, vertexSource};
-    const std::array<std::string_view, 3> skyFragment{kHeader, kSkyChunk, fragmentSource};
-    const std::array<std::string_view, 2> plainFragment{kHeader, fragmentSource};
+    const std::array<std::string_view, 4> skyVertex{kHeader, defines, kSkyChunk, vertexSource};
+    const std::array<std::string_view, 3> plainVertex{kHeader, defines, vertexSource};
+    const std::array<std::string_view, 4> skyFragment{kHeader, defines, kSkyChunk, fragmentSource};
+    const std::array<std::string_view, 3> plainFragment{kHeader, defines, fragmentSource};
     pending.vertex = withSky ? StartCompile(GL_VERTEX_SHADER, skyVertex)
                              : StartCompile(GL_VERTEX_SHADER, plainVertex);
     pending.fragment = withSky ? StartCompile(GL_FRAGMENT_SHADER, skyFragment)
@@ -173,24 +174,25 @@ void main() {
 const char* const kMeshFragmentShader = R"(
 uniform vec3 uLightColor;
 uniform float uSpecular;
-uniform sampler2D uTexture;
-uniform bool uTextured;
 in vec3 vNormal;
 in vec3 vHalf;
 in vec4 vLit;
 in vec3 vEmission;
 in vec4 vFog;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
 in vec3 vLocal;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 color = vLit;
-    if (uTextured) {
-        // Per pixel from the direction, so the picture has no stretched triangles and its seam
-        // (at +z, the back) no wobble.
-        vec3 d = normalize(vLocal);
-        vec2 uv = vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
-        color *= texture(uTexture, uv);
-    }
+#ifdef TEXTURED
+    // Per pixel from the direction, so the picture has no stretched triangles and its seam
+    // (at +z, the back) no wobble.
+    vec3 d = normalize(vLocal);
+    vec2 uv = vec2(atan(d.x, -d.z) * 0.15915494 + 0.5, acos(clamp(d.y, -1.0, 1.0)) * 0.31830989);
+    color *= texture(uTexture, uv);
+#endif
     vec3 rgb = color.rgb + uLightColor * (uSpecular * highlight(dot(normalize(vNormal), vHalf)));
     rgb += vEmission;
     fragColor = vec4(mix(min(rgb, vec3(1.0)), vFog.rgb, vFog.a), color.a);

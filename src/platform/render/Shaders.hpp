@@ -32,8 +32,10 @@ struct PendingProgram {
     GLuint vertex = 0;
     GLuint fragment = 0;
 };
+// `defines` (lines of "#define NAME") go after the version line, in both stages.
 PendingProgram StartProgram(std::string_view name, std::string_view vertexSource,
-                            std::string_view fragmentSource, bool withSky);
+                            std::string_view fragmentSource, bool withSky,
+                            std::string_view defines = "");
 // Sends the link, once every program has been started.
 void LinkProgram(PendingProgram& pending);
 // Whether the link is over, without waiting: GL_COMPLETION_STATUS_KHR, which only a context
@@ -42,7 +44,9 @@ bool ProgramDone(const PendingProgram& pending);
 // Waits for the link: the program, or an empty one and the driver's log in `error`.
 Program FinishProgram(PendingProgram& pending, std::string& error);
 
-// Lit meshes drawn instanced: per-instance model matrix, colour and emission.
+// Lit meshes drawn instanced: per-instance model matrix, colour and emission. With TEXTURED
+// defined, the material's picture is wrapped round it per pixel; a software rasterizer runs both
+// sides of a branch, so a plain mesh has a program without it.
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 // The same light worked out per vertex, for faceted meshes without a picture.
