@@ -36,6 +36,7 @@ function(rollway_desktop_test name check)
 endfunction()
 
 rollway_desktop_test(Desktop.ScreenshotShowsGame shows-game)
+rollway_desktop_test(Desktop.GroundIsPaintedWithoutDepthInPlay ground-painted)
 rollway_desktop_test(Desktop.CapturesDifferOverTime frames-differ)
 rollway_desktop_test(Desktop.NoDisplayFailsCleanly no-display)
 rollway_desktop_test(Desktop.SizeFitsTheDisplay size-fits-display)

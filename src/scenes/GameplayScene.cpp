@@ -48,6 +48,10 @@ Color Hex(unsigned rgb) {
 
 constexpr Vector3 kCellSize{1.9f, kCellHeight, 3.9f};
 constexpr float kCellRadius = 0.12f;
+// Where the plainer far cell takes over: the fog has begun there, and the rounding is a couple of
+// pixels.
+constexpr Vector3 kFarCellSize{kCellSize.x, kCellHeight, kCellLength};
+constexpr float kFarCellDistance = 45;
 constexpr Vector3 kBaseSize{6.3f, 0.4f, kPieceLength};
 constexpr float kEndLength = 40;
 constexpr Vector3 kEndFloorSize{5.9f, kCellHeight, kEndLength - 0.1f};
@@ -107,8 +111,8 @@ struct Look {
 // The track's meshes: they never change, so they are made at the first load and kept for the
 // run; every reload shows the same ones (and a renderer keeps them on the GPU).
 struct TrackMeshes {
-    std::unique_ptr<Mesh> cell, base, block, coinDisc, horseshoe, tip, sphere, endBase, endCells,
-        finishLine, post, banner;
+    std::unique_ptr<Mesh> cell, cellFar, base, block, coinDisc, horseshoe, tip, sphere, endBase,
+        endCells, finishLine, post, banner;
 };
 
 namespace {
@@ -138,6 +142,12 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     // With its cells on it, no view gets through it: the sky behind need not be drawn.
     m->base->SetSolid(true);
     m->cell->SetGround(true);
+    // From afar a lane's cells read as one strip, their row grooves a pixel or less: plain
+    // boxes a whole row long, which leave no groove and have 8 triangles instead of 72.
+    m->cellFar = Shifted(platform::MakeRoundedBox("cellFar", kFarCellSize, 0, 0, kCellSides),
+                         {0, -kCellHeight * 0.5f, 0});
+    m->cellFar->SetGround(true);
+    m->cell->SetFarDetail(m->cellFar.get(), kFarCellDistance);
     m->base->SetGround(true);
     m->block =
         Shifted(platform::MakeRoundedBox("block", {1.6f, 1.2f, 1.0f}, 0.15f, 2), {0, 0.6f, 0});

@@ -225,6 +225,21 @@ EOF
         fi
         exec "$checker" frame "$work/data/screenshot.png" 720 1280
         ;;
+    ground-painted)
+        # In play the track is painted without depth: nothing reaches below its top.
+        xvfb-run -a -s "-screen 0 720x1280x24" "$rollway" --autoplay --skip-splash --fixed-step \
+            --offline --frames 120 --stats --data-dir "$work/data" >"$work/out.txt" 2>&1 ||
+            { cat "$work/out.txt"; echo "FAIL: rollway failed"; exit 1; }
+        line=$(grep "ground painted without depth" "$work/out.txt")
+        echo "$line"
+        if ! echo "$line" | grep -q "in [1-9][0-9]* of 120 frames"; then
+            cat "$work/out.txt"
+            echo "FAIL: the ground was never painted without depth"
+            exit 1
+        fi
+        echo "ok  : the ground painted without depth in play"
+        exit 0
+        ;;
     shows-game)
         shot 240 "$work/out.png"
         exec "$checker" show "$work/out.png" 720 1280

@@ -47,6 +47,17 @@ class Mesh {
     bool ground() const { return ground_; }
     void SetGround(bool ground) { ground_ = ground; }
 
+    // A plainer mesh that looks the same from afar, drawn in this one's place from `distance`
+    // on (where the detail it leaves out is a pixel or two), with this one's flags' meaning.
+    // Culling still goes by this mesh's bounds. Not owned: it must live as long as this mesh is
+    // drawn.
+    void SetFarDetail(const Mesh* far, float distance) {
+        far_ = far;
+        farDistance_ = distance;
+    }
+    const Mesh* farDetail() const { return far_; }
+    float farDistance() const { return farDistance_; }
+
   private:
     std::string name_;
     std::vector<Vertex> vertices_;
@@ -56,6 +67,8 @@ class Mesh {
     bool faceted_ = false;
     bool solid_ = false;
     bool ground_ = false;
+    const Mesh* far_ = nullptr;
+    float farDistance_ = 0;
     ResourceId id_;
 };
 

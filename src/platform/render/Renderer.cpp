@@ -620,7 +620,12 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
         ++stats.meshesCulled;
         return;
     }
-    const GpuMesh* gpu = MeshFor(mesh);
+    const float depth = (bounds.center - view.position).SqrMagnitude();
+    const Mesh* drawn = &mesh;
+    while (drawn->farDetail() && depth >= drawn->farDistance() * drawn->farDistance()) {
+        drawn = drawn->farDetail();
+    }
+    const GpuMesh* gpu = MeshFor(*drawn);
     if (!gpu) return;
     Instance instance;
     instance.model = world.m;
@@ -643,7 +648,7 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         program,
                         TextureKey(picture),
                         index,
-                        (bounds.center - view.position).SqrMagnitude(),
+                        depth,
                         render::Determinant3x3(world) < 0,
                         {bounds.min().y, bounds.max().y}};
     const bool blended = instances.back().color.a < 0.999f;
