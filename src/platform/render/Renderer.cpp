@@ -213,7 +213,7 @@ void SetInstanceAttributes(GLintptr offset) {
 }
 
 // Mesh, faceted, sky, effect, UI and outlined UI.
-constexpr std::size_t kProgramCount = 6;
+constexpr std::size_t kProgramCount = 7;
 
 }  // namespace
 
@@ -225,6 +225,7 @@ struct Renderer::Impl final : DrawContext {
     ProgramInfo effectProgram;
     ProgramInfo uiProgram;
     ProgramInfo uiOutlineProgram;
+    ProgramInfo uiPlainProgram;
     // Sent to compile by StartPrograms, waited for by Finish.
     std::array<gl::PendingProgram, kProgramCount> pendingPrograms;
     bool canQueryCompletion = false;
@@ -370,6 +371,7 @@ const std::array<ProgramSource, kProgramCount> kProgramSources{{
     {"effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
     {"ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
     {"ui outline", gl::kUiOutlineVertexShader, gl::kUiOutlineFragmentShader, false},
+    {"ui plain", gl::kUiVertexShader, gl::kUiPlainFragmentShader, false},
 }};
 
 }  // namespace
@@ -395,7 +397,8 @@ bool Renderer::Impl::ProgramsReady() const {
 
 bool Renderer::Impl::Finish(std::string& error) {
     const std::array<ProgramInfo*, kProgramCount> infos{
-        &meshProgram, &facetedProgram, &skyProgram, &effectProgram, &uiProgram, &uiOutlineProgram};
+        &meshProgram, &facetedProgram,   &skyProgram,    &effectProgram,
+        &uiProgram,   &uiOutlineProgram, &uiPlainProgram};
     bool built = true;
     for (std::size_t i = 0; i < kProgramCount; ++i) {
         std::string failure;
@@ -885,12 +888,13 @@ void Renderer::Impl::DrawUi() {
             captureSink->CaptureDrawn(file, width, height);
         return;
     }
-    for (const ProgramInfo* p : {&uiOutlineProgram, &uiProgram}) {
+    for (const ProgramInfo* p : {&uiOutlineProgram, &uiPlainProgram, &uiProgram}) {
         glUseProgram(p->program.get());
         glUniform2f(p->screenSize, static_cast<float>(width), static_cast<float>(height));
-        glUniform1i(p->texture, 0);
+        if (p->texture >= 0) glUniform1i(p->texture, 0);
     }
-    bool outlined = false;
+    const ProgramInfo* program = &uiProgram;
+    bool blending = true;
     UploadUi();
     glActiveTexture(GL_TEXTURE0);
     // A capture asked for this frame is taken before the ad network's overlay: a real network
@@ -911,11 +915,24 @@ void Renderer::Impl::DrawUi() {
                     list.indices.size()) {
                 continue;
             }
-            glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
-            if (batch.outlined != outlined) {
-                // Only outlined glyphs pay for the outline's samples.
-                outlined = batch.outlined;
-                glUseProgram((outlined ? uiOutlineProgram : uiProgram).program.get());
+            // Only outlined glyphs pay for the outline's samples, and only textured triangles
+            // for a texture's.
+            const ProgramInfo* wanted = batch.outlined  ? &uiOutlineProgram
+                                        : batch.texture ? &uiProgram
+                                                        : &uiPlainProgram;
+            if (wanted != program) {
+                program = wanted;
+                glUseProgram(program->program.get());
+            }
+            if (batch.texture) glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+            // An opaque colour blended over anything leaves just itself, alpha included.
+            if (batch.opaque == blending) {
+                blending = !batch.opaque;
+                if (blending) {
+                    glEnable(GL_BLEND);
+                } else {
+                    glDisable(GL_BLEND);
+                }
             }
             const std::size_t first = indexBase + batch.firstIndex;
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,

@@ -332,6 +332,14 @@ void main() {
 }
 )";
 
+const char* const kUiPlainFragmentShader = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 const char* const kUiOutlineVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 6) in vec4 aColor;

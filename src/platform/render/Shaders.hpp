@@ -57,6 +57,8 @@ extern const char* const kEffectFragmentShader;
 // Screen-space UI triangles.
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
+// Untextured UI triangles (with kUiVertexShader): the colour alone, with no texture to fetch.
+extern const char* const kUiPlainFragmentShader;
 // The same for batches of outlined glyphs: each glyph's outline worked out per pixel.
 extern const char* const kUiOutlineVertexShader;
 extern const char* const kUiOutlineFragmentShader;

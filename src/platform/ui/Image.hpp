@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/graphics/Texture.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/UiGeometry.hpp"
@@ -41,13 +43,35 @@ class Image : public Graphic {
 
     void Populate(UiMeshBuilder& out, const UiPlacement& placement, float alpha) override;
 
+    // Where the sprite's texels are opaque white, so that the texture there shows just the
+    // colour: those parts are drawn without it. In texels, rows from the top.
+    struct SolidParts {
+        bool whole = false;  // every texel
+        // Sliced: the middle column is white in rows [top, bottom), reaching into both border
+        // bands; the middle row in columns [left, right). Each with the texels next to it, so
+        // filtering there reads white too.
+        bool column = false, row = false;
+        float top = 0, bottom = 0, left = 0, right = 0;
+    };
+    static SolidParts FindSolidParts(const Texture& sprite, UiBorder border);
+
   private:
+    const SolidParts& Solid();
+    void PopulateSlicedSolid(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
+                             const SolidParts& solid) const;
     void PopulateSliced(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const;
     void PopulateLinearFill(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
                             float amount) const;
     void PopulateRadialFill(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
                             float amount) const;
     void PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const;
+
+    // What Solid() found, and for which sprite picture and borders.
+    SolidParts solid_;
+    const Texture* solidOf_ = nullptr;
+    const std::uint8_t* solidData_ = nullptr;
+    std::uint32_t solidVersion_ = 0;
+    UiBorder solidBorder_;
 };
 
 }  // namespace platform

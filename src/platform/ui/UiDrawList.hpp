@@ -29,6 +29,9 @@ struct UiBatch {
     // Holds outlined glyphs: drawn with the shading that works each outline out per pixel (the
     // batch's other triangles look the same with it).
     bool outlined = false;
+    // Untextured with every vertex fully opaque: drawn without blending, which changes nothing
+    // for such triangles but costs a software rasterizer a read of every pixel.
+    bool opaque = false;
 };
 
 // Everything the UI draws in one frame, back to front, as textured triangles. Built by the UI

@@ -37,13 +37,19 @@ class UiMeshBuilder {
     }
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         if (list_->batches.empty() || list_->batches.back().texture != texture_) {
-            list_->batches.push_back(
-                UiBatch{texture_, static_cast<std::uint32_t>(list_->indices.size()), 0});
+            list_->batches.push_back(UiBatch{texture_,
+                                             static_cast<std::uint32_t>(list_->indices.size()), 0,
+                                             false, texture_ == nullptr});
+        }
+        UiBatch& batch = list_->batches.back();
+        if (batch.opaque) {
+            const std::vector<UiVertex>& v = list_->vertices;
+            batch.opaque = v[a].color.a >= 1 && v[b].color.a >= 1 && v[c].color.a >= 1;
         }
         list_->indices.push_back(a);
         list_->indices.push_back(b);
         list_->indices.push_back(c);
-        list_->batches.back().indexCount += 3;
+        batch.indexCount += 3;
     }
     // Corners counter-clockwise from the bottom-left.
     void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {

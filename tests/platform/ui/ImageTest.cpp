@@ -144,7 +144,7 @@ TEST(ImageFill, RadialSweepsFromItsOriginInItsDirection) {
 
 TEST(ImageFill, HorizontalFillMapsTheSpriteToo) {
     Image* image = nullptr;
-    Texture sprite = MakeSolid();
+    Texture sprite = MakeCircle(16);
     SceneHarness h = ImageScene(image, {400, 100});
     image->sprite = &sprite;
     image->type = Image::Filled;
@@ -160,6 +160,15 @@ TEST(ImageFill, HorizontalFillMapsTheSpriteToo) {
     for (const UiVertex& v : list.vertices) maxU = std::max(maxU, v.u);
     EXPECT_NEAR(maxU, 0.25f, 1e-6);
     EXPECT_EQ(list.batches.at(0).texture, &sprite);
+
+    // A white sprite shows just the colour: the same quad without the texture.
+    Texture white = MakeSolid();
+    image->sprite = &white;
+    h.Step();
+    b = VertexBounds(list);
+    EXPECT_NEAR(b.x0, 340, 1e-3);
+    EXPECT_NEAR(b.x1, 440, 1e-3);
+    EXPECT_EQ(list.batches.at(0).texture, nullptr);
 }
 
 TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
@@ -171,7 +180,6 @@ TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
     image->border = RoundedRectBorder(16);
     h.Step();
     const UiDrawList& list = h.Find<Canvas>()->drawList();
-    EXPECT_EQ(list.indices.size(), 9u * 6u);
     EXPECT_NEAR(TriangleArea(list), 300 * 100, 1e-2);
     bool leftBorder = false, rightBorder = false;
     for (const UiVertex& v : list.vertices) {
@@ -199,6 +207,113 @@ TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
     h.Step();
     EXPECT_NEAR(TriangleArea(list), 20 * 100, 1e-2);
 }
+
+// A sliced image drawn partly without its texture must show the same picture: every point of
+// its rectangle covered once, by a textured triangle mapping the sprite as the nine slices do, or
+// by an untextured one where filtering the sprite there reads only white texels.
+struct SolidCase {
+    const char* name;
+    int spriteWidth, spriteHeight, radius;
+    Vector2 size;
+    float pixelsPerUnit;
+    bool untexturedParts;  // whether any part goes without the texture
+};
+
+class ImageSlicedSolid : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(ImageSlicedSolid, ShowsTheSamePictureAsTheNineSlices) {
+    const SolidCase c = GetParam();
+    Image* image = nullptr;
+    Texture sprite = MakeRoundedRect(c.spriteWidth, c.spriteHeight, c.radius);
+    SceneHarness h = ImageScene(image, c.size);
+    image->sprite = &sprite;
+    image->type = Image::Sliced;
+    image->border = RoundedRectBorder(c.radius);
+    image->pixelsPerUnit = c.pixelsPerUnit;
+    image->color = {0.2f, 0.4f, 0.6f, 0.5f};
+    h.Step();
+    const UiDrawList& list = h.Find<Canvas>()->drawList();
+
+    // The nine slices' mapping from a point to texture coordinates, worked out here again.
+    const float w = static_cast<float>(sprite.width), hgt = static_cast<float>(sprite.height);
+    const float border = static_cast<float>(c.radius) / c.pixelsPerUnit;
+    const float kx = std::min(1.0f, c.size.x / (2 * border));
+    const float ky = std::min(1.0f, c.size.y / (2 * border));
+    const float x0 = 540 - c.size.x / 2, y0 = 960 - c.size.y / 2;
+    auto axis = [](float p, float size, float b, float texels, float radius) {
+        // Texel coordinate along one axis for p in [0, size].
+        if (p < b) return p / b * radius;
+        if (p > size - b) return texels - (size - p) / b * radius;
+        const float middle = size - 2 * b;
+        return middle > 0 ? radius + (p - b) / middle * (texels - 2 * radius) : radius;
+    };
+    auto expectedUv = [&](float x, float y) {
+        const float r = static_cast<float>(c.radius);
+        return Vector2{axis(x - x0, c.size.x, border * kx, w, r) / w,
+                       1 - axis(y - y0, c.size.y, border * ky, hgt, r) / hgt};
+    };
+    auto white = [&](int tx, int ty) {
+        tx = std::clamp(tx, 0, sprite.width - 1);
+        ty = std::clamp(ty, 0, sprite.height - 1);
+        for (int k = 0; k < 4; ++k) {
+            if (sprite.rgba[static_cast<std::size_t>((ty * sprite.width + tx) * 4 + k)] != 255)
+                return false;
+        }
+        return true;
+    };
+
+    bool sawUntextured = false;
+    // Off the half units, so no point lies on an edge the slices share.
+    for (float y = y0 + 0.37f; y < y0 + c.size.y; y += 1) {
+        for (float x = x0 + 0.41f; x < x0 + c.size.x; x += 1) {
+            int covering = 0;
+            for (const UiBatch& batch : list.batches) {
+                for (std::uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount;
+                     i += 3) {
+                    const UiVertex& a = list.vertices[list.indices[i]];
+                    const UiVertex& b = list.vertices[list.indices[i + 1]];
+                    const UiVertex& d = list.vertices[list.indices[i + 2]];
+                    const float det = (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y);
+                    if (std::fabs(det) < 1e-9f) continue;
+                    const float l1 = ((x - a.x) * (d.y - a.y) - (d.x - a.x) * (y - a.y)) / det;
+                    const float l2 = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                    const float l0 = 1 - l1 - l2;
+                    if (l0 < 0 || l1 < 0 || l2 < 0) continue;
+                    ++covering;
+                    EXPECT_EQ(a.color, image->color);
+                    const Vector2 want = expectedUv(x, y);
+                    if (batch.texture) {
+                        EXPECT_EQ(batch.texture, &sprite);
+                        EXPECT_NEAR(l0 * a.u + l1 * b.u + l2 * d.u, want.x, 1e-4f)
+                            << c.name << " at " << x << ", " << y;
+                        EXPECT_NEAR(l0 * a.v + l1 * b.v + l2 * d.v, want.y, 1e-4f)
+                            << c.name << " at " << x << ", " << y;
+                    } else {
+                        sawUntextured = true;
+                        // The four texels a filtered look-up there blends.
+                        const auto tx = static_cast<int>(std::floor(want.x * w - 0.5f));
+                        const auto ty = static_cast<int>(std::floor(want.y * hgt - 0.5f));
+                        EXPECT_TRUE(white(tx, ty) && white(tx + 1, ty) && white(tx, ty + 1) &&
+                                    white(tx + 1, ty + 1))
+                            << c.name << " at " << x << ", " << y;
+                    }
+                }
+            }
+            ASSERT_EQ(covering, 1) << c.name << " at " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(sawUntextured, c.untexturedParts) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageSliced, ImageSlicedSolid,
+    ::testing::Values(SolidCase{"wide", 64, 64, 16, {300, 100}, 1, true},
+                      SolidCase{"tall", 64, 64, 16, {90, 320}, 1, true},
+                      SolidCase{"half_borders", 128, 128, 48, {340, 110}, 2, true},
+                      SolidCase{"thin_middle", 128, 128, 48, {340, 110}, 1, true},
+                      SolidCase{"borders_shrunk", 64, 64, 16, {24, 200}, 1, true},
+                      SolidCase{"too_small_for_plain", 64, 64, 16, {40, 40}, 1, false}),
+    [](const ::testing::TestParamInfo<SolidCase>& p) { return std::string(p.param.name); });
 
 TEST(ImageSimple, PreserveAspectFitsTheSprite) {
     Image* image = nullptr;

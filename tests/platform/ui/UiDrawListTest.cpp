@@ -30,7 +30,7 @@ Image& AddImage(GameObject& parent, const Texture* sprite, Vector2 at = {}) {
 
 struct BatchCase {
     const char* name;
-    std::vector<int> sprites;  // per image: 0 none, 1 or 2 a texture
+    std::vector<int> sprites;  // per image: 0 none, 1 or 2 a texture, 3 a white one
     std::size_t batches;
 };
 
@@ -38,8 +38,8 @@ class UiDrawListBatches : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(UiDrawListBatches, ConsecutiveItemsSharingATextureMerge) {
     const BatchCase c = GetParam();
-    Texture a = MakeCircle(16), b = MakeSolid();
-    const Texture* textures[] = {nullptr, &a, &b};
+    Texture a = MakeCircle(16), b = MakeRing(16, 3), white = MakeSolid();
+    const Texture* textures[] = {nullptr, &a, &b, &white};
     SceneHarness h = UiHarness([&](Scene& s) {
         GameObject& root = s.CreateObject("canvas");
         root.AddComponent<Canvas>();
@@ -66,8 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BatchCase{"ten_same", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
                       BatchCase{"ten_plain", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
                       BatchCase{"alternating", {1, 2, 1, 2, 1, 2}, 6},
-                      BatchCase{"runs", {1, 1, 2, 2, 2, 0, 0, 1}, 4}),
+                      BatchCase{"runs", {1, 1, 2, 2, 2, 0, 0, 1}, 4},
+                      // White shows just the colour, so it goes with the untextured.
+                      BatchCase{"white_is_plain", {3, 0, 3, 1, 3}, 3}),
     [](const ::testing::TestParamInfo<BatchCase>& p) { return std::string(p.param.name); });
+
+TEST(UiDrawList, OnlyUntexturedOpaqueBatchesSkipBlending) {
+    struct Case {
+        const char* name;
+        bool textured;
+        std::vector<float> alphas;  // per image
+        bool opaque;
+    };
+    Texture circle = MakeCircle(16);
+    for (const Case& c :
+         {Case{"plain", false, {1, 1}, true}, Case{"one_translucent", false, {1, 0.5f, 1}, false},
+          Case{"textured", true, {1}, false}}) {
+        SceneHarness h = UiHarness([&](Scene& s) {
+            GameObject& root = s.CreateObject("canvas");
+            root.AddComponent<Canvas>();
+            for (float alpha : c.alphas) {
+                AddImage(root, c.textured ? &circle : nullptr).color = {1, 0.5f, 0, alpha};
+            }
+        });
+        h.Step();
+        const UiDrawList& list = h.Find<Canvas>()->drawList();
+        ASSERT_EQ(list.batches.size(), 1u) << c.name;
+        EXPECT_EQ(list.batches[0].opaque, c.opaque) << c.name;
+    }
+}
 
 TEST(UiDrawList, TreeOrderAndVisibility) {
     Image* parent = nullptr;
