@@ -91,4 +91,29 @@ TEST(Spares, AReloadedSceneStartsAsNewInTheLastOnesMemory) {
     }
 }
 
+// A scene built otherwise than the last one: an object that adds other parts than it had lets
+// its own go to the objects made after it, which take them as they would a fresh spare.
+TEST(Spares, PartsAnObjectDoesNotTakeBackServeTheNextOnes) {
+    platform::Text* firstText = nullptr;
+    platform::Text* laterText = nullptr;
+    platform::Button* laterButton = nullptr;
+    SceneRegistry scenes;
+    scenes.Add("Texts", 0, [&](Scene& s) {
+        firstText = &s.CreateObject("text").AddComponent<platform::Text>();
+    });
+    scenes.Add("Buttons", 1, [&](Scene& s) {
+        laterButton = &s.CreateObject("button").AddComponent<platform::Button>();
+        laterText = &s.CreateObject("text").AddComponent<platform::Text>();
+    });
+    SceneHarness h(std::move(scenes));
+    h.Load("Texts");
+    h.Step();
+    firstText->SetText(std::string(300, 'x'));
+    h.Load("Buttons");
+    h.Step();
+    EXPECT_EQ(laterText, firstText);  // from the button's object, built otherwise
+    EXPECT_TRUE(laterText->text.empty());
+    EXPECT_NE(static_cast<void*>(laterButton), static_cast<void*>(firstText));
+}
+
 }  // namespace

@@ -88,9 +88,11 @@ void Engine::Step(float unscaledDelta) {
     destroyAtEnd_.clear();
     sceneManager_->ApplyPendingLoad();
     components_->Compact();
-    // The objects' memory outlives their frame; then their components go and the objects are
-    // kept for the next ones made, with the storage of their lists.
+    // The objects' memory outlives their frame; then they are kept for the next ones made,
+    // with their components and the storage of their lists. What the objects made this frame
+    // did not take back of their last life is for any object from now on.
     KeepBuried();
+    spares_->Settle();
 }
 
 void Engine::KeepBuried() {

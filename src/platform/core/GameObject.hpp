@@ -275,7 +275,7 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
     // While a spare, and after it is taken: the components of its last life, for its new ones.
     std::vector<std::unique_ptr<Component>> lastParts_;
-    std::size_t lastPartsTaken_ = 0;  // the places before it are taken
+    std::size_t lastPartsTaken_ = 0;  // taken in order: the places before it are empty
     // Shared by a template and its copies: a copy then takes no copy of what the builder holds.
     std::shared_ptr<const Builder> builder_;
 };

@@ -138,9 +138,11 @@ void Scene::DestroyAll() {
     for (firstLeft_ = 0; firstLeft_ < objects_.size(); ++firstLeft_) {
         if (objects_[firstLeft_]) Destroy(objects_[firstLeft_]->transform().root().gameObject());
     }
-    // Newest first: the spares then need no sorting to hand the oldest out first.
+    // Straight to the spares, as nothing runs before the next scene is built (a whole scene
+    // goes only between frames), and newest first: the spares then need no sorting to hand
+    // the oldest out first.
     for (std::size_t i = dropped_.size(); i-- > 0;) {
-        if (dropped_[i]) engine_->Bury(std::move(dropped_[i]));
+        if (dropped_[i]) engine_->spares().Keep(std::move(dropped_[i]));
     }
     dropped_.clear();
     objects_.clear();

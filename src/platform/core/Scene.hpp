@@ -72,8 +72,8 @@ class Scene {
 
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject& object);
-    // Releases a destroyed object and buries it, at once or, while the whole scene goes, at
-    // the end in the order of its list.
+    // Releases a destroyed object and buries it; while the whole scene goes, it goes to the
+    // spares at the end instead, in the order of the list.
     void Drop(GameObject& object);
     void DestroyAll();
     // Empties the scene for the next one loaded into it, keeping the lists' storage.

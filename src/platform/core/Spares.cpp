@@ -10,13 +10,7 @@ namespace platform {
 void Spares::Keep(std::unique_ptr<GameObject> object) {
     if (!object) return;
     if (!keep_) return;  // goes here, with its components
-    // What the last life left and this one did not take back is for any object now.
-    for (std::unique_ptr<Component>& part : object->lastParts_) {
-        if (!part) continue;
-        const Component& c = *part;
-        BinOf(typeid(c)).parts.push_back(std::move(part));
-    }
-    object->lastParts_.clear();
+    ToBins(*object);
     object->lastParts_.swap(object->components_);  // both lists keep their storage
     object->lastPartsTaken_ = 0;
     object->builder_.reset();
@@ -39,21 +33,42 @@ std::unique_ptr<GameObject> Spares::TakeObject() {
     }
     std::unique_ptr<GameObject> object = std::move(objects_.back().object);
     objects_.pop_back();
+    if (!object->lastParts_.empty()) taken_.push_back(object.get());
     return object;
+}
+
+void Spares::Settle() {
+    for (GameObject* object : taken_) {
+        // One let go again since is a spare once more, its parts its own again.
+        if (!object->destroyed_) ToBins(*object);
+    }
+    taken_.clear();
+}
+
+void Spares::ToBins(GameObject& object) {
+    std::vector<std::unique_ptr<Component>>& own = object.lastParts_;
+    for (std::size_t i = object.lastPartsTaken_; i < own.size(); ++i) {
+        const Component& c = *own[i];
+        BinOf(typeid(c)).parts.push_back(std::move(own[i]));
+    }
+    own.clear();
+    object.lastPartsTaken_ = 0;
 }
 
 std::unique_ptr<Component> Spares::TakeComponent(GameObject& object, const std::type_info& type) {
     if (!keep_) return nullptr;
     // Built again as before, the object asks for its parts in the order it had them; by the
     // type's record, not its name (a type with two records would only miss its own part).
+    // Built otherwise, it lets the rest go to the bins for the objects made after it.
     std::vector<std::unique_ptr<Component>>& own = object.lastParts_;
-    for (std::size_t i = object.lastPartsTaken_; i < own.size(); ++i) {
-        if (!own[i]) continue;
-        const Component& c = *own[i];
-        if (&typeid(c) != &type) continue;
-        std::unique_ptr<Component> part = std::move(own[i]);
-        if (i == object.lastPartsTaken_) ++object.lastPartsTaken_;
-        return part;
+    if (object.lastPartsTaken_ < own.size()) {
+        std::unique_ptr<Component>& next = own[object.lastPartsTaken_];
+        const Component& c = *next;
+        if (&typeid(c) == &type) {
+            ++object.lastPartsTaken_;
+            return std::move(next);
+        }
+        ToBins(object);
     }
     Bin& bin = BinOf(type);
     if (bin.parts.empty()) return nullptr;

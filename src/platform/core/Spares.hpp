@@ -19,8 +19,8 @@ class GameObject;
 // The objects of the last frame that let any go are handed out first, the oldest of them first:
 // a scene made again in the same order gets each object from the one that had its place, with
 // a child list of the size it needs and its components where it adds them again. Older spares
-// wait below them. A component its object does not take back goes to its type's bin, for any
-// object, when that object is let go again.
+// wait below them. A component its object has not taken back by the end of the frame it was
+// taken in goes to its type's bin, for any object.
 class Spares {
   public:
     // Without keeping, what is handed in is let go at once and nothing is handed out: the
@@ -35,6 +35,8 @@ class Spares {
     void Keep(std::unique_ptr<GameObject> object);
     // The oldest spare object, or null.
     std::unique_ptr<GameObject> TakeObject();
+    // At the end of a frame: what the objects taken in it did not take back goes to the bins.
+    void Settle();
     // A spare component of exactly this type for `object`: one it had itself when it can,
     // else one from the type's bin, else null.
     std::unique_ptr<Component> TakeComponent(GameObject& object, const std::type_info& type);
@@ -55,6 +57,7 @@ class Spares {
         std::vector<std::unique_ptr<Component>> parts;
     };
     Bin& BinOf(const std::type_info& type);
+    void ToBins(GameObject& object);
 
     bool keep_;
     bool sorted_ = true;
@@ -62,6 +65,7 @@ class Spares {
     std::uint64_t lastSerial_ = 0;
     // Taken from the back: the last batch, newest made first, so its oldest is at the back.
     std::vector<Kept> objects_;
+    std::vector<GameObject*> taken_;          // this frame's, with parts they may take back
     std::vector<Bin> bins_;                   // sorted by type record
     std::array<std::uint16_t, 64> recent_{};  // bin index + 1 by the record's address, or 0
 };
