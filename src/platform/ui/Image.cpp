@@ -83,6 +83,26 @@ Image::SolidParts Image::FindSolidParts(const Texture& sprite, UiBorder border) 
         sprite.rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
         return s;
     }
+    s.measured = true;
+    auto clearBlock = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (sprite.rgba[static_cast<std::size_t>(y * w + x) * 4 + 3] != 0) return false;
+            }
+        }
+        return true;
+    };
+    int top = 0, bottom = h, left = 0, right = w;
+    while (top < h && clearBlock(0, top, w, top + 1)) ++top;
+    s.clear = top == h;
+    if (s.clear) return s;
+    while (clearBlock(0, bottom - 1, w, bottom)) --bottom;
+    while (clearBlock(left, top, left + 1, bottom)) ++left;
+    while (clearBlock(right - 1, top, right, bottom)) --right;
+    s.drawnLeft = std::max(left - 1, 0);
+    s.drawnTop = std::max(top - 1, 0);
+    s.drawnRight = std::min(right + 1, w);
+    s.drawnBottom = std::min(bottom + 1, h);
     s.whole = WhiteBlock(sprite, 0, 0, w, h);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     if (s.whole || border.IsZero() || border.left + border.right > fw ||
@@ -162,7 +182,7 @@ void Image::Populate(UiMeshBuilder& out, const UiPlacement& placement, float alp
             return;
         }
     }
-    PopulateSimple(out, r, m, col);
+    PopulateSimple(out, r, m, col, solid);
 }
 
 void Image::PopulateSliced(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const {
@@ -302,7 +322,8 @@ void Image::PopulateRadialFill(UiMeshBuilder& out, const Rect& r, const Affine2&
     }
 }
 
-void Image::PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const {
+void Image::PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
+                           const SolidParts* solid) const {
     Rect shown = r;
     if (preserveAspect && sprite && sprite->width > 0 && sprite->height > 0 && r.width > 0 &&
         r.height > 0) {
@@ -315,7 +336,23 @@ void Image::PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, 
             shown.y = r.y + (r.height - shown.height) * 0.5f;
         }
     }
-    out.AddQuad(m, shown, {0, 0}, {1, 1}, col);
+    if (!solid || solid->whole || !solid->measured) {
+        out.AddQuad(m, shown, {0, 0}, {1, 1}, col);
+        return;
+    }
+    // Only the part of the sprite that is not clear: the rest would cost its pixels and leave
+    // them as they are.
+    if (solid->clear) return;
+    const float w = static_cast<float>(sprite->width), h = static_cast<float>(sprite->height);
+    const Vector2 topLeft{static_cast<float>(solid->drawnLeft) / w,
+                          static_cast<float>(solid->drawnTop) / h};
+    const Vector2 bottomRight{static_cast<float>(solid->drawnRight) / w,
+                              static_cast<float>(solid->drawnBottom) / h};
+    const float x0 = shown.x + shown.width * topLeft.x;
+    const float x1 = shown.x + shown.width * bottomRight.x;
+    const float y0 = shown.yMax() - shown.height * bottomRight.y;
+    const float y1 = shown.yMax() - shown.height * topLeft.y;
+    out.AddQuad(m, {x0, y0, x1 - x0, y1 - y0}, topLeft, bottomRight, col);
 }
 
 }  // namespace platform

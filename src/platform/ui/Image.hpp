@@ -52,6 +52,11 @@ class Image : public Graphic {
         // filtering there reads white too.
         bool column = false, row = false;
         float top = 0, bottom = 0, left = 0, right = 0;
+        // Every texel that is not clear lies in columns [drawnLeft, drawnRight) and rows
+        // [drawnTop, drawnBottom), grown by a texel for filtering; `clear` when none is.
+        bool measured = false;  // false when the picture's pixels are missing
+        bool clear = false;
+        int drawnLeft = 0, drawnTop = 0, drawnRight = 0, drawnBottom = 0;
     };
     static SolidParts FindSolidParts(const Texture& sprite, UiBorder border);
 
@@ -64,7 +69,8 @@ class Image : public Graphic {
                             float amount) const;
     void PopulateRadialFill(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
                             float amount) const;
-    void PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col) const;
+    void PopulateSimple(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
+                        const SolidParts* solid) const;
 
     // What Solid() found, and for which sprite picture and borders.
     SolidParts solid_;

@@ -315,6 +315,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SolidCase{"too_small_for_plain", 64, 64, 16, {40, 40}, 1, false}),
     [](const ::testing::TestParamInfo<SolidCase>& p) { return std::string(p.param.name); });
 
+// A simple image hugs what its sprite draws: where it no longer reaches, filtering the sprite
+// reads only clear texels; where it does, it maps the sprite as the whole rectangle did.
+TEST(ImageSimple, LeavesOutOnlyWhatIsClear) {
+    struct Case {
+        const char* name;
+        Texture sprite;
+        Vector2 size;
+        bool smaller;  // whether the quad shrinks
+    };
+    const Case cases[] = {{"pause", MakeIcon(IconKind::Pause, 96), {150, 110}, true},
+                          {"coin", MakeIcon(IconKind::Coin, 64), {90, 90}, true},
+                          {"circle", MakeCircle(64), {120, 120}, false}};
+    for (const Case& c : cases) {
+        Image* image = nullptr;
+        SceneHarness h = ImageScene(image, c.size);
+        image->sprite = &c.sprite;
+        h.Step();
+        const UiDrawList& list = h.Find<Canvas>()->drawList();
+        ASSERT_EQ(list.vertices.size(), 4u) << c.name;
+        const float w = static_cast<float>(c.sprite.width);
+        const float hgt = static_cast<float>(c.sprite.height);
+        const float x0 = 540 - c.size.x / 2, y0 = 960 - c.size.y / 2;
+        const Bounds2 b = VertexBounds(list);
+        EXPECT_EQ(b.x1 - b.x0 < c.size.x - 1e-3f || b.y1 - b.y0 < c.size.y - 1e-3f, c.smaller)
+            << c.name;
+        for (float y = y0 + 0.37f; y < y0 + c.size.y; y += 1) {
+            for (float x = x0 + 0.41f; x < x0 + c.size.x; x += 1) {
+                const float u = (x - x0) / c.size.x, v = 1 - (y - y0) / c.size.y;
+                if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+                    // Axis-aligned, so the mapping is linear between the corners.
+                    const UiVertex& lo = list.vertices[0];
+                    const UiVertex& hi = list.vertices[2];
+                    EXPECT_NEAR(lo.u + (x - lo.x) / (hi.x - lo.x) * (hi.u - lo.u), u, 1e-4f);
+                    EXPECT_NEAR(lo.v + (y - lo.y) / (hi.y - lo.y) * (hi.v - lo.v), v, 1e-4f);
+                    continue;
+                }
+                const auto tx = static_cast<int>(std::floor(u * w - 0.5f));
+                const auto ty = static_cast<int>(std::floor(v * hgt - 0.5f));
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int px = std::clamp(tx + dx, 0, c.sprite.width - 1);
+                        const int py = std::clamp(ty + dy, 0, c.sprite.height - 1);
+                        ASSERT_EQ(
+                            c.sprite
+                                .rgba[static_cast<std::size_t>((py * c.sprite.width + px) * 4 + 3)],
+                            0)
+                            << c.name << " at " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ImageSimple, PreserveAspectFitsTheSprite) {
     Image* image = nullptr;
     Texture sprite = MakeRoundedRect(100, 50, 8);
