@@ -367,12 +367,12 @@ struct ProgramSource {
 const std::array<ProgramSource, kProgramCount> kProgramSources{{
     {"mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true},
     {"textured mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, true, "#define TEXTURED\n"},
-    {"faceted", gl::kFacetedVertexShader, gl::kFacetedFragmentShader, true},
+    {"faceted", gl::kFacetedVertexShader, gl::kColorFragmentShader, true},
     {"sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, true},
     {"effect", gl::kEffectVertexShader, gl::kEffectFragmentShader, true},
     {"ui", gl::kUiVertexShader, gl::kUiFragmentShader, false},
     {"ui outline", gl::kUiOutlineVertexShader, gl::kUiOutlineFragmentShader, false},
-    {"ui plain", gl::kUiVertexShader, gl::kUiPlainFragmentShader, false},
+    {"ui plain", gl::kUiVertexShader, gl::kColorFragmentShader, false},
 }};
 
 }  // namespace

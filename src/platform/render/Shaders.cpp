@@ -237,7 +237,7 @@ void main() {
 }
 )";
 
-const char* const kFacetedFragmentShader = R"(
+const char* const kColorFragmentShader = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
@@ -331,14 +331,6 @@ void main() {
     // Blending a clear texel changes nothing; most of a glyph's or an icon's square is clear.
     if (color.a == 0.0) discard;
     fragColor = color;
-}
-)";
-
-const char* const kUiPlainFragmentShader = R"(
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = vColor;
 }
 )";
 

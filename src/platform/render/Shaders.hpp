@@ -51,7 +51,9 @@ extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 // The same light worked out per vertex, for faceted meshes without a picture.
 extern const char* const kFacetedVertexShader;
-extern const char* const kFacetedFragmentShader;
+// The interpolated colour as it is: after kFacetedVertexShader, and after kUiVertexShader for
+// untextured UI triangles.
+extern const char* const kColorFragmentShader;
 // The sky gradient behind everything, coloured per point of a grid over the screen.
 extern const char* const kSkyVertexShader;
 extern const char* const kSkyFragmentShader;
@@ -61,8 +63,6 @@ extern const char* const kEffectFragmentShader;
 // Screen-space UI triangles.
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
-// Untextured UI triangles (with kUiVertexShader): the colour alone, with no texture to fetch.
-extern const char* const kUiPlainFragmentShader;
 // The same for batches of outlined glyphs: each glyph's outline worked out per pixel.
 extern const char* const kUiOutlineVertexShader;
 extern const char* const kUiOutlineFragmentShader;
