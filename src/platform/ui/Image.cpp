@@ -137,10 +137,9 @@ Image::SolidParts Image::FindSolidParts(const Texture& sprite, UiBorder border) 
 }
 
 const Image::SolidParts& Image::Solid() {
-    if (solidOf_ != sprite || solidData_ != sprite->rgba.data() ||
-        solidVersion_ != sprite->version || !(solidBorder_ == border)) {
-        solidOf_ = sprite;
-        solidData_ = sprite->rgba.data();
+    if (solidOf_ != sprite->id.value() || solidVersion_ != sprite->version ||
+        !(solidBorder_ == border)) {
+        solidOf_ = sprite->id.value();
         solidVersion_ = sprite->version;
         solidBorder_ = border;
         solid_ = FindSolidParts(*sprite, border);

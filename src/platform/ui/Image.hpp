@@ -60,6 +60,23 @@ class Image : public Graphic {
     };
     static SolidParts FindSolidParts(const Texture& sprite, UiBorder border);
 
+    // What a spare image hands the next one made in its place: what it found in its sprite's
+    // pixels, which that one keeps if it shows the same picture with the same borders (a level
+    // reload remakes every image the same).
+    struct Room {
+        SolidParts solid;
+        std::uint64_t of = 0;  // the picture's id
+        std::uint32_t version = 0;
+        UiBorder border;
+    };
+    Image() = default;
+    explicit Image(Room room)
+        : solid_(room.solid),
+          solidOf_(room.of),
+          solidVersion_(room.version),
+          solidBorder_(room.border) {}
+    Room TakeRoom() { return Room{solid_, solidOf_, solidVersion_, solidBorder_}; }
+
   private:
     const SolidParts& Solid();
     void PopulateSlicedSolid(UiMeshBuilder& out, const Rect& r, const Affine2& m, Color col,
@@ -74,8 +91,7 @@ class Image : public Graphic {
 
     // What Solid() found, and for which sprite picture and borders.
     SolidParts solid_;
-    const Texture* solidOf_ = nullptr;
-    const std::uint8_t* solidData_ = nullptr;
+    std::uint64_t solidOf_ = 0;  // by id, which no later picture takes, unlike an address
     std::uint32_t solidVersion_ = 0;
     UiBorder solidBorder_;
 };
