@@ -171,6 +171,37 @@ TEST(ImageFill, HorizontalFillMapsTheSpriteToo) {
     EXPECT_EQ(list.batches.at(0).texture, nullptr);
 }
 
+// An image remade in a spare's place after a reload keeps what the spare found in its sprite
+// only for the same picture: another picture, or the same one changed, is looked at again.
+TEST(ImageReload, KeepsWhatItFoundOnlyForTheSamePicture) {
+    Texture white = MakeSolid();
+    Texture circle = MakeCircle(64);
+    const Texture* shown = &white;
+    Image* image = nullptr;
+    SceneHarness h = UiHarness([&](Scene& s) {
+        GameObject& root = s.CreateObject("canvas");
+        root.AddComponent<Canvas>();
+        image = &root.CreateChild("image").AddComponent<Image>();
+        image->rectTransform().sizeDelta = {100, 100};
+        image->sprite = shown;
+    });
+    auto drawnTexture = [&] {
+        h.Step();
+        return h.Find<Canvas>()->drawList().batches.at(0).texture;
+    };
+    EXPECT_EQ(drawnTexture(), nullptr);  // white: the colour alone
+    shown = &circle;
+    ASSERT_TRUE(h.Load("Ui"));
+    EXPECT_EQ(drawnTexture(), &circle);
+    // The same picture again, now changed to white throughout.
+    for (std::size_t i = 3; i < circle.rgba.size(); i += 4) {
+        circle.rgba[i - 3] = circle.rgba[i - 2] = circle.rgba[i - 1] = circle.rgba[i] = 255;
+    }
+    ++circle.version;
+    ASSERT_TRUE(h.Load("Ui"));
+    EXPECT_EQ(drawnTexture(), nullptr);
+}
+
 TEST(ImageSliced, KeepsBordersAndStretchesTheMiddle) {
     Image* image = nullptr;
     Texture sprite = MakeRoundedRect(64, 64, 16);
