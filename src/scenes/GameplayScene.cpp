@@ -146,7 +146,6 @@ const TrackMeshes& MakeTrackMeshes(const GameContent& content) {
     // boxes a whole row long, which leave no groove and have 8 triangles instead of 72.
     m->cellFar = Shifted(platform::MakeRoundedBox("cellFar", kFarCellSize, 0, 0, kCellSides),
                          {0, -kCellHeight * 0.5f, 0});
-    m->cellFar->SetGround(true);
     m->cell->SetFarDetail(m->cellFar.get(), kFarCellDistance);
     m->base->SetGround(true);
     m->block =

@@ -40,26 +40,30 @@ function layout(ihdr) {
   return { height, pixel: Math.max(1, bits >> 3), row: Math.ceil((width * bits) / 8) };
 }
 
+// What PNG filter f (0 none, 1 left, 2 above, 3 average, 4 Paeth) predicts a byte from: the
+// byte to its left (a), above (b) and above-left (c).
+function predict(f, a, b, c) {
+  if (f === 1) return a;
+  if (f === 2) return b;
+  if (f === 3) return (a + b) >> 1;
+  if (f === 4) {
+    const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+  }
+  return 0;
+}
+
 // The rows without their filters (each row's filter byte set to 0).
 function unfilter(raw, { height, pixel, row }) {
   const out = Buffer.alloc(height * (row + 1));
   let previous = Buffer.alloc(row);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (row + 1)];
+    if (filter > 4) throw new Error("unknown row filter " + filter);
     const line = Buffer.from(raw.subarray(y * (row + 1) + 1, (y + 1) * (row + 1)));
     for (let x = 0; x < row; ++x) {
       const a = x >= pixel ? line[x - pixel] : 0, b = previous[x], c = x >= pixel ? previous[x - pixel] : 0;
-      let p = 0;
-      if (filter === 1) p = a;
-      else if (filter === 2) p = b;
-      else if (filter === 3) p = (a + b) >> 1;
-      else if (filter === 4) {
-        const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
-        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      } else if (filter !== 0) {
-        throw new Error("unknown row filter " + filter);
-      }
-      line[x] = (line[x] + p) & 0xff;
+      line[x] = (line[x] + predict(filter, a, b, c)) & 0xff;
     }
     line.copy(out, y * (row + 1) + 1);
     previous = line;
@@ -81,15 +85,7 @@ function filter(rows, { height, pixel, row }, kind) {
       let cost = 0;
       for (let x = 0; x < row; ++x) {
         const a = x >= pixel ? line[x - pixel] : 0, b = previous[x], c = x >= pixel ? previous[x - pixel] : 0;
-        let p = 0;
-        if (f === 1) p = a;
-        else if (f === 2) p = b;
-        else if (f === 3) p = (a + b) >> 1;
-        else if (f === 4) {
-          const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
-          p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        }
-        const v = (line[x] - p) & 0xff;
+        const v = (line[x] - predict(f, a, b, c)) & 0xff;
         candidate[x] = v;
         cost += v < 128 ? v : 256 - v;
       }

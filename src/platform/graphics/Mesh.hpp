@@ -48,8 +48,8 @@ class Mesh {
     void SetGround(bool ground) { ground_ = ground; }
 
     // A plainer mesh that looks the same from afar, drawn in this one's place from `distance`
-    // on (where the detail it leaves out is a pixel or two), with this one's flags' meaning.
-    // Culling still goes by this mesh's bounds. Not owned: it must live as long as this mesh is
+    // on (where the detail it leaves out is a pixel or two). Culling and the `solid` and
+    // `ground` flags still go by this mesh. Not owned: it must live as long as this mesh is
     // drawn.
     void SetFarDetail(const Mesh* far, float distance) {
         far_ = far;

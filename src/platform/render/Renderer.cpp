@@ -53,7 +53,6 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
     bool faceted = false;
-    bool ground = false;
     // In upload order: a sort key that is the same on every run, unlike the address.
     std::uint32_t serial = 0;
     std::uint64_t lastUsed = 0;  // frame
@@ -210,7 +209,7 @@ void SetInstanceAttributes(GLintptr offset) {
                           reinterpret_cast<const void*>(offset + offsetof(Instance, emission)));
 }
 
-// Mesh, faceted, sky, effect, UI and outlined UI.
+// Mesh, textured mesh, faceted, sky, effect, UI, outlined UI and plain UI.
 constexpr std::size_t kProgramCount = 8;
 
 }  // namespace
@@ -479,7 +478,6 @@ const GpuMesh* Renderer::Impl::MeshFor(const Mesh& mesh) {
     gpu.lastUsed = frame;
     gpu.indexCount = static_cast<GLsizei>(indices.size());
     gpu.faceted = mesh.faceted();
-    gpu.ground = mesh.ground();
     gpu.serial = ++meshSerials;
     gpu.vao = gl::MakeVertexArray();
     gpu.vertices = gl::MakeBuffer();
@@ -658,7 +656,7 @@ void Renderer::Impl::DrawMesh(const Mesh& mesh, const Matrix4& world, const Mate
                         render::Determinant3x3(world) < 0,
                         {bounds.min().y, bounds.max().y}};
     const bool blended = instances.back().color.a < 0.999f;
-    if (gpu->ground && !blended) {
+    if (mesh.ground() && !blended) {
         ground.push_back(draw);
     } else {
         (blended ? transparent : opaque).push_back(draw);
